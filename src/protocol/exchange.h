@@ -1,0 +1,55 @@
+#pragma once
+// The programming exchange: port naming, six attempts over three baud rates, echo-off, login,
+// and the caller's command steps on the logged-in port. One routine serves every window and
+// the command line.
+
+#include "protocol/link.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace pttprog {
+
+constexpr int kAttempts = 6;
+quint32 AttemptBaudRate(int attempt); // 4800, 57600, 2400, 4800, 57600, 2400
+
+// "COM3" stays as it is; five characters or more get the device-namespace prefix.
+QString PortNameFor(const QString& portText);
+
+enum class StepVerdict {
+    Success, // close the port, show the message, end
+    Retry,   // close the port; next attempt, or the message when this was the last one
+    Stop,    // close the port, show the message (if any), end
+};
+struct StepResult {
+    StepVerdict verdict;
+    QString message;
+};
+
+enum class ExchangeOutcome {
+    Succeeded,
+    Failed,         // a command step failed for good (retries used up, or stopped)
+    LoginRefused,   // the radio answered the login with ERROR
+    NoAnswer,       // no accepted login in six attempts
+    PortBusy,       // could not open: in use, gone, or held by a running exchange of ours
+    PortDenied,     // could not open: this user may not
+};
+
+struct ExchangeJob {
+    QString portText;
+    QByteArray password;                                // login password bytes
+    std::function<void(int attempt)> atAttemptStart;    // right after the baud rate is set
+    std::function<StepResult(Link&, int attempt)> steps; // on the logged-in port
+};
+
+using Notify = std::function<void(const QString& message)>;
+
+ExchangeOutcome RunExchange(Link& link, const ExchangeJob& job, const Notify& notify);
+
+// Asks for the firmware version at 4800, 57600 and 2400 baud without logging in; the first
+// non-empty answer, or nothing.
+std::optional<QByteArray> QueryVersion(Link& link, const QString& portText);
+
+} // namespace pttprog

@@ -1,0 +1,58 @@
+#pragma once
+// A kernel pseudo-terminal pair for the simulated radio and the tests: the radio keeps the
+// master side, the program opens the slave side by its path like any serial port.
+// Plain C++ over the OS; no Qt.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace pttprog::platform {
+
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept;
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    ~UniqueFd() { reset(); }
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    int release();
+    void reset(int fd = -1);
+
+private:
+    int fd_ = -1;
+};
+
+class PseudoTerminal {
+public:
+    // Opens a new pair; throws std::system_error on failure. The master is non-blocking.
+    // keepSlaveOpen holds one slave descriptor so that the master never sees a hang-up while
+    // the program closes and reopens the port between attempts.
+    explicit PseudoTerminal(bool keepSlaveOpen = true);
+
+    const std::string& slavePath() const { return slavePath_; }
+    int masterFd() const { return master_.get(); }
+
+    // The line speed the program has set on its side (the slave's termios), in baud.
+    uint32_t slaveBaudRate() const;
+
+    // Raw master-side I/O; -1 with errno set on failure (EAGAIN when nothing is there).
+    long readMaster(void* buffer, std::size_t size);
+    long writeMaster(const void* data, std::size_t size);
+
+    // Drops the master side, as a pulled cable: the program's reads fail from then on.
+    void hangUp();
+
+private:
+    UniqueFd master_;
+    UniqueFd slaveHold_;
+    std::string slavePath_;
+};
+
+} // namespace pttprog::platform
