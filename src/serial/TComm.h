@@ -13,7 +13,8 @@ namespace pttprog {
 
 namespace platform {
 class Backend; // opens serial devices; the POSIX one by default, a scripted fake in tests
-}
+class Port;
+} // namespace platform
 
 enum class TDtrControl { DtrEnable, DtrDisable, DtrHandshake };
 enum class TRtsControl { RtsEnable, RtsDisable, RtsHandshake, RtsTransmissionAvailable };
@@ -119,7 +120,48 @@ public:
     TNotifyEvent OnRequestHangup;
     TSendDataEmptyEvent OnSendDataEmpty;
 
-    // (private members are the serial layer's own choice)
+private:
+    // Setters compare first; an open port gets the new value at once through apply.
+    template <typename T>
+    void ChangeSetting(T& field, T value, void (TComm::*apply)());
+    void ApplyCommState();
+    void ApplyTimeouts();
+    void StartThreads();
+    void StopReadThread();
+    void StopWriteThread();
+
+    std::shared_ptr<platform::Backend> backend_;
+    std::unique_ptr<platform::Port> port_; // the port counts as open exactly while this is set
+    std::unique_ptr<TCommNotifier> notifier_;
+    std::unique_ptr<TReadThread> readThread_;
+    std::unique_ptr<TWriteThread> writeThread_;
+
+    QString commName_ = QStringLiteral("COM2");
+    quint32 baudRate_ = 9600;
+    bool parityCheck_ = false;
+    bool outxCtsFlow_ = false;
+    bool outxDsrFlow_ = false;
+    TDtrControl dtrControl_ = TDtrControl::DtrEnable;
+    bool dsrSensitivity_ = false;
+    bool txContinueOnXoff_ = true;
+    bool outxXonXoffFlow_ = true;
+    bool inxXonXoffFlow_ = true;
+    bool replaceWhenParityError_ = false;
+    bool ignoreNullChar_ = false;
+    TRtsControl rtsControl_ = TRtsControl::RtsEnable;
+    quint16 xonLimit_ = 500;
+    quint16 xoffLimit_ = 500;
+    TByteSize byteSize_ = TByteSize::_8;
+    TParity parity_ = TParity::None;
+    TStopBits stopBits_ = TStopBits::_1;
+    char xonChar_ = 0x11;
+    char xoffChar_ = 0x13;
+    char replacedChar_ = 0;
+    quint32 readIntervalTimeout_ = 100;
+    quint32 readTotalTimeoutMultiplier_ = 0;
+    quint32 readTotalTimeoutConstant_ = 0;
+    quint32 writeTotalTimeoutMultiplier_ = 0;
+    quint32 writeTotalTimeoutConstant_ = 0;
 };
 
 } // namespace pttprog

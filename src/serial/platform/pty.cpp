@@ -69,6 +69,24 @@ uint32_t PseudoTerminal::slaveBaudRate() const {
     return tio.c_ospeed;
 }
 
+std::optional<PseudoTerminal::Termios> PseudoTerminal::slaveTermios() const {
+    struct termios2 tio {};
+    if (::ioctl(master_.get(), TCGETS2, &tio) != 0)
+        return std::nullopt;
+    Termios seen;
+    seen.iflag = tio.c_iflag;
+    seen.oflag = tio.c_oflag;
+    seen.cflag = tio.c_cflag;
+    seen.lflag = tio.c_lflag;
+    seen.ispeed = tio.c_ispeed;
+    seen.ospeed = tio.c_ospeed;
+    seen.vmin = tio.c_cc[VMIN];
+    seen.vtime = tio.c_cc[VTIME];
+    seen.vstart = tio.c_cc[VSTART];
+    seen.vstop = tio.c_cc[VSTOP];
+    return seen;
+}
+
 long PseudoTerminal::readMaster(void* buffer, std::size_t size) { return ::read(master_.get(), buffer, size); }
 
 long PseudoTerminal::writeMaster(const void* data, std::size_t size) {

@@ -42,6 +42,16 @@ public:
     // The line speed the program has set on its side (the slave's termios), in baud.
     uint32_t slaveBaudRate() const;
 
+    // The slave's terminal settings as the program left them (flag words as the kernel's
+    // termios2 has them). A pseudo-terminal keeps most of them but always shows 8 data bits
+    // without parity generation.
+    struct Termios {
+        uint32_t iflag = 0, oflag = 0, cflag = 0, lflag = 0;
+        uint32_t ispeed = 0, ospeed = 0;
+        unsigned char vmin = 0, vtime = 0, vstart = 0, vstop = 0;
+    };
+    std::optional<Termios> slaveTermios() const;
+
     // Raw master-side I/O; -1 with errno set on failure (EAGAIN when nothing is there).
     long readMaster(void* buffer, std::size_t size);
     long writeMaster(const void* data, std::size_t size);

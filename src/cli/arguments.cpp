@@ -1,0 +1,213 @@
+#include "cli/arguments.h"
+
+#include <QCommandLineParser>
+
+namespace pttprog::cli {
+
+namespace {
+
+const QString kPort = QStringLiteral("port");
+const QString kDealer = QStringLiteral("dealer");
+const QString kJson = QStringLiteral("json");
+const QString kTrace = QStringLiteral("trace");
+const QString kHelp = QStringLiteral("help");
+const QString kNewDealer = QStringLiteral("new-dealer");
+
+const std::array<std::pair<Command, QString>, 6> kCommandNames{{
+    {Command::Ports, QStringLiteral("ports")},
+    {Command::Version, QStringLiteral("version")},
+    {Command::Read, QStringLiteral("read")},
+    {Command::Write, QStringLiteral("write")},
+    {Command::Save, QStringLiteral("save")},
+    {Command::Load, QStringLiteral("load")},
+}};
+
+Refusal Usage(const QString& detail) { return {detail, QStringLiteral("see --help")}; }
+
+// The global options are understood before the command and after it alike.
+void AddGlobalOptions(QCommandLineParser& parser) {
+    parser.addOption({kPort, {}, QStringLiteral("PATH")});
+    parser.addOption({kDealer, {}, QStringLiteral("PASSWORD")});
+    parser.addOption({kJson, {}});
+    parser.addOption({kTrace, {}});
+    parser.addOption({{QStringLiteral("h"), kHelp}, {}});
+}
+
+void TakeGlobalOptions(const QCommandLineParser& parser, CommandLine& line) {
+    Invocation& call = line.invocation;
+    if (parser.isSet(kPort))
+        call.port = parser.value(kPort);
+    if (parser.isSet(kDealer))
+        call.dealer = parser.value(kDealer);
+    call.json = call.json || parser.isSet(kJson);
+    call.trace = call.trace || parser.isSet(kTrace);
+    line.help = line.help || parser.isSet(kHelp);
+}
+
+std::optional<Command> CommandNamed(const QString& name) {
+    for (const auto& [command, known] : kCommandNames)
+        if (known == name)
+            return command;
+    return std::nullopt;
+}
+
+void AddBlockOptions(QCommandLineParser& parser, Block block) {
+    for (const Field& field : Fields(block))
+        if (!field.option.isEmpty())
+            parser.addOption({field.option, field.help, field.valueName});
+    if (block == Block::Main)
+        parser.addOption({kNewDealer, {}, QStringLiteral("TEXT")});
+}
+
+std::optional<Refusal> TakeBlockValues(const QCommandLineParser& parser, const QStringList& operands,
+                                       Invocation& call) {
+    const QString context = QStringLiteral("write ") + BlockName(call.block);
+    for (const Field& field : Fields(call.block)) {
+        if (field.option.isEmpty()) {
+            if (operands.size() != 1)
+                return Usage(QStringLiteral("%1: give the %2 as one argument").arg(context, field.key));
+            call.values.insert(field.key, operands.front());
+            continue;
+        }
+        if (parser.isSet(field.option))
+            call.values.insert(field.key, parser.value(field.option));
+        else if (field.required)
+            return Usage(QStringLiteral("%1: --%2 is required").arg(context, field.option));
+    }
+    if (call.block != Block::Url && !operands.isEmpty())
+        return Usage(QStringLiteral("%1: unexpected argument \"%2\"").arg(context, operands.front()));
+    if (call.block == Block::Main && parser.isSet(kNewDealer))
+        call.newDealer = parser.value(kNewDealer);
+    if (call.block == Block::Gps && call.values.value("mode").toString() != QStringLiteral("server") &&
+        call.values.size() > 1)
+        return Usage(QStringLiteral("%1: --address, --server-port, --phone and --terminal-id need --mode server")
+                         .arg(context));
+    return std::nullopt;
+}
+
+std::optional<Refusal> ExpectOperands(const QStringList& operands, qsizetype count, const QString& what) {
+    if (operands.size() != count)
+        return Usage(what);
+    return std::nullopt;
+}
+
+// The command's own arguments: its operands and, for a write, the block's options.
+std::optional<Refusal> ParseCommandArguments(const QString& program, const QStringList& rest, CommandLine& line) {
+    Invocation& call = line.invocation;
+    const bool write = call.command == Command::Write;
+    if (call.command == Command::Read || write) {
+        const QString name = rest.value(0);
+        const auto block = BlockNamed(name);
+        if (!block)
+            return Usage(name.isEmpty() ? QStringLiteral("which block? main, apn, gps, url, boot or dealer")
+                                        : QStringLiteral("unknown block \"%1\": main, apn, gps, url, boot or dealer")
+                                              .arg(name));
+        call.block = *block;
+    }
+    QCommandLineParser parser;
+    AddGlobalOptions(parser);
+    if (write)
+        AddBlockOptions(parser, call.block);
+    const qsizetype skipped = (call.command == Command::Read || write) ? 1 : 0;
+    if (!parser.parse(QStringList{program} + rest.mid(skipped)))
+        return Usage(parser.errorText());
+    TakeGlobalOptions(parser, line);
+    const QStringList operands = parser.positionalArguments();
+    switch (call.command) {
+    case Command::Ports:
+    case Command::Version:
+        return ExpectOperands(operands, 0, QStringLiteral("this command takes no arguments"));
+    case Command::Read:
+        return ExpectOperands(operands, 0, QStringLiteral("read takes one block name"));
+    case Command::Write:
+        return TakeBlockValues(parser, operands, call);
+    case Command::Save:
+    case Command::Load:
+        if (auto refusal = ExpectOperands(operands, 1, QStringLiteral("give one profile file")))
+            return refusal;
+        call.file = operands.front();
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+CommandLine ParseCommandLine(const QStringList& arguments) {
+    CommandLine line;
+    const QString program = arguments.value(0);
+    QCommandLineParser parser;
+    AddGlobalOptions(parser);
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    if (!parser.parse(arguments)) {
+        line.invocation.json = arguments.contains(QStringLiteral("--json"));
+        line.error = Usage(parser.errorText());
+        return line;
+    }
+    TakeGlobalOptions(parser, line);
+    const QStringList positional = parser.positionalArguments();
+    if (line.help)
+        return line;
+    if (positional.isEmpty()) {
+        line.error = Usage(QStringLiteral("no command given"));
+        return line;
+    }
+    const auto command = CommandNamed(positional.front());
+    if (!command) {
+        line.error = Usage(QStringLiteral("unknown command \"%1\"").arg(positional.front()));
+        return line;
+    }
+    line.invocation.command = *command;
+    line.error = ParseCommandArguments(program, positional.mid(1), line);
+    if (line.help)
+        line.error.reset();
+    return line;
+}
+
+QString HelpText(const QString& program) {
+    return QStringLiteral(R"(Usage: %1 [--port PATH] [--dealer PASSWORD] [--json] [--trace] COMMAND ...
+
+Reads and writes a push-to-talk radio's settings over a serial port, with the same exchanges,
+checks and messages as the windows.
+
+Commands:
+  ports                       list the serial ports, as the main window does
+  version                     ask the radio's firmware version (no login)
+  read main|apn|gps|url|boot|dealer
+                              read one block and print its values;
+                              "read dealer" shows the stored dealer password
+  write main --ip A.B.C.D [--account TEXT] --password TEXT [--phone on|off] [--new-dealer TEXT]
+  write apn --name TEXT --password TEXT
+  write gps --mode off|poc|server [--address TEXT --server-port DIGITS --phone DIGITS
+            --terminal-id TEXT]
+  write url TEXT
+  write boot --line1 TEXT --line2 TEXT
+  write dealer --new TEXT     set a new dealer password (log in with --dealer, the old one)
+  save FILE                   read every block into a profile file (JSON, UTF-8)
+  load FILE                   write every block the profile holds, each confirmed by reading
+                              it back; stops at the first block that fails and names it
+
+Options:
+  --port PATH                 serial port (default: the first listed port)
+  --dealer PASSWORD           dealer password to log in with (default 470258)
+  --json                      print one JSON object: "ok", "exitCode", "message", the values
+  --trace                     every byte sent and received on stderr, as time-stamped hex
+  -h, --help                  this text
+
+Texts are given in UTF-8 and written to the radio in GBK. Input that a window would refuse is
+refused before the port is opened.
+
+Exit status:
+  0    success
+  1    the profile file could not be written
+  2    bad arguments or refused input; nothing was sent
+  3    the radio refused the dealer password
+  4    no answer from the radio after all attempts
+  5    the block could not be written or read (after the attempts)
+  6    the port could not be opened (in use, missing, or not permitted)
+  130  interrupted (Ctrl+C); the port was closed first
+)")
+        .arg(program);
+}
+
+} // namespace pttprog::cli

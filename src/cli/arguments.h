@@ -1,0 +1,40 @@
+#pragma once
+// The command line of pttprog-cli: global options, a command, and the command's own arguments.
+// Only the form is checked here; the values themselves are checked with the blocks.
+
+#include "cli/blocks.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace pttprog::cli {
+
+enum class Command { Ports, Version, Read, Write, Save, Load };
+
+// The main window's dealer password box holds this at start.
+inline const QString kDefaultDealerPassword = QStringLiteral("470258");
+
+struct Invocation {
+    std::optional<QString> port; // unset: the first port the system lists
+    QString dealer = kDefaultDealerPassword;
+    bool json = false;
+    bool trace = false;
+    Command command = Command::Version;
+    Block block = Block::Main;
+    Values values;                    // write: the values given, by the block's names
+    std::optional<QString> newDealer; // write main --new-dealer
+    QString file;                     // save, load
+};
+
+struct CommandLine {
+    bool help = false;
+    std::optional<Refusal> error;
+    Invocation invocation; // as far as it was understood; its json flag is set even on an error
+};
+
+// arguments[0] is the program.
+CommandLine ParseCommandLine(const QStringList& arguments);
+QString HelpText(const QString& program);
+
+} // namespace pttprog::cli

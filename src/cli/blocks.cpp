@@ -1,0 +1,323 @@
+#include "cli/blocks.h"
+
+#include "protocol/messages.h"
+
+#include <QJsonValue>
+#include <QRegularExpression>
+#include <QStringList>
+#include <algorithm>
+
+namespace pttprog::cli {
+
+namespace {
+
+using radio::GpsMode;
+
+const std::array<std::pair<Block, QString>, 6> kBlockNames{{
+    {Block::Main, QStringLiteral("main")},
+    {Block::Apn, QStringLiteral("apn")},
+    {Block::Gps, QStringLiteral("gps")},
+    {Block::Url, QStringLiteral("url")},
+    {Block::Boot, QStringLiteral("boot")},
+    {Block::Dealer, QStringLiteral("dealer")},
+}};
+
+const std::array<std::pair<GpsMode, QString>, 3> kGpsModeNames{{
+    {GpsMode::Off, QStringLiteral("off")},
+    {GpsMode::Poc, QStringLiteral("poc")},
+    {GpsMode::Server, QStringLiteral("server")},
+}};
+
+const QString kOn = QStringLiteral("on");
+const QString kOff = QStringLiteral("off");
+
+const std::array kMainFields{
+    Field{"ip", "ip", "A.B.C.D", "server IP address; each number 0 to 255, kept as typed", true},
+    Field{"account", "account", "TEXT", "account (default empty)", false},
+    Field{"password", "password", "TEXT", "password", true},
+    Field{"phone", "phone", "on|off", "telephone flag (default off)", false},
+};
+const std::array kApnFields{
+    Field{"name", "name", "TEXT", "APN name (may be empty)", true},
+    Field{"password", "password", "TEXT", "APN password (may be empty)", true},
+};
+const std::array kGpsFields{
+    Field{"mode", "mode", "off|poc|server", "GPS reporting mode", true},
+    Field{"address", "address", "TEXT", "GPS server address (mode server)", false},
+    Field{"serverPort", "server-port", "DIGITS", "GPS server port (mode server)", false},
+    Field{"phone", "phone", "DIGITS", "terminal phone number, up to 12 digits (mode server)", false},
+    Field{"terminalId", "terminal-id", "TEXT", "terminal ID (mode server)", false},
+};
+const std::array kUrlFields{
+    Field{"url", "", "TEXT", "URL", true},
+};
+const std::array kBootFields{
+    Field{"line1", "line1", "TEXT", "boot message line 1 (may be empty)", true},
+    Field{"line2", "line2", "TEXT", "boot message line 2 (may be empty)", true},
+};
+const std::array kDealerFields{
+    Field{"password", "new", "TEXT", "new dealer password, 1 to 7 bytes", true},
+};
+
+QString Text(const Values& values, const QString& key, const QString& absent = {}) {
+    return values.value(key).toString(absent);
+}
+
+bool AllDigits(const QString& text) {
+    static const QRegularExpression digits(QStringLiteral("^[0-9]*$"));
+    return digits.match(text).hasMatch();
+}
+
+Refusal Own(const QString& detail) { return {detail, {}}; }
+Refusal Window(const QString& message, const QString& detail = {}) { return {message, detail}; }
+
+std::optional<Refusal> FromCore(const std::optional<QString>& refusal) {
+    if (refusal)
+        return Window(*refusal);
+    return std::nullopt;
+}
+
+// Every value the block knows must be a text; null stands for what the radio held in no form
+// the windows show, and cannot be written back.
+std::optional<Refusal> NonTextValue(Block block, const Values& values) {
+    for (const Field& field : Fields(block)) {
+        const QJsonValue value = values.value(field.key);
+        if (!value.isUndefined() && !value.isString())
+            return Own(QStringLiteral("%1: \"%2\" holds no text").arg(BlockName(block), field.key));
+    }
+    return std::nullopt;
+}
+
+std::variant<std::array<QString, 4>, Refusal> Octets(const QString& ip) {
+    if (ip.isEmpty())
+        return Window(msg::kWritePrecheck, QStringLiteral("the server IP address is empty"));
+    static const QRegularExpression octet(QStringLiteral("^[0-9]{1,3}$"));
+    const QStringList parts = ip.split('.');
+    std::array<QString, 4> octets;
+    if (parts.size() != static_cast<qsizetype>(octets.size()))
+        return Own(QStringLiteral("malformed IP address \"%1\": four numbers 0 to 255 separated by dots").arg(ip));
+    for (size_t i = 0; i < octets.size(); ++i) {
+        octets[i] = parts[static_cast<qsizetype>(i)];
+        if (!octet.match(octets[i]).hasMatch())
+            return Own(
+                QStringLiteral("malformed IP address \"%1\": four numbers 0 to 255 separated by dots").arg(ip));
+        if (octets[i].toInt() > 255)
+            return Window(msg::kOctetRange, QStringLiteral("%1 in the IP address %2").arg(octets[i], ip));
+    }
+    return octets;
+}
+
+std::variant<Steps, Refusal> MainWrite(const Values& values, const WriteExtras& extras) {
+    auto octets = Octets(Text(values, "ip"));
+    if (auto* refusal = std::get_if<Refusal>(&octets))
+        return *refusal;
+    radio::MainSettings settings;
+    settings.octets = std::get<std::array<QString, 4>>(octets);
+    settings.account = Text(values, "account");
+    settings.password = Text(values, "password");
+    if (settings.password.isEmpty())
+        return Window(msg::kWritePrecheck, QStringLiteral("the password is empty"));
+    const QString phone = Text(values, "phone", kOff);
+    if (phone != kOn && phone != kOff)
+        return Own(QStringLiteral("unknown telephone flag \"%1\": on or off").arg(phone));
+    settings.phoneOn = phone == kOn;
+    const std::optional<QString> newDealer = extras.newDealer;
+    if (newDealer && newDealer->isEmpty())
+        return Window(msg::kWritePrecheck, QStringLiteral("the new dealer password is empty"));
+    if (auto refusal = FromCore(radio::RefuseMainInput(settings, newDealer)))
+        return *refusal;
+    return Steps([settings, newDealer](Link& link, int) {
+        return radio::WriteMainSteps(link, [settings] { return settings; }, newDealer, [](int) {});
+    });
+}
+
+std::variant<Steps, Refusal> ApnWrite(const Values& values) {
+    const radio::ApnSettings settings{Text(values, "name"), Text(values, "password")};
+    if (auto refusal = FromCore(radio::RefuseApnInput(settings)))
+        return *refusal;
+    return Steps([settings](Link& link, int) { return radio::WriteApnSteps(link, [settings] { return settings; }); });
+}
+
+std::optional<GpsMode> GpsModeNamed(const QString& name) {
+    for (const auto& [mode, modeName] : kGpsModeNames)
+        if (modeName == name)
+            return mode;
+    return std::nullopt;
+}
+
+QString GpsModeName(GpsMode mode) {
+    for (const auto& [known, name] : kGpsModeNames)
+        if (known == mode)
+            return name;
+    return {};
+}
+
+std::variant<Steps, Refusal> GpsWrite(const Values& values) {
+    const QString modeName = Text(values, "mode");
+    const std::optional<GpsMode> mode = GpsModeNamed(modeName);
+    if (!mode)
+        return Own(QStringLiteral("unknown GPS mode \"%1\": off, poc or server").arg(modeName));
+    const radio::GpsServer server{Text(values, "address"), Text(values, "serverPort"), Text(values, "phone"),
+                                  Text(values, "terminalId")};
+    if (*mode == GpsMode::Server) {
+        if (!AllDigits(server.port))
+            return Own(QStringLiteral("GPS server port \"%1\" must be digits").arg(server.port));
+        if (!AllDigits(server.phone))
+            return Own(QStringLiteral("terminal phone number \"%1\" must be digits").arg(server.phone));
+    }
+    if (auto refusal = FromCore(radio::RefuseGpsInput(*mode, server)))
+        return *refusal;
+    const GpsMode chosen = *mode;
+    return Steps([chosen, server](Link& link, int) {
+        return radio::WriteGpsSteps(link, [chosen] { return chosen; }, [server] { return server; });
+    });
+}
+
+std::variant<Steps, Refusal> UrlWrite(const Values& values) {
+    const QString url = Text(values, "url");
+    if (url.isEmpty())
+        return Window(msg::kWritePrecheck, QStringLiteral("the URL is empty"));
+    if (auto refusal = FromCore(radio::RefuseUrl(url)))
+        return *refusal;
+    return Steps([url](Link& link, int) { return radio::WriteUrlSteps(link, [url] { return url; }); });
+}
+
+std::variant<Steps, Refusal> BootWrite(const Values& values) {
+    const radio::BootLines lines{Text(values, "line1"), Text(values, "line2")};
+    if (auto refusal = FromCore(radio::RefuseBootLines(lines)))
+        return *refusal;
+    return Steps([lines](Link& link, int) { return radio::WriteBootSteps(link, [lines] { return lines; }); });
+}
+
+// The dialog's change, and when asked a read of the field in the same login to prove it took.
+StepResult WriteDealerVerified(Link& link, const QString& password) {
+    const StepResult written = radio::WriteDealerSteps(link, password);
+    if (written.verdict != StepVerdict::Success)
+        return written;
+    QString stored;
+    const StepResult read = radio::ReadDealerSteps(link, [&stored](const QString& value) { stored = value; });
+    if (read.verdict != StepVerdict::Success || stored != password)
+        return {StepVerdict::Retry, msg::kChangeFailed};
+    return written;
+}
+
+std::variant<Steps, Refusal> DealerWrite(const Values& values, const WriteExtras& extras) {
+    const QString password = Text(values, "password");
+    if (password.isEmpty())
+        return Window(msg::kDealerPasswordEmpty, QStringLiteral("the new dealer password is empty"));
+    if (auto refusal = FromCore(radio::RefuseDealerPassword(password)))
+        return *refusal;
+    if (extras.verifyDealer)
+        return Steps([password](Link& link, int) { return WriteDealerVerified(link, password); });
+    return Steps([password](Link& link, int) { return radio::WriteDealerSteps(link, password); });
+}
+
+Values MainValuesByName(const radio::MainValues& main) {
+    const auto& o = main.octets;
+    const bool noAddress = std::all_of(o.begin(), o.end(), [](const QString& octet) { return octet.isEmpty(); });
+    return {
+        {"ip", noAddress ? QString() : QStringList{o[0], o[1], o[2], o[3]}.join('.')},
+        {"account", main.account},
+        {"password", main.password},
+        {"phone", main.phoneOn ? QJsonValue(*main.phoneOn ? kOn : kOff) : QJsonValue()},
+    };
+}
+
+Steps GpsReadSteps(Values& values) {
+    return [&values](Link& link, int) {
+        values = {{"mode", QJsonValue()}}; // stays null when the radio holds no known mode
+        return radio::ReadGpsSteps(
+            link, [&values](GpsMode mode) { values["mode"] = GpsModeName(mode); },
+            [&values](const radio::GpsServer& server) {
+                values["address"] = server.address;
+                values["serverPort"] = server.port;
+                values["phone"] = server.phone;
+                values["terminalId"] = server.terminalId;
+            });
+    };
+}
+
+} // namespace
+
+QString BlockName(Block block) {
+    for (const auto& [known, name] : kBlockNames)
+        if (known == block)
+            return name;
+    return {};
+}
+
+std::optional<Block> BlockNamed(const QString& name) {
+    for (const auto& [block, known] : kBlockNames)
+        if (known == name)
+            return block;
+    return std::nullopt;
+}
+
+std::span<const Field> Fields(Block block) {
+    switch (block) {
+    case Block::Main: return kMainFields;
+    case Block::Apn: return kApnFields;
+    case Block::Gps: return kGpsFields;
+    case Block::Url: return kUrlFields;
+    case Block::Boot: return kBootFields;
+    case Block::Dealer: return kDealerFields;
+    }
+    return {};
+}
+
+std::variant<Steps, Refusal> CheckedWrite(Block block, const Values& values, const WriteExtras& extras) {
+    if (auto refusal = NonTextValue(block, values))
+        return *refusal;
+    switch (block) {
+    case Block::Main: return MainWrite(values, extras);
+    case Block::Apn: return ApnWrite(values);
+    case Block::Gps: return GpsWrite(values);
+    case Block::Url: return UrlWrite(values);
+    case Block::Boot: return BootWrite(values);
+    case Block::Dealer: return DealerWrite(values, extras);
+    }
+    return Own(QStringLiteral("unknown block"));
+}
+
+Steps ReadSteps(Block block, Values& values) {
+    switch (block) {
+    case Block::Main:
+        return [&values](Link& link, int) {
+            return radio::ReadMainSteps(
+                link, [&values](const radio::MainValues& main) { values = MainValuesByName(main); }, [](int) {});
+        };
+    case Block::Apn:
+        return [&values](Link& link, int) {
+            return radio::ReadApnSteps(link, [&values](const radio::ApnSettings& apn) {
+                values = {{"name", apn.name}, {"password", apn.password}};
+            });
+        };
+    case Block::Gps: return GpsReadSteps(values);
+    case Block::Url:
+        return [&values](Link& link, int) {
+            return radio::ReadUrlSteps(link, [&values](const QString& url) { values = {{"url", url}}; });
+        };
+    case Block::Boot:
+        return [&values](Link& link, int) {
+            return radio::ReadBootSteps(link, [&values](const radio::BootLines& lines) {
+                values = {{"line1", lines.line1}, {"line2", lines.line2}};
+            });
+        };
+    case Block::Dealer:
+        return [&values](Link& link, int) {
+            return radio::ReadDealerSteps(link,
+                                          [&values](const QString& password) { values = {{"password", password}}; });
+        };
+    }
+    return {};
+}
+
+QString PrecheckMessage(Block block, bool write, Missing missing) {
+    if (block == Block::Dealer && missing == Missing::DealerPassword)
+        return msg::kDealerPasswordEmpty;
+    if (!write)
+        return msg::kReadPrecheck;
+    return block == Block::Boot ? msg::kBootWritePrecheck : msg::kWritePrecheck;
+}
+
+} // namespace pttprog::cli

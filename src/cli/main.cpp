@@ -1,0 +1,39 @@
+// pttprog-cli: the programming tool's exchanges from the command line, for programming many
+// radios in a row (or side by side, one process per port) without typing into the windows.
+
+#include "cli/arguments.h"
+#include "cli/report.h"
+#include "cli/runner.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <cstdio>
+
+namespace {
+
+// Arguments are UTF-8 whatever the locale says.
+QStringList Utf8Arguments(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromUtf8(argv[i]);
+    return arguments;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = Utf8Arguments(argc, argv);
+    const pttprog::cli::CommandLine line = pttprog::cli::ParseCommandLine(arguments);
+    if (line.help) {
+        const QByteArray help = pttprog::cli::HelpText(QFileInfo(arguments.value(0)).fileName()).toUtf8();
+        std::fwrite(help.constData(), 1, static_cast<size_t>(help.size()), stdout);
+        return pttprog::cli::kExitSuccess;
+    }
+    pttprog::cli::Reporter reporter(line.invocation.json);
+    if (line.error) {
+        reporter.Refuse(*line.error);
+        return reporter.Finish(pttprog::cli::kExitRefused);
+    }
+    return pttprog::cli::Run(line.invocation, reporter);
+}

@@ -1,0 +1,7 @@
+#include "cli/portlist.h"
+
+namespace pttprog::cli {
+
+QStringList ListedPorts() { return {}; }
+
+} // namespace pttprog::cli

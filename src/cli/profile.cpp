@@ -1,0 +1,76 @@
+#include "cli/profile.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+namespace pttprog::cli {
+
+namespace {
+
+const QString kFormat = QStringLiteral("pttprog-profile");
+
+Refusal Invalid(const QString& detail) { return {QStringLiteral("not a usable profile: ") + detail, {}}; }
+
+bool KnownKey(Block block, const QString& key) {
+    for (const Field& field : Fields(block))
+        if (field.key == key)
+            return true;
+    return false;
+}
+
+std::optional<Refusal> BadBlockValues(Block block, const QJsonValue& value) {
+    const QString name = BlockName(block);
+    if (!value.isObject())
+        return Invalid(QStringLiteral("block \"%1\" is not an object").arg(name));
+    const QJsonObject values = value.toObject();
+    for (auto it = values.begin(); it != values.end(); ++it)
+        if (!KnownKey(block, it.key()))
+            return Invalid(QStringLiteral("block \"%1\" has no value \"%2\"").arg(name, it.key()));
+    for (const Field& field : Fields(block))
+        if (field.required && !values.contains(field.key))
+            return Invalid(QStringLiteral("block \"%1\" lacks \"%2\"").arg(name, field.key));
+    return std::nullopt;
+}
+
+} // namespace
+
+QByteArray ProfileJson(const Profile& profile) {
+    QJsonObject blocks;
+    for (const auto& [block, values] : profile)
+        blocks.insert(BlockName(block), values);
+    const QJsonObject root{{"format", kFormat}, {"version", kProfileVersion}, {"blocks", blocks}};
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+std::variant<Profile, Refusal> ParseProfile(const QByteArray& json) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError)
+        return Invalid(QStringLiteral("%1 at offset %2").arg(error.errorString()).arg(error.offset));
+    const QJsonObject root = document.object();
+    if (root.value("format").toString() != kFormat)
+        return Invalid(QStringLiteral("\"format\" is not \"%1\"").arg(kFormat));
+    const int version = root.value("version").toInt(-1);
+    if (version != kProfileVersion)
+        return Invalid(QStringLiteral("format version %1; this program reads version %2")
+                           .arg(root.value("version").toVariant().toString())
+                           .arg(kProfileVersion));
+    const QJsonObject blocks = root.value("blocks").toObject();
+    for (auto it = blocks.begin(); it != blocks.end(); ++it)
+        if (!BlockNamed(it.key()))
+            return Invalid(QStringLiteral("unknown block \"%1\"").arg(it.key()));
+    Profile profile;
+    for (Block block : kProfileOrder) {
+        const QJsonValue value = blocks.value(BlockName(block));
+        if (value.isUndefined())
+            continue;
+        if (auto refusal = BadBlockValues(block, value))
+            return *refusal;
+        profile.push_back({block, value.toObject()});
+    }
+    if (profile.empty())
+        return Invalid(QStringLiteral("it holds no block"));
+    return profile;
+}
+
+} // namespace pttprog::cli

@@ -1,0 +1,280 @@
+#include "cli/runner.h"
+
+#include "cli/interrupt.h"
+#include "cli/portlist.h"
+#include "cli/profile.h"
+#include "protocol/codecs.h"
+#include "protocol/messages.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTime>
+#include <cstdio>
+#include <cstdlib>
+
+namespace pttprog::cli {
+
+namespace {
+
+void TraceLine(const QString& text) {
+    const QByteArray line = (QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz ")) + text + '\n').toUtf8();
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+}
+
+// The serial link of one command, with its support trace and its Ctrl+C handling. Made only
+// once every check has passed, so that a refused command never touches a port.
+class Session {
+public:
+    Session(const Invocation& call, QString port, Reporter& reporter)
+        : port_(std::move(port))
+        , reporter_(reporter)
+        , interrupt_([this](int signal) { Interrupted(signal); }) {
+        if (call.trace)
+            link_.Trace = [](bool sent, const QByteArray& bytes) {
+                TraceLine((sent ? QStringLiteral("> ") : QStringLiteral("< ")) +
+                          QString::fromLatin1(bytes.toHex(' ').toUpper()));
+            };
+    }
+
+    ExchangeOutcome Exchange(const QByteArray& login, const Steps& steps, QString& message) {
+        ExchangeJob job{port_, login, {}, steps};
+        if (link_.Trace)
+            job.atAttemptStart = [](int attempt) {
+                TraceLine(QStringLiteral("attempt %1 at %2 baud").arg(attempt + 1).arg(AttemptBaudRate(attempt)));
+            };
+        message.clear();
+        return RunExchange(link_, job, [&message](const QString& text) { message = text; });
+    }
+
+    std::optional<QByteArray> Version() { return QueryVersion(link_, port_); }
+
+private:
+    // Runs inside the exchange's waits: the port is closed before the process ends.
+    void Interrupted(int signal) {
+        link_.Comm1.ClosePort();
+        reporter_.Message(QStringLiteral("interrupted"), false);
+        const int status = reporter_.Finish(128 + signal);
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+
+    QString port_;
+    Reporter& reporter_;
+    Link link_;
+    InterruptWatch interrupt_;
+};
+
+std::variant<QString, Refusal> CheckedPort(const Invocation& call, const QString& missingMessage) {
+    const QString port = call.port ? *call.port : ListedPorts().value(0);
+    if (port.isEmpty())
+        return Refusal{missingMessage, QStringLiteral("no serial port: give --port PATH")};
+    return port;
+}
+
+std::variant<QByteArray, Refusal> CheckedLogin(const Invocation& call, Block block, bool write) {
+    if (call.dealer.isEmpty())
+        return Refusal{PrecheckMessage(block, write, Missing::DealerPassword),
+                       QStringLiteral("the dealer password is empty")};
+    auto bytes = ToRadioText(call.dealer);
+    if (!bytes)
+        return Refusal{msg::kUnencodable, QStringLiteral("in the dealer password")};
+    return *bytes;
+}
+
+// The port and the login bytes of a command that logs in, or what a window would say instead.
+struct Target {
+    QString port;
+    QByteArray login;
+};
+std::variant<Target, Refusal> CheckedTarget(const Invocation& call, Block block, bool write) {
+    auto port = CheckedPort(call, PrecheckMessage(block, write, Missing::Port));
+    if (auto* refusal = std::get_if<Refusal>(&port))
+        return *refusal;
+    auto login = CheckedLogin(call, block, write);
+    if (auto* refusal = std::get_if<Refusal>(&login))
+        return *refusal;
+    return Target{std::get<QString>(port), std::get<QByteArray>(login)};
+}
+
+int Refused(Reporter& reporter, const Refusal& refusal) {
+    reporter.Refuse(refusal);
+    return reporter.Finish(kExitRefused);
+}
+
+int RunPorts(Reporter& reporter) {
+    const QStringList ports = ListedPorts();
+    reporter.Set("ports", QJsonArray::fromStringList(ports));
+    for (const QString& port : ports)
+        reporter.Output(port + '\n');
+    return reporter.Finish(kExitSuccess);
+}
+
+int RunVersion(const Invocation& call, Reporter& reporter) {
+    auto port = CheckedPort(call, QStringLiteral("no serial port"));
+    if (auto* refusal = std::get_if<Refusal>(&port))
+        return Refused(reporter, *refusal);
+    Session session(call, std::get<QString>(port), reporter);
+    const std::optional<QByteArray> answer = session.Version();
+    if (!answer) {
+        // The window shows nothing then; a script needs to hear it.
+        reporter.Message(QStringLiteral("no answer to the version query"), false);
+        return reporter.Finish(kExitNoAnswer);
+    }
+    const QString text = FromRadioText(*answer);
+    reporter.Set("version", text);
+    reporter.Set("message", text);
+    reporter.Output(text.endsWith('\n') ? text : text + '\n');
+    return reporter.Finish(kExitSuccess);
+}
+
+int RunRead(const Invocation& call, Reporter& reporter) {
+    auto target = CheckedTarget(call, call.block, false);
+    if (auto* refusal = std::get_if<Refusal>(&target))
+        return Refused(reporter, *refusal);
+    const auto& [port, login] = std::get<Target>(target);
+    reporter.Set("block", BlockName(call.block));
+    Session session(call, port, reporter);
+    Values values;
+    QString message;
+    const ExchangeOutcome outcome = session.Exchange(login, ReadSteps(call.block, values), message);
+    const bool ok = outcome == ExchangeOutcome::Succeeded;
+    reporter.Message(message, ok);
+    if (ok)
+        reporter.BlockValues(call.block, values);
+    return reporter.Finish(ExitStatusFor(outcome));
+}
+
+int RunWrite(const Invocation& call, Reporter& reporter) {
+    reporter.Set("block", BlockName(call.block));
+    auto steps = CheckedWrite(call.block, call.values, {call.newDealer, false});
+    if (auto* refusal = std::get_if<Refusal>(&steps))
+        return Refused(reporter, *refusal);
+    auto target = CheckedTarget(call, call.block, true);
+    if (auto* refusal = std::get_if<Refusal>(&target))
+        return Refused(reporter, *refusal);
+    const auto& [port, login] = std::get<Target>(target);
+    Session session(call, port, reporter);
+    QString message;
+    const ExchangeOutcome outcome = session.Exchange(login, std::get<Steps>(steps), message);
+    reporter.Message(message, outcome == ExchangeOutcome::Succeeded);
+    return reporter.Finish(ExitStatusFor(outcome));
+}
+
+// detail holds %1 for the block's name.
+int StoppedAt(Reporter& reporter, Block block, const QString& detail, ExchangeOutcome outcome) {
+    reporter.Set("block", BlockName(block));
+    reporter.Detail(detail.arg(BlockName(block)));
+    return reporter.Finish(ExitStatusFor(outcome));
+}
+
+bool CanWrite(const QString& path) {
+    const QFileInfo file(path);
+    if (file.exists())
+        return file.isFile() && file.isWritable();
+    return QFileInfo(file.absolutePath()).isWritable();
+}
+
+int RunSave(const Invocation& call, Reporter& reporter) {
+    auto target = CheckedTarget(call, Block::Main, false);
+    if (auto* refusal = std::get_if<Refusal>(&target))
+        return Refused(reporter, *refusal);
+    if (!CanWrite(call.file))
+        return Refused(reporter, {QStringLiteral("cannot write the profile file %1").arg(call.file), {}});
+    const auto& [port, login] = std::get<Target>(target);
+    reporter.Set("file", call.file);
+    Session session(call, port, reporter);
+    Profile profile;
+    for (Block block : kProfileOrder) {
+        Values values;
+        QString message;
+        const ExchangeOutcome outcome = session.Exchange(login, ReadSteps(block, values), message);
+        const bool ok = outcome == ExchangeOutcome::Succeeded;
+        reporter.BlockMessage(block, message, ok);
+        if (!ok)
+            return StoppedAt(reporter, block, QStringLiteral("save stopped at block %1; no file was written"), outcome);
+        profile.push_back({block, values});
+    }
+    QSaveFile file(call.file);
+    if (!file.open(QIODevice::WriteOnly) || file.write(ProfileJson(profile)) < 0 || !file.commit()) {
+        reporter.Detail(QStringLiteral("cannot write the profile file %1: %2").arg(call.file, file.errorString()));
+        return reporter.Finish(kExitFileNotWritten);
+    }
+    reporter.Output(QStringLiteral("saved %1\n").arg(call.file));
+    return reporter.Finish(kExitSuccess);
+}
+
+struct CheckedBlock {
+    Block block;
+    Steps steps;
+};
+
+// Every block of the profile is checked before the first one is sent.
+std::variant<std::vector<CheckedBlock>, Refusal> CheckedProfile(const QString& path, Reporter& reporter) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Refusal{QStringLiteral("cannot read the profile file %1: %2").arg(path, file.errorString()), {}};
+    auto profile = ParseProfile(file.readAll());
+    if (auto* refusal = std::get_if<Refusal>(&profile))
+        return *refusal;
+    std::vector<CheckedBlock> blocks;
+    for (const auto& [block, values] : std::get<Profile>(profile)) {
+        auto steps = CheckedWrite(block, values, {std::nullopt, true});
+        if (auto* refusal = std::get_if<Refusal>(&steps)) {
+            reporter.Set("block", BlockName(block));
+            const QString where = QStringLiteral("profile block %1").arg(BlockName(block));
+            return Refusal{refusal->message, refusal->detail.isEmpty() ? where : where + ": " + refusal->detail};
+        }
+        blocks.push_back({block, std::get<Steps>(steps)});
+    }
+    return blocks;
+}
+
+int RunLoad(const Invocation& call, Reporter& reporter) {
+    reporter.Set("file", call.file);
+    auto blocks = CheckedProfile(call.file, reporter);
+    if (auto* refusal = std::get_if<Refusal>(&blocks))
+        return Refused(reporter, *refusal);
+    auto target = CheckedTarget(call, Block::Main, true);
+    if (auto* refusal = std::get_if<Refusal>(&target))
+        return Refused(reporter, *refusal);
+    const auto& [port, login] = std::get<Target>(target);
+    Session session(call, port, reporter);
+    for (const auto& [block, steps] : std::get<std::vector<CheckedBlock>>(blocks)) {
+        QString message;
+        const ExchangeOutcome outcome = session.Exchange(login, steps, message);
+        const bool ok = outcome == ExchangeOutcome::Succeeded;
+        reporter.BlockMessage(block, message, ok);
+        if (!ok)
+            return StoppedAt(reporter, block, QStringLiteral("load stopped at block %1"), outcome);
+    }
+    return reporter.Finish(kExitSuccess);
+}
+
+} // namespace
+
+int ExitStatusFor(ExchangeOutcome outcome) {
+    switch (outcome) {
+    case ExchangeOutcome::Succeeded: return kExitSuccess;
+    case ExchangeOutcome::Failed: return kExitBlockFailed;
+    case ExchangeOutcome::LoginRefused: return kExitLoginRefused;
+    case ExchangeOutcome::NoAnswer: return kExitNoAnswer;
+    case ExchangeOutcome::PortBusy:
+    case ExchangeOutcome::PortDenied: return kExitPortUnavailable;
+    }
+    return kExitBlockFailed;
+}
+
+int Run(const Invocation& call, Reporter& reporter) {
+    switch (call.command) {
+    case Command::Ports: return RunPorts(reporter);
+    case Command::Version: return RunVersion(call, reporter);
+    case Command::Read: return RunRead(call, reporter);
+    case Command::Write: return RunWrite(call, reporter);
+    case Command::Save: return RunSave(call, reporter);
+    case Command::Load: return RunLoad(call, reporter);
+    }
+    return kExitRefused;
+}
+
+} // namespace pttprog::cli

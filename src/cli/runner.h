@@ -1,0 +1,25 @@
+#pragma once
+// Runs one command line: its checks, then the shared exchanges on the port, and its report.
+
+#include "cli/arguments.h"
+#include "cli/report.h"
+#include "protocol/exchange.h"
+
+namespace pttprog::cli {
+
+// The exit statuses that --help documents.
+enum ExitStatus : int {
+    kExitSuccess = 0,
+    kExitFileNotWritten = 1,
+    kExitRefused = 2,
+    kExitLoginRefused = 3,
+    kExitNoAnswer = 4,
+    kExitBlockFailed = 5,
+    kExitPortUnavailable = 6,
+};
+
+int ExitStatusFor(ExchangeOutcome outcome);
+
+int Run(const Invocation& call, Reporter& reporter);
+
+} // namespace pttprog::cli

@@ -1,0 +1,56 @@
+#pragma once
+// Radio text bytes, frames and field codecs shared by every block.
+
+#include <QByteArray>
+#include <QChar>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace pttprog {
+
+// Texts travel as GBK bytes. A text GBK cannot represent is refused, never replaced by "?".
+std::optional<QByteArray> ToRadioText(const QString& text);
+QString FromRadioText(const QByteArray& bytes);
+
+// Every received byte as two upper-case hex digits.
+QString ToHex(const QByteArray& bytes);
+
+QByteArray ReadFrame(quint16 address, quint8 count);
+QByteArray WriteFrame(quint16 address, const QByteArray& data);
+
+inline const QByteArray kLoginPrefix = QByteArrayLiteral("DLHK_DMM");
+inline const QByteArray kEchoOff = QByteArrayLiteral("ATE0\r");
+inline const QByteArray kVersionQuery = QByteArrayLiteral("Ver_R");
+inline const QString kAck = QStringLiteral("06");
+inline const QString kLoginError = QStringLiteral("4552524F52"); // the letters ERROR
+QByteArray LoginFrame(const QByteArray& password);
+
+// Replies: 4 leading bytes, then the data bytes; as hex text.
+constexpr int kReplyHeaderChars = 8;
+constexpr int ReadReplyLength(int count) { return kReplyHeaderChars + 2 * count; }
+// Data byte at offset of a read reply; -1 when the reply is too short or not hex.
+int ReplyByte(const QString& reply, int offset);
+QByteArray ReplyBytes(const QString& reply, int offset, int count);
+
+// 16-byte slot: length byte (0 to 15), the text, 0xFF up to the end. Longer texts are cut to
+// 15 bytes (callers refuse them before this point).
+QByteArray CountedTextField(const QByteArray& text);
+// Length byte and the text only; the rest of the slot keeps its old bytes.
+QByteArray ShortCountedText(const QByteArray& text);
+QByteArray ShortTextWriteFrame(quint16 address, const QByteArray& text);
+
+struct CountedField {
+    int length = -1;   // the stored length byte; -1 when the reply does not reach it
+    QByteArray text;   // set when 1 <= length <= maxLength
+    bool hasText = false;
+};
+// The field at data offset of a read reply; maxLength defaults to width - 1.
+CountedField DecodeCountedField(const QString& reply, int offset, int width, int maxLength = -1);
+
+// Splits at the delimiter: leading characters 1 to 32 skipped, an item ends at the delimiter
+// or at a character 1 to 32, a double-quoted item runs to its closing quote, and a delimiter
+// at the very end adds an empty item.
+QStringList DelimitedSplit(const QString& text, QChar delimiter);
+
+} // namespace pttprog

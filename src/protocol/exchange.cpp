@@ -1,0 +1,164 @@
+#include "protocol/exchange.h"
+
+#include "protocol/codecs.h"
+#include "protocol/messages.h"
+
+#include <array>
+
+namespace pttprog {
+
+namespace {
+
+constexpr std::array<quint32, 3> kBaudOrder{4800, 57600, 2400};
+constexpr quint32 kSettleMs = 100;
+constexpr quint32 kEchoOffMs = 50;
+constexpr quint32 kVersionWaitMs = 100;
+
+// Marks the link busy for the length of one exchange or query, so that a second one started
+// from inside its waits leaves the port, its settings and the receive strings alone.
+class HoldLink {
+public:
+    explicit HoldLink(Link& link) : link_(link) { link_.SetInUse(true); }
+    ~HoldLink() { link_.SetInUse(false); }
+    HoldLink(const HoldLink&) = delete;
+    HoldLink& operator=(const HoldLink&) = delete;
+
+private:
+    Link& link_;
+};
+
+// Closes the port on every way out of an attempt, exceptions included.
+class PortGuard {
+public:
+    explicit PortGuard(TComm& comm) : comm_(comm) {}
+    ~PortGuard() { comm_.ClosePort(); }
+    PortGuard(const PortGuard&) = delete;
+    PortGuard& operator=(const PortGuard&) = delete;
+
+private:
+    TComm& comm_;
+};
+
+bool LinkTaken(const Link& link) { return link.InUse() || link.Comm1.IsOpen(); }
+
+void EchoOff(Link& link) {
+    for (int i = 0; i < 2; ++i) {
+        link.Send(kEchoOff);
+        DelayMs(kEchoOffMs);
+    }
+}
+
+enum class AttemptEnd { Done, NextAttempt };
+
+struct AttemptResult {
+    AttemptEnd end;
+    ExchangeOutcome outcome;
+    QString message; // shown once the port is closed
+};
+
+AttemptResult RunAttempt(Link& link, const ExchangeJob& job, int attempt) {
+    const bool last = attempt == kAttempts - 1;
+    link.Comm1.OpenPort();
+    PortGuard guard(link.Comm1);
+    DelayMs(kSettleMs);
+    EchoOff(link);
+    link.ClearReceived();
+    const QString reply = link.Transact(LoginFrame(job.password), 2);
+    if (reply == kLoginError)
+        return {AttemptEnd::Done, ExchangeOutcome::LoginRefused, msg::kLoginRefused};
+    if (reply != kAck) {
+        if (last)
+            return {AttemptEnd::Done, ExchangeOutcome::NoAnswer, msg::kNoAnswer};
+        return {AttemptEnd::NextAttempt, ExchangeOutcome::NoAnswer, {}};
+    }
+    const StepResult step = job.steps(link, attempt);
+    switch (step.verdict) {
+    case StepVerdict::Success:
+        return {AttemptEnd::Done, ExchangeOutcome::Succeeded, step.message};
+    case StepVerdict::Stop:
+        return {AttemptEnd::Done, ExchangeOutcome::Failed, step.message};
+    case StepVerdict::Retry:
+        break;
+    }
+    if (last)
+        return {AttemptEnd::Done, ExchangeOutcome::Failed, step.message};
+    return {AttemptEnd::NextAttempt, ExchangeOutcome::Failed, {}};
+}
+
+ExchangeOutcome OpenFailureOutcome(const ECommsError& error) {
+    return error.reason() == OpenFailure::PermissionDenied ? ExchangeOutcome::PortDenied
+                                                           : ExchangeOutcome::PortBusy;
+}
+
+} // namespace
+
+quint32 AttemptBaudRate(int attempt) { return kBaudOrder[static_cast<size_t>(attempt) % kBaudOrder.size()]; }
+
+QString PortNameFor(const QString& portText) {
+    if (portText.size() < 5)
+        return portText;
+    return QStringLiteral("\\\\.\\") + portText;
+}
+
+ExchangeOutcome RunExchange(Link& link, const ExchangeJob& job, const Notify& notify) {
+    auto show = [&](const QString& message) {
+        if (!message.isEmpty() && notify)
+            notify(message);
+    };
+    if (LinkTaken(link)) {
+        show(msg::kPortBusy);
+        return ExchangeOutcome::PortBusy;
+    }
+    HoldLink hold(link);
+    link.ClearReceived();
+    link.Comm1.SetCommName(PortNameFor(job.portText));
+    ExchangeOutcome outcome = ExchangeOutcome::NoAnswer;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        AttemptResult result;
+        try {
+            link.Comm1.SetBaudRate(AttemptBaudRate(attempt));
+            if (job.atAttemptStart)
+                job.atAttemptStart(attempt);
+            result = RunAttempt(link, job, attempt);
+        } catch (const ECommsError& error) {
+            outcome = OpenFailureOutcome(error);
+            show(outcome == ExchangeOutcome::PortDenied ? msg::kPortDenied : msg::kPortBusy);
+            return outcome;
+        }
+        outcome = result.outcome;
+        if (result.end == AttemptEnd::Done) {
+            show(result.message);
+            return outcome;
+        }
+    }
+    return outcome;
+}
+
+std::optional<QByteArray> QueryVersion(Link& link, const QString& portText) {
+    if (portText.isEmpty() || LinkTaken(link))
+        return std::nullopt;
+    HoldLink hold(link);
+    link.ClearReceived();
+    link.Comm1.SetCommName(PortNameFor(portText));
+    for (quint32 baud : kBaudOrder) {
+        QByteArray answer;
+        try {
+            link.Comm1.SetBaudRate(baud);
+            link.Comm1.OpenPort();
+            PortGuard guard(link.Comm1);
+            DelayMs(kSettleMs);
+            link.ClearReceived();
+            link.Send(kVersionQuery);
+            DelayMs(kVersionWaitMs);
+            DelayMs(kVersionWaitMs);
+            answer = link.RxText;
+        } catch (const ECommsError&) {
+            return std::nullopt;
+        }
+        if (!answer.isEmpty())
+            return answer;
+    }
+    return std::nullopt;
+}
+
+} // namespace pttprog

@@ -1,0 +1,81 @@
+#include "protocol/link.h"
+
+#include "protocol/codecs.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <chrono>
+
+namespace pttprog {
+
+quint32 SystemTickCount() {
+    using namespace std::chrono;
+    auto ms = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return static_cast<quint32>(ms);
+}
+
+void DelayMs(quint32 ms, const TickSource& ticks) {
+    const quint32 start = ticks();
+    // Wakes the blocking event wait at the deadline when nothing else arrives.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    for (;;) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        const quint32 now = ticks();
+        const bool wrapped = static_cast<qint32>(now) < static_cast<qint32>(start);
+        if (now - start >= ms || wrapped)
+            return;
+        wake.start(static_cast<int>(ms - (now - start)));
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+}
+
+Link::Link(QObject* parent, std::shared_ptr<platform::Backend> backend)
+    : QObject(parent)
+    , Comm1(nullptr, std::move(backend)) {
+    // The line settings the radios use; everything else keeps the component's defaults.
+    Comm1.SetBaudRate(57600);
+    Comm1.SetOutx_XonXoffFlow(false);
+    Comm1.SetInx_XonXoffFlow(false);
+    Comm1.OnReceiveData = [this](TComm* sender, const char* buffer, quint16 length) {
+        Comm1ReceiveData(sender, buffer, length);
+    };
+}
+
+Link::~Link() = default;
+
+void Link::Comm1ReceiveData(TComm*, const char* buffer, quint16 length) {
+    const QByteArray bytes(buffer, length);
+    if (Trace)
+        Trace(false, bytes);
+    RxHex += ToHex(bytes);
+    const qsizetype zero = bytes.indexOf('\0');
+    RxText += zero < 0 ? bytes : bytes.left(zero);
+}
+
+void Link::ClearReceived() {
+    RxHex.clear();
+    RxText.clear();
+}
+
+void Link::Send(const QByteArray& bytes) {
+    if (Trace)
+        Trace(true, bytes);
+    Comm1.SendData(bytes.constData(), static_cast<quint16>(bytes.size()));
+}
+
+QString Link::Transact(const QByteArray& frame, int expectedLength) {
+    constexpr int kSlices = 51;
+    constexpr quint32 kSliceMs = 10;
+    Send(frame);
+    for (int i = 0; i < kSlices; ++i) {
+        DelayMs(kSliceMs);
+        if (RxHex.size() == expectedLength)
+            break;
+    }
+    return RxHex;
+}
+
+} // namespace pttprog

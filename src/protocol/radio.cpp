@@ -1,0 +1,426 @@
+#include "protocol/radio.h"
+
+#include "protocol/codecs.h"
+#include "protocol/messages.h"
+
+namespace pttprog::radio {
+
+namespace {
+
+// Where each block lives and how wide its fields are.
+constexpr quint16 kMainAddress = 0x0010;
+constexpr quint8 kMainReadCount = 0x40;
+constexpr int kCountedWidth = 16;
+constexpr int kMainAccountOffset = 16;
+constexpr int kMainPasswordOffset = 32;
+constexpr int kMainFlagOffset = 48;
+
+constexpr quint16 kDealerAddress = 0x0048;
+constexpr quint8 kDealerReadCount = 8;
+constexpr int kDealerMaxBytes = 7;
+
+constexpr quint16 kApnAddress = 0x0050;
+constexpr quint16 kApnPasswordAddress = 0x0070;
+constexpr quint8 kApnReadCount = 0x40;
+constexpr int kApnNameWidth = 32;
+constexpr int kApnPasswordOffset = 32;
+
+constexpr quint16 kGpsModeAddress = 0x0042;
+constexpr quint16 kGpsAddress = 0x0080;
+constexpr quint16 kGpsPhoneAddress = 0x00A0;
+constexpr quint16 kGpsTerminalIdAddress = 0x00B0;
+constexpr quint8 kGpsReadCount = 0x40;
+constexpr int kGpsServerWidth = 32;
+constexpr int kGpsPhoneOffset = 32;
+constexpr int kGpsPhoneDigits = 12;
+constexpr int kGpsTerminalIdOffset = 48;
+
+constexpr quint16 kUrlAddress = 0x0110;
+constexpr quint8 kUrlReadCount = 0x40;
+constexpr int kUrlWidth = 64;
+
+constexpr quint16 kBootAddress = 0x0080;
+constexpr quint16 kBootLine2Address = 0x0093;
+constexpr quint8 kBootReadCount = 0x26;
+constexpr int kBootLineWidth = 19;
+
+constexpr quint8 kPhoneOn = 0x01;
+constexpr quint8 kPhoneOff = 0x00;
+
+// One transaction on freshly emptied receive strings.
+QString Ask(Link& link, const QByteArray& frame, int expectedLength) {
+    link.ClearReceived();
+    return link.Transact(frame, expectedLength);
+}
+
+QString AskRead(Link& link, quint16 address, quint8 count) {
+    return Ask(link, ReadFrame(address, count), ReadReplyLength(count));
+}
+
+bool IsReadReply(const QString& reply, quint8 count) { return reply.size() == ReadReplyLength(count); }
+
+QByteArray RadioBytes(const QString& text) { return ToRadioText(text).value_or(QByteArray()); }
+
+// A stored text against what a box holds now, byte for byte.
+bool SameText(const QByteArray& stored, const QString& box) {
+    auto bytes = ToRadioText(box);
+    return bytes && *bytes == stored;
+}
+
+// The field's text, or the empty text when it holds none.
+QString FieldText(const QString& reply, int offset, int width, int maxLength = -1) {
+    CountedField field = DecodeCountedField(reply, offset, width, maxLength);
+    return field.hasText ? FromRadioText(field.text) : QString();
+}
+
+std::optional<QString> RefuseText(const QString& text, int maxBytes, const QString& tooLong) {
+    auto bytes = ToRadioText(text);
+    if (!bytes)
+        return msg::kUnencodable;
+    if (bytes->size() > maxBytes)
+        return tooLong;
+    return std::nullopt;
+}
+
+// The first refusal of several, in order.
+std::optional<QString> FirstRefusal(std::initializer_list<std::optional<QString>> refusals) {
+    for (const auto& refusal : refusals)
+        if (refusal)
+            return refusal;
+    return std::nullopt;
+}
+
+StepResult Success(const QString& message) { return {StepVerdict::Success, message}; }
+StepResult Retry(const QString& message) { return {StepVerdict::Retry, message}; }
+StepResult Stop(const QString& message) { return {StepVerdict::Stop, message}; }
+
+QString IpText(const MainSettings& settings) {
+    return settings.octets[0] + '.' + settings.octets[1] + '.' + settings.octets[2] + '.' + settings.octets[3];
+}
+
+bool IpMatches(const QString& reply, const MainSettings& current) {
+    CountedField field = DecodeCountedField(reply, 0, kCountedWidth);
+    if (!field.hasText)
+        return false;
+    const QStringList pieces = DelimitedSplit(FromRadioText(field.text), '.');
+    if (pieces.size() < 4)
+        return false;
+    for (int i = 0; i < 4; ++i)
+        if (pieces[i] != current.octets[static_cast<size_t>(i)])
+            return false;
+    return true;
+}
+
+// A field that may be empty: a stored length of 0 matches only an empty box.
+bool OptionalTextMatches(const CountedField& field, const QString& box) {
+    if (field.length == 0)
+        return box.isEmpty();
+    return field.hasText && SameText(field.text, box);
+}
+
+bool RequiredTextMatches(const CountedField& field, const QString& box) {
+    return field.hasText && SameText(field.text, box);
+}
+
+// A field without text counts as the empty text.
+bool TextOrEmptyMatches(const CountedField& field, const QString& box) {
+    return SameText(field.hasText ? field.text : QByteArray(), box);
+}
+
+} // namespace
+
+// ----- main parameter block -----
+
+std::optional<QString> RefuseMainInput(const MainSettings& settings, const std::optional<QString>& newDealer) {
+    constexpr int kMaxBytes = kCountedWidth - 1;
+    return FirstRefusal({RefuseText(settings.account, kMaxBytes, msg::kAccountTooLong),
+                         RefuseText(settings.password, kMaxBytes, msg::kAccountTooLong),
+                         newDealer ? RefuseDealerPassword(*newDealer) : std::nullopt});
+}
+
+QByteArray MainBlockWriteFrame(const MainSettings& settings) {
+    QByteArray data = CountedTextField(RadioBytes(IpText(settings)));
+    data += CountedTextField(RadioBytes(settings.account));
+    data += CountedTextField(RadioBytes(settings.password));
+    data += static_cast<char>(settings.phoneOn ? kPhoneOn : kPhoneOff);
+    return WriteFrame(kMainAddress, data);
+}
+
+bool MainReadBackMatches(const QString& reply, const MainSettings& current) {
+    // Every item is examined, as a dealer reading a trace would expect.
+    const bool ip = IpMatches(reply, current);
+    const bool account =
+        OptionalTextMatches(DecodeCountedField(reply, kMainAccountOffset, kCountedWidth), current.account);
+    const bool password =
+        RequiredTextMatches(DecodeCountedField(reply, kMainPasswordOffset, kCountedWidth), current.password);
+    const int flag = ReplyByte(reply, kMainFlagOffset);
+    const bool phone = (flag == kPhoneOn && current.phoneOn) || (flag == kPhoneOff && !current.phoneOn);
+    return ip && account && password && phone;
+}
+
+MainValues DecodeMainBlock(const QString& reply) {
+    MainValues values;
+    CountedField ip = DecodeCountedField(reply, 0, kCountedWidth);
+    if (ip.hasText) {
+        const QStringList pieces = DelimitedSplit(FromRadioText(ip.text), '.');
+        if (pieces.size() >= 4)
+            for (int i = 0; i < 4; ++i)
+                values.octets[static_cast<size_t>(i)] = pieces[i];
+    }
+    values.account = FieldText(reply, kMainAccountOffset, kCountedWidth);
+    values.password = FieldText(reply, kMainPasswordOffset, kCountedWidth);
+    const int flag = ReplyByte(reply, kMainFlagOffset);
+    if (flag == kPhoneOn || flag == kPhoneOff)
+        values.phoneOn = flag == kPhoneOn;
+    return values;
+}
+
+StepResult WriteMainSteps(Link& link, const std::function<MainSettings()>& current,
+                          const std::optional<QString>& newDealer, const Progress& progress) {
+    progress(1);
+    const MainSettings settings = current();
+    if (auto refusal = RefuseMainInput(settings, newDealer))
+        return Stop(*refusal);
+    QString reply = Ask(link, MainBlockWriteFrame(settings), 2);
+    if (newDealer) // only the acknowledgement of the last write is judged
+        reply = Ask(link, ShortTextWriteFrame(kDealerAddress, RadioBytes(*newDealer)), 2);
+    if (reply != kAck) {
+        progress(0);
+        return Retry(msg::kWriteFailed);
+    }
+    progress(2);
+    reply = AskRead(link, kMainAddress, kMainReadCount);
+    if (!IsReadReply(reply, kMainReadCount) || !MainReadBackMatches(reply, current()))
+        return Retry(msg::kWriteFailed);
+    progress(3);
+    return Success(msg::kWriteOk);
+}
+
+StepResult ReadMainSteps(Link& link, const std::function<void(const MainValues&)>& apply,
+                         const Progress& progress) {
+    progress(1);
+    const QString reply = AskRead(link, kMainAddress, kMainReadCount);
+    if (!IsReadReply(reply, kMainReadCount)) {
+        progress(0);
+        return Retry(msg::kReadFailed);
+    }
+    apply(DecodeMainBlock(reply));
+    progress(2);
+    return Success(msg::kReadOk);
+}
+
+// ----- dealer password field -----
+
+std::optional<QString> RefuseDealerPassword(const QString& password) {
+    return RefuseText(password, kDealerMaxBytes, msg::kDealerTooLong);
+}
+
+QString DecodeDealerPassword(const QString& reply) { return FieldText(reply, 0, kDealerReadCount); }
+
+StepResult ReadDealerSteps(Link& link, const std::function<void(const QString&)>& apply) {
+    const QString reply = AskRead(link, kDealerAddress, kDealerReadCount);
+    if (!IsReadReply(reply, kDealerReadCount))
+        return Retry(msg::kReadFailed);
+    apply(DecodeDealerPassword(reply));
+    return Success(msg::kReadOk);
+}
+
+StepResult WriteDealerSteps(Link& link, const QString& newPassword) {
+    const QString reply = Ask(link, ShortTextWriteFrame(kDealerAddress, RadioBytes(newPassword)), 2);
+    return reply == kAck ? Success(msg::kChangeOk) : Retry(msg::kChangeFailed);
+}
+
+// ----- APN block -----
+
+std::optional<QString> RefuseApnInput(const ApnSettings& settings) {
+    return FirstRefusal({RefuseText(settings.name, kApnNameWidth - 1, msg::kApnNameTooLong),
+                         RefuseText(settings.password, kCountedWidth - 1, msg::kApnPasswordTooLong)});
+}
+
+ApnSettings DecodeApnBlock(const QString& reply) {
+    return {FieldText(reply, 0, kApnNameWidth), FieldText(reply, kApnPasswordOffset, kCountedWidth)};
+}
+
+StepResult ReadApnSteps(Link& link, const std::function<void(const ApnSettings&)>& apply) {
+    const QString reply = AskRead(link, kApnAddress, kApnReadCount);
+    if (!IsReadReply(reply, kApnReadCount))
+        return Retry(msg::kReadFailed);
+    apply(DecodeApnBlock(reply));
+    return Success(msg::kReadOk);
+}
+
+StepResult WriteApnSteps(Link& link, const std::function<ApnSettings()>& current) {
+    const ApnSettings settings = current();
+    if (auto refusal = RefuseApnInput(settings))
+        return Stop(*refusal);
+    Ask(link, ShortTextWriteFrame(kApnAddress, RadioBytes(settings.name)), 2); // caught by the read-back
+    if (Ask(link, ShortTextWriteFrame(kApnPasswordAddress, RadioBytes(settings.password)), 2) != kAck)
+        return Retry(msg::kWriteFailed);
+    const QString reply = AskRead(link, kApnAddress, kApnReadCount);
+    // A failed read-back is final: the radio took both writes and holds something else.
+    if (!IsReadReply(reply, kApnReadCount))
+        return Stop(msg::kWriteFailed);
+    const ApnSettings now = current();
+    const bool same = TextOrEmptyMatches(DecodeCountedField(reply, 0, kApnNameWidth), now.name) &&
+                      TextOrEmptyMatches(DecodeCountedField(reply, kApnPasswordOffset, kCountedWidth), now.password);
+    return same ? Success(msg::kWriteOk) : Stop(msg::kWriteFailed);
+}
+
+// ----- GPS mode and block -----
+
+QString ZeroFilledPhone(const QString& phone) {
+    return QString(std::max<qsizetype>(0, kGpsPhoneDigits - phone.size()), '0') + phone;
+}
+
+namespace {
+
+QString ServerText(const GpsServer& server) { return server.address + ',' + server.port; }
+
+// The address and port must come back from the stored text as they went in.
+bool ServerSplitsBack(const GpsServer& server) {
+    return DelimitedSplit(ServerText(server), ',') == QStringList{server.address, server.port};
+}
+
+} // namespace
+
+std::optional<QString> RefuseGpsInput(GpsMode mode, const GpsServer& server) {
+    if (mode != GpsMode::Server)
+        return std::nullopt;
+    return FirstRefusal({
+        RefuseText(ServerText(server), kGpsServerWidth - 1, msg::kGpsServerTooLong),
+        ServerSplitsBack(server) ? std::nullopt : std::optional<QString>(msg::kGpsAddressInvalid),
+        RefuseText(server.phone, kGpsPhoneDigits, msg::kGpsPhoneTooLong),
+        RefuseText(server.terminalId, kCountedWidth - 1, msg::kGpsTerminalIdTooLong),
+    });
+}
+
+GpsServer DecodeGpsBlock(const QString& reply) {
+    GpsServer server;
+    const QString serverText = FieldText(reply, 0, kGpsServerWidth);
+    if (serverText.contains(',')) {
+        const QStringList items = DelimitedSplit(serverText, ',');
+        server.address = items.value(0);
+        server.port = items.value(1);
+    }
+    QString phone = FieldText(reply, kGpsPhoneOffset, kCountedWidth, kGpsPhoneDigits);
+    while (phone.startsWith('0'))
+        phone.remove(0, 1);
+    server.phone = phone;
+    server.terminalId = FieldText(reply, kGpsTerminalIdOffset, kCountedWidth);
+    return server;
+}
+
+bool GpsReadBackMatches(const QString& reply, const GpsServer& current) {
+    const CountedField serverField = DecodeCountedField(reply, 0, kGpsServerWidth);
+    const QStringList items =
+        serverField.hasText ? DelimitedSplit(FromRadioText(serverField.text), ',') : QStringList();
+    const bool server = serverField.hasText && items.value(0) == current.address && items.value(1) == current.port;
+    const bool phone = RequiredTextMatches(
+        DecodeCountedField(reply, kGpsPhoneOffset, kCountedWidth, kGpsPhoneDigits), ZeroFilledPhone(current.phone));
+    const bool terminalId = OptionalTextMatches(DecodeCountedField(reply, kGpsTerminalIdOffset, kCountedWidth),
+                                                current.terminalId);
+    return server && phone && terminalId;
+}
+
+StepResult ReadGpsSteps(Link& link, const std::function<void(GpsMode)>& applyMode,
+                        const std::function<void(const GpsServer&)>& applyServer) {
+    QString reply = AskRead(link, kGpsModeAddress, 1);
+    if (!IsReadReply(reply, 1))
+        return Retry(msg::kReadFailed);
+    const int mode = ReplyByte(reply, 0);
+    if (mode >= 0 && mode <= static_cast<int>(GpsMode::Server))
+        applyMode(static_cast<GpsMode>(mode)); // stays selected even if the block read fails
+    reply = AskRead(link, kGpsAddress, kGpsReadCount);
+    if (!IsReadReply(reply, kGpsReadCount))
+        return Retry(msg::kReadFailed);
+    applyServer(DecodeGpsBlock(reply));
+    return Success(msg::kReadOk);
+}
+
+StepResult WriteGpsSteps(Link& link, const std::function<GpsMode()>& mode,
+                         const std::function<GpsServer()>& current) {
+    const auto modeByte = static_cast<quint8>(mode());
+    Ask(link, WriteFrame(kGpsModeAddress, QByteArray(1, static_cast<char>(modeByte))), 2);
+    // A radio that ignored the mode must not be reported as programmed.
+    const QString modeReply = AskRead(link, kGpsModeAddress, 1);
+    if (!IsReadReply(modeReply, 1) || ReplyByte(modeReply, 0) != modeByte)
+        return Retry(msg::kWriteFailed);
+    if (modeByte != static_cast<quint8>(GpsMode::Server))
+        return Success(msg::kWriteOk);
+
+    const GpsServer server = current();
+    if (auto refusal = RefuseGpsInput(GpsMode::Server, server))
+        return Stop(*refusal);
+    Ask(link, ShortTextWriteFrame(kGpsAddress, RadioBytes(ServerText(server))), 2);
+    Ask(link, ShortTextWriteFrame(kGpsPhoneAddress, RadioBytes(ZeroFilledPhone(server.phone))), 2);
+    if (Ask(link, ShortTextWriteFrame(kGpsTerminalIdAddress, RadioBytes(server.terminalId)), 2) != kAck)
+        return Retry(msg::kWriteFailed);
+    const QString reply = AskRead(link, kGpsAddress, kGpsReadCount);
+    if (!IsReadReply(reply, kGpsReadCount) || !GpsReadBackMatches(reply, current()))
+        return Retry(msg::kWriteFailed);
+    return Success(msg::kWriteOk);
+}
+
+// ----- URL block -----
+
+std::optional<QString> RefuseUrl(const QString& url) { return RefuseText(url, kUrlWidth - 1, msg::kUrlTooLong); }
+
+QString DecodeUrlBlock(const QString& reply) { return FieldText(reply, 0, kUrlWidth); }
+
+StepResult ReadUrlSteps(Link& link, const std::function<void(const QString&)>& apply) {
+    const QString reply = AskRead(link, kUrlAddress, kUrlReadCount);
+    if (!IsReadReply(reply, kUrlReadCount))
+        return Retry(msg::kReadFailed);
+    apply(DecodeUrlBlock(reply));
+    return Success(msg::kReadOk);
+}
+
+StepResult WriteUrlSteps(Link& link, const std::function<QString()>& current) {
+    const QString url = current();
+    if (auto refusal = RefuseUrl(url))
+        return Stop(*refusal);
+    if (Ask(link, ShortTextWriteFrame(kUrlAddress, RadioBytes(url)), 2) != kAck)
+        return Retry(msg::kWriteFailed);
+    const QString reply = AskRead(link, kUrlAddress, kUrlReadCount);
+    const bool same =
+        IsReadReply(reply, kUrlReadCount) && RequiredTextMatches(DecodeCountedField(reply, 0, kUrlWidth), current());
+    return same ? Success(msg::kWriteOk) : Retry(msg::kWriteFailed);
+}
+
+// ----- boot message block -----
+
+std::optional<QString> RefuseBootLines(const BootLines& lines) {
+    constexpr int kMaxBytes = kBootLineWidth - 1;
+    return FirstRefusal({RefuseText(lines.line1, kMaxBytes, msg::kBootLineTooLong),
+                         RefuseText(lines.line2, kMaxBytes, msg::kBootLineTooLong)});
+}
+
+BootLines DecodeBootBlock(const QString& reply) {
+    return {FieldText(reply, 0, kBootLineWidth), FieldText(reply, kBootLineWidth, kBootLineWidth)};
+}
+
+StepResult ReadBootSteps(Link& link, const std::function<void(const BootLines&)>& apply) {
+    const QString reply = AskRead(link, kBootAddress, kBootReadCount);
+    if (!IsReadReply(reply, kBootReadCount))
+        return Retry(msg::kReadFailed);
+    apply(DecodeBootBlock(reply));
+    return Success(msg::kReadOk);
+}
+
+StepResult WriteBootSteps(Link& link, const std::function<BootLines()>& current) {
+    const BootLines lines = current();
+    if (auto refusal = RefuseBootLines(lines))
+        return Stop(*refusal);
+    Ask(link, ShortTextWriteFrame(kBootAddress, RadioBytes(lines.line1)), 2); // caught by the read-back
+    if (Ask(link, ShortTextWriteFrame(kBootLine2Address, RadioBytes(lines.line2)), 2) != kAck)
+        return Retry(msg::kWriteFailed);
+    const QString reply = AskRead(link, kBootAddress, kBootReadCount);
+    const BootLines now = current();
+    const bool same = IsReadReply(reply, kBootReadCount) &&
+                      OptionalTextMatches(DecodeCountedField(reply, 0, kBootLineWidth), now.line1) &&
+                      OptionalTextMatches(DecodeCountedField(reply, kBootLineWidth, kBootLineWidth), now.line2);
+    // A failed read-back is final here, as for the APN.
+    return same ? Success(msg::kWriteOk) : Stop(msg::kWriteFailed);
+}
+
+} // namespace pttprog::radio

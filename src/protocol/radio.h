@@ -1,0 +1,88 @@
+#pragma once
+// The radio's memory blocks: where each lives, how its fields are coded, the frames that
+// read and write it, the read-back check, and the checks on what a user typed. Windows and the
+// command line both run these steps, so the same bytes go on the line from either.
+
+#include "protocol/exchange.h"
+
+#include <QString>
+#include <array>
+#include <functional>
+#include <optional>
+
+namespace pttprog::radio {
+
+// ----- main parameter block: server IP, account, password, telephone flag -----
+struct MainSettings {
+    std::array<QString, 4> octets; // as typed: "010" stays three characters
+    QString account;
+    QString password;
+    bool phoneOn = false;
+};
+struct MainValues {
+    std::array<QString, 4> octets; // all empty when the radio holds no usable address
+    QString account;
+    QString password;
+    std::optional<bool> phoneOn; // unset when the stored flag is neither on nor off
+};
+std::optional<QString> RefuseMainInput(const MainSettings& settings, const std::optional<QString>& newDealer);
+QByteArray MainBlockWriteFrame(const MainSettings& settings);
+bool MainReadBackMatches(const QString& reply, const MainSettings& current);
+MainValues DecodeMainBlock(const QString& reply);
+
+using Progress = std::function<void(int value)>;
+StepResult WriteMainSteps(Link& link, const std::function<MainSettings()>& current,
+                          const std::optional<QString>& newDealer, const Progress& progress);
+StepResult ReadMainSteps(Link& link, const std::function<void(const MainValues&)>& apply,
+                         const Progress& progress);
+
+// ----- dealer password field -----
+std::optional<QString> RefuseDealerPassword(const QString& password);
+QString DecodeDealerPassword(const QString& reply);
+StepResult ReadDealerSteps(Link& link, const std::function<void(const QString&)>& apply);
+StepResult WriteDealerSteps(Link& link, const QString& newPassword);
+
+// ----- APN block -----
+struct ApnSettings {
+    QString name;
+    QString password;
+};
+std::optional<QString> RefuseApnInput(const ApnSettings& settings);
+ApnSettings DecodeApnBlock(const QString& reply);
+StepResult ReadApnSteps(Link& link, const std::function<void(const ApnSettings&)>& apply);
+StepResult WriteApnSteps(Link& link, const std::function<ApnSettings()>& current);
+
+// ----- GPS mode and block -----
+enum class GpsMode : quint8 { Off = 0, Poc = 1, Server = 2 };
+struct GpsServer {
+    QString address;
+    QString port;
+    QString phone;
+    QString terminalId;
+};
+std::optional<QString> RefuseGpsInput(GpsMode mode, const GpsServer& server);
+QString ZeroFilledPhone(const QString& phone); // twelve characters, "0" in front
+GpsServer DecodeGpsBlock(const QString& reply);
+bool GpsReadBackMatches(const QString& reply, const GpsServer& current);
+StepResult ReadGpsSteps(Link& link, const std::function<void(GpsMode)>& applyMode,
+                        const std::function<void(const GpsServer&)>& applyServer);
+StepResult WriteGpsSteps(Link& link, const std::function<GpsMode()>& mode,
+                         const std::function<GpsServer()>& current);
+
+// ----- URL block -----
+std::optional<QString> RefuseUrl(const QString& url);
+QString DecodeUrlBlock(const QString& reply);
+StepResult ReadUrlSteps(Link& link, const std::function<void(const QString&)>& apply);
+StepResult WriteUrlSteps(Link& link, const std::function<QString()>& current);
+
+// ----- boot message block: two lines -----
+struct BootLines {
+    QString line1;
+    QString line2;
+};
+std::optional<QString> RefuseBootLines(const BootLines& lines);
+BootLines DecodeBootBlock(const QString& reply);
+StepResult ReadBootSteps(Link& link, const std::function<void(const BootLines&)>& apply);
+StepResult WriteBootSteps(Link& link, const std::function<BootLines()>& current);
+
+} // namespace pttprog::radio

@@ -1,0 +1,74 @@
+#include "serial/TCommNotifier.h"
+
+#include "serial/TComm.h"
+
+#include <QCoreApplication>
+#include <new>
+#include <optional>
+
+namespace pttprog {
+
+namespace {
+const QEvent::Type kMessageWaiting = static_cast<QEvent::Type>(QEvent::registerEventType());
+}
+
+TCommNotifier::TCommNotifier(TComm& comm)
+    : comm_(comm) {}
+
+TCommNotifier::~TCommNotifier() = default;
+
+bool TCommNotifier::Post(TCommMessage message) noexcept {
+    try {
+        {
+            std::lock_guard lock(mutex_);
+            pending_.push_back(std::move(message));
+        }
+        // One wake-up event per message, so a handler that runs a nested event loop still
+        // receives the messages queued after its own. Qt owns the posted event.
+        QCoreApplication::postEvent(this, new QEvent(kMessageWaiting));
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+void TCommNotifier::customEvent(QEvent* event) {
+    if (event->type() != kMessageWaiting)
+        return;
+    std::optional<TCommMessage> message;
+    {
+        std::lock_guard lock(mutex_);
+        if (pending_.empty())
+            return;
+        message = std::move(pending_.front());
+        pending_.pop_front();
+    }
+    Fire(*message);
+}
+
+void TCommNotifier::Fire(const TCommMessage& message) {
+    switch (message.id) {
+    case WM_COMM_DATA:
+        if (comm_.OnReceiveData)
+            comm_.OnReceiveData(&comm_, message.block.data(), static_cast<quint16>(message.block.size() - 1));
+        break;
+    case WM_COMM_ERROR:
+        if (comm_.OnReceiveError)
+            comm_.OnReceiveError(&comm_, message.bits);
+        break;
+    case WM_COMM_HANGUP:
+        if (comm_.OnRequestHangup)
+            comm_.OnRequestHangup(&comm_);
+        break;
+    case WM_COMM_MODEM:
+        if (comm_.OnModemStateChange)
+            comm_.OnModemStateChange(&comm_, message.bits);
+        break;
+    case WM_COMM_SENT:
+        if (comm_.OnSendDataEmpty)
+            comm_.OnSendDataEmpty(&comm_);
+        break;
+    }
+}
+
+} // namespace pttprog

@@ -1,0 +1,43 @@
+// pttprog-sim: the simulated radio as a program of its own, for trying the tool by hand and
+// for tests that run it as a separate process.
+
+#include "sim/options.h"
+#include "sim/radio.h"
+
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+int main(int argc, char* argv[]) {
+    const std::string program = argc > 0 ? argv[0] : "pttprog-sim";
+    const auto commandLine = pttprog::sim::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (commandLine.help) {
+        std::cout << pttprog::sim::usageText(program);
+        return 0;
+    }
+    if (!commandLine.error.empty()) {
+        std::cerr << program << ": " << commandLine.error << "\n\n" << pttprog::sim::usageText(program);
+        return 2;
+    }
+
+    // Blocked before the radio's thread starts, so that only sigwait below receives them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    try {
+        const pttprog::sim::Radio radio(commandLine.options);
+        std::cout << radio.path() << std::endl;
+        int received = 0;
+        sigwait(&stopSignals, &received);
+    } catch (const std::exception& error) {
+        std::cerr << program << ": " << error.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,94 @@
+#include "ui/appearance.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QPalette>
+#include <QWidget>
+
+namespace pttprog {
+
+namespace {
+
+QFont FontByName(const QString& family, int pixelSize) {
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+// The frame is only known once the window manager has reparented the window, which happens
+// after show; every move, resize or show looks again until a frame has been fitted.
+class OuterSizeKeeper : public QObject {
+public:
+    OuterSizeKeeper(QWidget* window, QSize outer, bool fixedSize)
+        : QObject(window)
+        , window_(window)
+        , outer_(outer)
+        , fixedSize_(fixedSize) {
+        Apply(outer_);
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && WatchesFor(event->type()))
+            FitToFrame();
+        return false;
+    }
+
+private:
+    static bool WatchesFor(QEvent::Type type) {
+        return type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize ||
+               type == QEvent::ActivationChange;
+    }
+
+    void FitToFrame() {
+        const QSize frame = window_->frameGeometry().size() - window_->size();
+        if (frame.isNull() || frame == fitted_)
+            return;
+        // A resizable window is fitted once; later sizes are the user's.
+        if (!fixedSize_ && fitted_.isValid())
+            return;
+        fitted_ = frame;
+        Apply(outer_ - frame);
+    }
+
+    void Apply(QSize client) {
+        if (fixedSize_)
+            window_->setFixedSize(client);
+        else
+            window_->resize(client);
+    }
+
+    QWidget* window_;
+    QSize outer_;
+    bool fixedSize_;
+    QSize fitted_; // invalid until a frame has been seen
+};
+
+} // namespace
+
+QFont SongtiFont(int pixelSize) { return FontByName(QStringLiteral("宋体"), pixelSize); }
+
+QFont YaheiFont(int pixelSize) { return FontByName(QStringLiteral("微软雅黑"), pixelSize); }
+
+void PaintFormBackground(QWidget* form) {
+    QPalette palette = form->palette();
+    palette.setColor(QPalette::Window, QColor(91, 246, 61));
+    form->setPalette(palette);
+    form->setAutoFillBackground(true);
+}
+
+void ShowStarsForPassword(QLineEdit* box) {
+    box->setEchoMode(QLineEdit::Password);
+    box->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+}
+
+void SetUpFixedDialog(QWidget* dialog, const QString& caption, QSize client, QPoint position) {
+    dialog->setWindowTitle(caption);
+    dialog->setFixedSize(client);
+    dialog->move(position);
+}
+
+void KeepOuterSize(QWidget* window, QSize outer, bool fixedSize) { new OuterSizeKeeper(window, outer, fixedSize); }
+
+} // namespace pttprog

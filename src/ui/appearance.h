@@ -1,0 +1,62 @@
+#pragma once
+// What all windows share in their looks: the fonts they ask for by name, the green background,
+// password boxes that show "*", controls placed at fixed pixel bounds, and an outer window size
+// kept when a window manager adds its frame.
+
+#include <QFont>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+class QLineEdit;
+class QWidget;
+
+namespace pttprog {
+
+// The desktop fonts the windows were designed with. Where they are missing, fontconfig picks a
+// substitute that covers the Chinese texts.
+QFont SongtiFont(int pixelSize);
+QFont YaheiFont(int pixelSize);
+
+// Red 91, green 246, blue 61 behind the window and its transparent controls.
+void PaintFormBackground(QWidget* form);
+
+void ShowStarsForPassword(QLineEdit* box);
+
+template <typename Control>
+Control* AddControl(QWidget* parent, const char* name, const QRect& bounds, const QFont& font) {
+    auto* control = new Control(parent);
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(bounds);
+    control->setFont(font);
+    return control;
+}
+
+// Sizes the window so that its frame, once the window manager reports one, measures outer;
+// without a frame the client area itself is outer. fixedSize also forbids resizing.
+void KeepOuterSize(QWidget* window, QSize outer, bool fixedSize);
+
+
+// A dialog with a fixed border: its caption, client size and designed screen position.
+void SetUpFixedDialog(QWidget* dialog, const QString& caption, QSize client, QPoint position);
+
+// Each window class has one instance, reachable through one global pointer that is set while
+// that instance exists.
+template <typename Form>
+class GlobalFormReference {
+public:
+    GlobalFormReference(Form*& global, Form* form) : global_(global), form_(form) { global_ = form; }
+    ~GlobalFormReference() {
+        if (global_ == form_)
+            global_ = nullptr;
+    }
+    GlobalFormReference(const GlobalFormReference&) = delete;
+    GlobalFormReference& operator=(const GlobalFormReference&) = delete;
+
+private:
+    Form*& global_;
+    Form* form_;
+};
+
+} // namespace pttprog

@@ -1,0 +1,39 @@
+#include "ui/startup.h"
+
+#include "ui/apn.h"
+#include "ui/beizhu.h"
+#include "ui/gps.h"
+#include "ui/msg.h"
+#include "ui/password.h"
+
+#include <QCommandLineParser>
+
+namespace pttprog {
+
+std::optional<CommandLine> ParseCommandLine(const QStringList& arguments, QString& error) {
+    QCommandLineParser parser;
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Lists PATH first among the serial ports."),
+                                  QStringLiteral("PATH"));
+    parser.addOption(port);
+    if (!parser.parse(arguments)) {
+        error = parser.errorText();
+        return std::nullopt;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        error = QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().front());
+        return std::nullopt;
+    }
+    return CommandLine{parser.values(port)};
+}
+
+std::unique_ptr<TForm1> CreateForms(MainWindowSetup setup) {
+    auto main = std::make_unique<TForm1>(std::move(setup));
+    new TForm2(main.get());
+    new TForm3(main.get());
+    new TForm4(main.get());
+    new TForm5(main.get());
+    new TForm6(main.get());
+    return main;
+}
+
+} // namespace pttprog

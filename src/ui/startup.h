@@ -1,0 +1,25 @@
+#pragma once
+// The program's start: its command line and its six windows.
+
+#include "ui/main.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+namespace pttprog {
+
+struct CommandLine {
+    QStringList givenPorts; // each --port PATH, in order
+};
+
+// arguments as QCoreApplication::arguments() gives them, the program's name first. On misuse
+// returns nothing and the reason in error.
+std::optional<CommandLine> ParseCommandLine(const QStringList& arguments, QString& error);
+
+// Creates the main window and then the five dialogs, in that order; the dialogs belong to the
+// main window and all six stay until it is destroyed.
+std::unique_ptr<TForm1> CreateForms(MainWindowSetup setup);
+
+} // namespace pttprog

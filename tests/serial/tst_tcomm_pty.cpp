@@ -1,0 +1,547 @@
+// TComm against real kernel pseudo-terminals: the test holds the master side and plays the
+// radio; the component opens the slave side like any serial port.
+
+#include "SerialTestSupport.h"
+#include "serial/TComm.h"
+#include "serial/platform/PosixBackend.h"
+#include "serial/platform/pty.h"
+
+#include <QTemporaryFile>
+#include <QTest>
+#include <asm/termbits.h>
+#include <functional>
+#include <memory>
+#include <numeric>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace pttprog;
+using pttprog::platform::PseudoTerminal;
+using pttprog::test::CommRecorder;
+
+using CommSetup = std::function<void(TComm&)>;
+Q_DECLARE_METATYPE(CommSetup)
+Q_DECLARE_METATYPE(pttprog::OpenFailure)
+
+namespace {
+
+// The main window's configuration: the three differences from the defaults.
+void configureLikeComm1(TComm& comm, const std::string& path) {
+    comm.SetCommName(QString::fromStdString(path));
+    comm.SetBaudRate(57600);
+    comm.SetOutx_XonXoffFlow(false);
+    comm.SetInx_XonXoffFlow(false);
+}
+
+uint32_t slaveCflag(const PseudoTerminal& pty) { return pty.slaveTermios().value().cflag; }
+
+// Keeps a port open in a child process until destroyed.
+class PortHeldByOtherProcess {
+public:
+    explicit PortHeldByOtherProcess(const std::string& path) {
+        int ready[2];
+        int release[2];
+        if (::pipe(ready) != 0 || ::pipe(release) != 0)
+            return;
+        child_ = ::fork();
+        if (child_ == 0) {
+            ::close(ready[0]);
+            ::close(release[1]);
+            {
+                auto opened = platform::PosixBackend().open(path, 4096, 4096);
+                const char status = opened.port ? 'y' : 'n';
+                [[maybe_unused]] auto w = ::write(ready[1], &status, 1);
+                char done;
+                [[maybe_unused]] auto r = ::read(release[0], &done, 1);
+            }
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        release_.reset(release[1]);
+        platform::UniqueFd readyFd(ready[0]);
+        char status = 'n';
+        held_ = ::read(readyFd.get(), &status, 1) == 1 && status == 'y';
+    }
+    ~PortHeldByOtherProcess() {
+        release_.reset();
+        if (child_ > 0)
+            ::waitpid(child_, nullptr, 0);
+    }
+    bool held() const { return held_; }
+
+private:
+    pid_t child_ = -1;
+    platform::UniqueFd release_;
+    bool held_ = false;
+};
+
+} // namespace
+
+class TCommOnPty : public QObject {
+    Q_OBJECT
+
+private slots:
+    void openTwiceRefusesAndStaysUsable();
+    void closeIsIdempotent();
+    void sendDataRefused_data();
+    void sendDataRefused();
+    void baudRateAppliedAtOpenAndWhileOpen();
+    void parityStoredOnlyWhileOpen();
+    void lineSettingsReachTheTerminal_data();
+    void lineSettingsReachTheTerminal();
+    void portNamesMapToDevices_data();
+    void portNamesMapToDevices();
+    void longBurstArrivesInFullChunks();
+    void burstArrivesAsOneChunk();
+    void readTimeoutsDecideChunks_data();
+    void readTimeoutsDecideChunks();
+    void sendDataEmptyAfterOpenAndAfterWrites();
+    void blocksAreWrittenWholeInCallOrder();
+    void closeWhileReplyArrives();
+    void regularFileIsNotACommPort();
+    void openRefused_data();
+    void openRefused();
+    void peerHangUpRequestsHangup();
+    void openCloseCyclesLeaveNothingBehind();
+    void destructorClosesOpenPort();
+};
+
+void TCommOnPty::openTwiceRefusesAndStaysUsable() {
+    PseudoTerminal pty;
+    TComm comm;
+    configureLikeComm1(comm, pty.slavePath());
+    comm.OpenPort();
+    try {
+        comm.OpenPort();
+        QFAIL("second OpenPort did not throw");
+    } catch (const ECommsError& error) {
+        QCOMPARE(QByteArray(error.what()), QByteArray("This serial port already opened"));
+    }
+    QVERIFY(comm.IsOpen());
+    QVERIFY(comm.SendData("ATE0\r", 5));
+    QCOMPARE(test::readFromMaster(pty, 5), QByteArray("ATE0\r"));
+}
+
+void TCommOnPty::closeIsIdempotent() {
+    PseudoTerminal pty;
+    TComm comm;
+    configureLikeComm1(comm, pty.slavePath());
+    comm.ClosePort();
+    QVERIFY(!comm.IsOpen());
+    comm.OpenPort();
+    comm.ClosePort();
+    comm.ClosePort();
+    QVERIFY(!comm.IsOpen());
+    comm.OpenPort(); // the port was released, so it opens again
+    QVERIFY(comm.IsOpen());
+}
+
+void TCommOnPty::sendDataRefused_data() {
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<bool>("closedAgain");
+    QTest::addColumn<int>("length");
+    QTest::newRow("before open") << false << false << 4;
+    QTest::newRow("after close") << true << true << 4;
+    QTest::newRow("length 0 while open") << true << false << 0;
+}
+
+void TCommOnPty::sendDataRefused() {
+    QFETCH(bool, open);
+    QFETCH(bool, closedAgain);
+    QFETCH(int, length);
+    PseudoTerminal pty;
+    TComm comm;
+    configureLikeComm1(comm, pty.slavePath());
+    if (open)
+        comm.OpenPort();
+    if (closedAgain)
+        comm.ClosePort();
+    QVERIFY(!comm.SendData("ping", static_cast<quint16>(length)));
+    // A later block proves nothing of the refused one went out before it.
+    comm.ClosePort();
+    comm.OpenPort();
+    QVERIFY(comm.SendData("!", 1));
+    QCOMPARE(test::readFromMaster(pty, 1), QByteArray("!"));
+}
+
+void TCommOnPty::baudRateAppliedAtOpenAndWhileOpen() {
+    PseudoTerminal pty;
+    TComm comm;
+    configureLikeComm1(comm, pty.slavePath());
+    comm.SetBaudRate(4800);
+    QVERIFY(pty.slaveBaudRate() != 4800); // stored only while closed
+    comm.OpenPort();
+    QCOMPARE(pty.slaveBaudRate(), 4800u);
+    comm.SetBaudRate(115200);
+    QCOMPARE(pty.slaveBaudRate(), 115200u);
+    comm.SetBaudRate(250000); // no standard speed code: needs the arbitrary-rate interface
+    QCOMPARE(pty.slaveBaudRate(), 250000u);
+    comm.ClosePort();
+    comm.SetBaudRate(57600);
+    QCOMPARE(pty.slaveBaudRate(), 250000u);
+    QCOMPARE(comm.BaudRate(), 57600u);
+}
+
+void TCommOnPty::parityStoredOnlyWhileOpen() {
+    PseudoTerminal pty;
+    TComm comm;
+    configureLikeComm1(comm, pty.slavePath());
+    comm.OpenPort();
+    const uint32_t before = slaveCflag(pty);
+    comm.SetParity(TParity::Mark);
+    QCOMPARE(comm.Parity(), TParity::Mark);
+    QCOMPARE(slaveCflag(pty), before);
+    // The next line change carries the stored parity along.
+    comm.SetStopBits(TStopBits::_2);
+    QCOMPARE(slaveCflag(pty) & (PARODD | CMSPAR | CSTOPB), uint32_t{PARODD | CMSPAR | CSTOPB});
+}
+
+void TCommOnPty::lineSettingsReachTheTerminal_data() {
+    QTest::addColumn<CommSetup>("setup");
+    QTest::addColumn<uint32_t>("cflagMask");
+    QTest::addColumn<uint32_t>("cflag");
+    QTest::addColumn<uint32_t>("iflagMask");
+    QTest::addColumn<uint32_t>("iflag");
+    const uint32_t flow = IXON | IXOFF;
+    const uint32_t parity = PARODD | CMSPAR;
+    // A pseudo-terminal always shows 8 data bits and no parity generation, so those two are
+    // checked through the scripted backend instead.
+    QTest::newRow("main window's settings")
+        << CommSetup([](TComm&) {}) << uint32_t{CSTOPB | CRTSCTS | parity} << 0u << flow << 0u;
+    QTest::newRow("software flow both ways") << CommSetup([](TComm& c) {
+        c.SetOutx_XonXoffFlow(true);
+        c.SetInx_XonXoffFlow(true);
+    }) << 0u << 0u << flow << flow;
+    QTest::newRow("software flow out only")
+        << CommSetup([](TComm& c) { c.SetOutx_XonXoffFlow(true); }) << 0u << 0u << flow << uint32_t{IXON};
+    QTest::newRow("odd parity") << CommSetup([](TComm& c) { c.SetParity(TParity::Odd); }) << parity
+                                << uint32_t{PARODD} << 0u << 0u;
+    QTest::newRow("even parity") << CommSetup([](TComm& c) { c.SetParity(TParity::Even); }) << parity << 0u
+                                 << 0u << 0u;
+    QTest::newRow("mark parity") << CommSetup([](TComm& c) { c.SetParity(TParity::Mark); }) << parity
+                                 << parity << 0u << 0u;
+    QTest::newRow("space parity") << CommSetup([](TComm& c) { c.SetParity(TParity::Space); }) << parity
+                                  << uint32_t{CMSPAR} << 0u << 0u;
+    QTest::newRow("parity check") << CommSetup([](TComm& c) { c.SetParityCheck(true); }) << 0u << 0u
+                                  << uint32_t{INPCK} << uint32_t{INPCK};
+    QTest::newRow("1.5 stop bits") << CommSetup([](TComm& c) { c.SetStopBits(TStopBits::_1_5); })
+                                   << uint32_t{CSTOPB} << uint32_t{CSTOPB} << 0u << 0u;
+    QTest::newRow("2 stop bits") << CommSetup([](TComm& c) { c.SetStopBits(TStopBits::_2); })
+                                 << uint32_t{CSTOPB} << uint32_t{CSTOPB} << 0u << 0u;
+    QTest::newRow("CTS output flow") << CommSetup([](TComm& c) { c.SetOutx_CtsFlow(true); })
+                                     << uint32_t{CRTSCTS} << uint32_t{CRTSCTS} << 0u << 0u;
+    QTest::newRow("RTS handshake") << CommSetup([](TComm& c) { c.SetRtsControl(TRtsControl::RtsHandshake); })
+                                   << uint32_t{CRTSCTS} << uint32_t{CRTSCTS} << 0u << 0u;
+}
+
+void TCommOnPty::lineSettingsReachTheTerminal() {
+    QFETCH(CommSetup, setup);
+    QFETCH(uint32_t, cflagMask);
+    QFETCH(uint32_t, cflag);
+    QFETCH(uint32_t, iflagMask);
+    QFETCH(uint32_t, iflag);
+    PseudoTerminal pty;
+    TComm comm;
+    configureLikeComm1(comm, pty.slavePath());
+    comm.SetXonChar(0x01);
+    comm.SetXoffChar(0x02);
+    setup(comm);
+    comm.OpenPort();
+    const auto seen = pty.slaveTermios().value();
+    QCOMPARE(seen.cflag & cflagMask, cflag);
+    QCOMPARE(seen.iflag & iflagMask, iflag);
+    // Always a raw line: nothing echoed or edited, reads wake on the first byte.
+    QCOMPARE(seen.lflag, 0u);
+    QCOMPARE(seen.oflag, 0u);
+    QCOMPARE(seen.cflag & (CREAD | CLOCAL), uint32_t{CREAD | CLOCAL});
+    QCOMPARE(int(seen.vmin), 1);
+    QCOMPARE(int(seen.vstart), 0x01);
+    QCOMPARE(int(seen.vstop), 0x02);
+}
+
+void TCommOnPty::portNamesMapToDevices_data() {
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<bool>("relative");
+    QTest::newRow("absolute path") << QString() << false;
+    QTest::newRow("device prefix, absolute path") << QStringLiteral("\\\\.\\") << false;
+    QTest::newRow("name under /dev") << QString() << true;
+    QTest::newRow("device prefix, name under /dev") << QStringLiteral("\\\\.\\") << true;
+}
+
+void TCommOnPty::portNamesMapToDevices() {
+    QFETCH(QString, prefix);
+    QFETCH(bool, relative);
+    PseudoTerminal pty;
+    QString name = QString::fromStdString(pty.slavePath());
+    QVERIFY(name.startsWith(QStringLiteral("/dev/")));
+    if (relative)
+        name = name.mid(5);
+    TComm comm;
+    configureLikeComm1(comm, pty.slavePath());
+    comm.SetCommName(prefix + name);
+    comm.OpenPort();
+    QVERIFY(comm.SendData("x", 1));
+    QCOMPARE(test::readFromMaster(pty, 1), QByteArray("x"));
+}
+
+void TCommOnPty::longBurstArrivesInFullChunks() {
+    PseudoTerminal pty;
+    TComm comm;
+    CommRecorder events(comm);
+    configureLikeComm1(comm, pty.slavePath());
+    comm.OpenPort();
+    const QByteArray burst = test::patternBytes(5000);
+    QVERIFY(test::writeToMaster(pty, burst));
+    QTRY_COMPARE_WITH_TIMEOUT(events.received().size(), burst.size(), 10000);
+    QCOMPARE(events.chunks.size(), 3);
+    QCOMPARE(events.chunks[0].size(), 2048);
+    QCOMPARE(events.chunks[1].size(), 2048);
+    QCOMPARE(events.chunks[2].size(), 904);
+    QCOMPARE(events.received(), burst);
+    QVERIFY(events.chunksTerminated);
+}
+
+void TCommOnPty::burstArrivesAsOneChunk() {
+    PseudoTerminal pty;
+    TComm comm;
+    CommRecorder events(comm);
+    configureLikeComm1(comm, pty.slavePath());
+    comm.OpenPort();
+    // A 0 byte inside the data is delivered like any other.
+    const QByteArray reply = QByteArray("\x06\x00 reply", 8) + test::patternBytes(40);
+    QVERIFY(test::writeToMaster(pty, reply));
+    QTRY_VERIFY_WITH_TIMEOUT(!events.chunks.isEmpty(), 10000);
+    QCOMPARE(events.chunks, QList<QByteArray>{reply});
+    QVERIFY(events.chunksTerminated);
+}
+
+void TCommOnPty::readTimeoutsDecideChunks_data() {
+    QTest::addColumn<quint32>("interval");
+    QTest::addColumn<quint32>("multiplier");
+    QTest::addColumn<quint32>("constant");
+    QTest::addColumn<QList<int>>("writes");
+    QTest::addColumn<QList<int>>("chunks");
+    const quint32 atOnce = 0xFFFFFFFF;
+    QTest::newRow("interval") << 100u << 0u << 0u << QList<int>{300} << QList<int>{300};
+    QTest::newRow("no time-outs: only a full buffer completes")
+        << 0u << 0u << 0u << QList<int>{100, 1948, 10} << QList<int>{2048};
+    QTest::newRow("total") << 0u << 0u << 200u << QList<int>{100} << QList<int>{100};
+    QTest::newRow("at once") << atOnce << 0u << 0u << QList<int>{5} << QList<int>{5};
+    QTest::newRow("at once after the first byte") << atOnce << atOnce << 1000u << QList<int>{7} << QList<int>{7};
+}
+
+void TCommOnPty::readTimeoutsDecideChunks() {
+    QFETCH(quint32, interval);
+    QFETCH(quint32, multiplier);
+    QFETCH(quint32, constant);
+    QFETCH(QList<int>, writes);
+    QFETCH(QList<int>, chunks);
+    PseudoTerminal pty;
+    TComm comm;
+    CommRecorder events(comm);
+    configureLikeComm1(comm, pty.slavePath());
+    comm.SetReadIntervalTimeout(interval);
+    comm.SetReadTotalTimeoutMultiplier(multiplier);
+    comm.SetReadTotalTimeoutConstant(constant);
+    comm.OpenPort();
+    QByteArray sent;
+    for (int size : writes) {
+        const QByteArray bytes = test::patternBytes(size);
+        QVERIFY(test::writeToMaster(pty, bytes));
+        sent += bytes;
+    }
+    const int expectedTotal = std::accumulate(chunks.begin(), chunks.end(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(events.received().size(), expectedTotal, 10000);
+    QList<int> sizes;
+    for (const QByteArray& chunk : events.chunks)
+        sizes.append(int(chunk.size()));
+    QCOMPARE(sizes, chunks);
+    QVERIFY(sent.startsWith(events.received()));
+}
+
+void TCommOnPty::sendDataEmptyAfterOpenAndAfterWrites() {
+    PseudoTerminal pty;
+    TComm comm;
+    CommRecorder events(comm);
+    configureLikeComm1(comm, pty.slavePath());
+    comm.OpenPort();
+    QTRY_COMPARE(events.sendDataEmpty, 1);
+    QVERIFY(comm.SendData("R\x00\x10\x10", 4));
+    QCOMPARE(test::readFromMaster(pty, 4), QByteArray("R\x00\x10\x10", 4));
+    QTRY_COMPARE(events.sendDataEmpty, 2);
+    comm.ClosePort();
+    comm.OpenPort();
+    QTRY_COMPARE(events.sendDataEmpty, 3);
+}
+
+void TCommOnPty::blocksAreWrittenWholeInCallOrder() {
+    PseudoTerminal pty;
+    TComm comm;
+    configureLikeComm1(comm, pty.slavePath());
+    comm.OpenPort();
+    // Far more than the terminal buffers, so the driver takes the blocks in parts.
+    QByteArray expected;
+    for (int i = 0; i < 12; ++i) {
+        const QByteArray block = QByteArray::number(i) + ':' + test::patternBytes(9000 + i);
+        QVERIFY(comm.SendData(block.constData(), static_cast<quint16>(block.size())));
+        expected += block;
+    }
+    QCOMPARE(test::readFromMaster(pty, expected.size(), 20000), expected);
+}
+
+void TCommOnPty::closeWhileReplyArrives() {
+    PseudoTerminal pty;
+    TComm comm;
+    CommRecorder events(comm);
+    configureLikeComm1(comm, pty.slavePath());
+    comm.OpenPort();
+    const QByteArray reply = test::patternBytes(3000);
+    QVERIFY(test::writeToMaster(pty, reply.left(2500)));
+    comm.ClosePort();
+    QVERIFY(!comm.IsOpen());
+    // Chunks completed before the close are still delivered; the rest is dropped.
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(reply.startsWith(events.received()));
+    for (const QByteArray& chunk : events.chunks)
+        QCOMPARE(chunk.size(), 2048);
+
+    comm.OpenPort();
+    events.chunks.clear();
+    const QByteArray next("fresh reply");
+    QVERIFY(test::writeToMaster(pty, next));
+    QTRY_COMPARE_WITH_TIMEOUT(events.received(), next, 10000);
+}
+
+void TCommOnPty::regularFileIsNotACommPort() {
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    const qsizetype descriptors = test::openDescriptorCount();
+    TComm comm;
+    comm.SetCommName(file.fileName());
+    try {
+        comm.OpenPort();
+        QFAIL("a regular file was opened as a port");
+    } catch (const ECommsError& error) {
+        QCOMPARE(QByteArray(error.what()), QByteArray("File handle is not a comm handle "));
+        QCOMPARE(error.reason(), OpenFailure::NotCharDevice);
+    }
+    QVERIFY(!comm.IsOpen());
+    QCOMPARE(test::openDescriptorCount(), descriptors);
+}
+
+enum class Holder { Nobody, SecondComponent, OtherProcess };
+Q_DECLARE_METATYPE(Holder)
+
+void TCommOnPty::openRefused_data() {
+    QTest::addColumn<bool>("missing");
+    QTest::addColumn<Holder>("holder");
+    QTest::addColumn<OpenFailure>("reason");
+    QTest::newRow("no such device") << true << Holder::Nobody << OpenFailure::NotFound;
+    QTest::newRow("held by another component") << false << Holder::SecondComponent << OpenFailure::Busy;
+    QTest::newRow("held by another process") << false << Holder::OtherProcess << OpenFailure::Busy;
+}
+
+void TCommOnPty::openRefused() {
+    QFETCH(bool, missing);
+    QFETCH(Holder, holder);
+    QFETCH(OpenFailure, reason);
+    PseudoTerminal pty;
+    const std::string path = missing ? pty.slavePath() + "-missing" : pty.slavePath();
+
+    TComm first;
+    CommRecorder firstEvents(first);
+    configureLikeComm1(first, path);
+    std::unique_ptr<PortHeldByOtherProcess> other;
+    if (holder == Holder::SecondComponent) {
+        first.OpenPort();
+        // Both threads are up (each has its own descriptors) before counting.
+        QVERIFY(test::writeToMaster(pty, "hi"));
+        QTRY_COMPARE(firstEvents.chunks.size(), 1);
+        QTRY_COMPARE(firstEvents.sendDataEmpty, 1);
+    }
+    if (holder == Holder::OtherProcess) {
+        other = std::make_unique<PortHeldByOtherProcess>(path);
+        QVERIFY(other->held());
+    }
+
+    const qsizetype descriptors = test::openDescriptorCount();
+    TComm comm;
+    configureLikeComm1(comm, path);
+    try {
+        comm.OpenPort();
+        QFAIL("the port opened");
+    } catch (const ECommsError& error) {
+        QCOMPARE(QByteArray(error.what()), QByteArray("Error opening serial port"));
+        QCOMPARE(error.reason(), reason);
+        QVERIFY(error.systemError() != 0);
+    }
+    QVERIFY(!comm.IsOpen());
+    QCOMPARE(test::openDescriptorCount(), descriptors);
+
+    if (holder == Holder::SecondComponent) {
+        // The holder is untouched by the refused attempt.
+        QVERIFY(first.SendData("ok", 2));
+        QCOMPARE(test::readFromMaster(pty, 2), QByteArray("ok"));
+    }
+    if (holder != Holder::Nobody) {
+        first.ClosePort();
+        other.reset();
+        comm.OpenPort(); // free again once the holder lets go
+        QVERIFY(comm.IsOpen());
+    }
+}
+
+void TCommOnPty::peerHangUpRequestsHangup() {
+    PseudoTerminal pty;
+    TComm comm;
+    CommRecorder events(comm);
+    configureLikeComm1(comm, pty.slavePath());
+    comm.OpenPort();
+    QTRY_COMPARE(events.sendDataEmpty, 1);
+    pty.hangUp();
+    QTRY_COMPARE_WITH_TIMEOUT(events.hangups, 1, 10000);
+    QVERIFY(comm.IsOpen()); // the component reports, the owner decides
+    comm.ClosePort();
+    QVERIFY(!comm.IsOpen());
+}
+
+void TCommOnPty::openCloseCyclesLeaveNothingBehind() {
+    PseudoTerminal pty;
+    TComm comm;
+    CommRecorder events(comm);
+    configureLikeComm1(comm, pty.slavePath());
+    const qsizetype descriptors = test::openDescriptorCount();
+    const qsizetype threads = test::threadCount();
+    for (int cycle = 0; cycle < 40; ++cycle) {
+        comm.OpenPort();
+        QVERIFY(comm.SendData("ATE0\r", 5));
+        if (cycle % 2 == 0)
+            QCOMPARE(test::readFromMaster(pty, 5), QByteArray("ATE0\r"));
+        comm.ClosePort();
+    }
+    test::readFromMaster(pty, 1000, 100); // drain what the odd cycles left
+    QCOMPARE(test::openDescriptorCount(), descriptors);
+    // A finished thread may take a moment to leave the task list.
+    QTRY_VERIFY(test::threadCount() <= threads);
+}
+
+void TCommOnPty::destructorClosesOpenPort() {
+    PseudoTerminal pty;
+    const qsizetype descriptors = test::openDescriptorCount();
+    const qsizetype threads = test::threadCount();
+    {
+        TComm comm;
+        configureLikeComm1(comm, pty.slavePath());
+        comm.OpenPort();
+    }
+    QCOMPARE(test::openDescriptorCount(), descriptors);
+    QTRY_VERIFY(test::threadCount() <= threads);
+    TComm again;
+    configureLikeComm1(again, pty.slavePath());
+    again.OpenPort();
+    QVERIFY(again.IsOpen());
+}
+
+QTEST_GUILESS_MAIN(TCommOnPty)
+#include "tst_tcomm_pty.moc"
