@@ -1,5 +1,7 @@
 #include "cli/arguments.h"
 
+#include "cli/nametable.h"
+
 #include <QCommandLineParser>
 
 namespace pttprog::cli {
@@ -13,7 +15,7 @@ const QString kTrace = QStringLiteral("trace");
 const QString kHelp = QStringLiteral("help");
 const QString kNewDealer = QStringLiteral("new-dealer");
 
-const std::array<std::pair<Command, QString>, 6> kCommandNames{{
+const NameTable<Command, 6> kCommandNames{{
     {Command::Ports, QStringLiteral("ports")},
     {Command::Version, QStringLiteral("version")},
     {Command::Read, QStringLiteral("read")},
@@ -22,7 +24,9 @@ const std::array<std::pair<Command, QString>, 6> kCommandNames{{
     {Command::Load, QStringLiteral("load")},
 }};
 
-Refusal Usage(const QString& detail) { return {detail, QStringLiteral("see --help")}; }
+Refusal Usage(const QString& detail) {
+    return {detail, QStringLiteral("see --help")};
+}
 
 // The global options are understood before the command and after it alike.
 void AddGlobalOptions(QCommandLineParser& parser) {
@@ -45,10 +49,7 @@ void TakeGlobalOptions(const QCommandLineParser& parser, CommandLine& line) {
 }
 
 std::optional<Command> CommandNamed(const QString& name) {
-    for (const auto& [command, known] : kCommandNames)
-        if (known == name)
-            return command;
-    return std::nullopt;
+    return Named(kCommandNames, name);
 }
 
 void AddBlockOptions(QCommandLineParser& parser, Block block) {
@@ -80,8 +81,9 @@ std::optional<Refusal> TakeBlockValues(const QCommandLineParser& parser, const Q
         call.newDealer = parser.value(kNewDealer);
     if (call.block == Block::Gps && call.values.value("mode").toString() != QStringLiteral("server") &&
         call.values.size() > 1)
-        return Usage(QStringLiteral("%1: --address, --server-port, --phone and --terminal-id need --mode server")
-                         .arg(context));
+        return Usage(
+            QStringLiteral("%1: --address, --server-port, --phone and --terminal-id need --mode server")
+                .arg(context));
     return std::nullopt;
 }
 
@@ -92,16 +94,18 @@ std::optional<Refusal> ExpectOperands(const QStringList& operands, qsizetype cou
 }
 
 // The command's own arguments: its operands and, for a write, the block's options.
-std::optional<Refusal> ParseCommandArguments(const QString& program, const QStringList& rest, CommandLine& line) {
+std::optional<Refusal> ParseCommandArguments(const QString& program, const QStringList& rest,
+                                             CommandLine& line) {
     Invocation& call = line.invocation;
     const bool write = call.command == Command::Write;
     if (call.command == Command::Read || write) {
         const QString name = rest.value(0);
         const auto block = BlockNamed(name);
         if (!block)
-            return Usage(name.isEmpty() ? QStringLiteral("which block? main, apn, gps, url, boot or dealer")
-                                        : QStringLiteral("unknown block \"%1\": main, apn, gps, url, boot or dealer")
-                                              .arg(name));
+            return Usage(
+                name.isEmpty()
+                    ? QStringLiteral("which block? main, apn, gps, url, boot or dealer")
+                    : QStringLiteral("unknown block \"%1\": main, apn, gps, url, boot or dealer").arg(name));
         call.block = *block;
     }
     QCommandLineParser parser;

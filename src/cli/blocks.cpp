@@ -1,5 +1,7 @@
 #include "cli/blocks.h"
 
+#include "cli/nametable.h"
+
 #include "protocol/messages.h"
 
 #include <QJsonValue>
@@ -13,7 +15,7 @@ namespace {
 
 using radio::GpsMode;
 
-const std::array<std::pair<Block, QString>, 6> kBlockNames{{
+const NameTable<Block, 6> kBlockNames{{
     {Block::Main, QStringLiteral("main")},
     {Block::Apn, QStringLiteral("apn")},
     {Block::Gps, QStringLiteral("gps")},
@@ -22,7 +24,7 @@ const std::array<std::pair<Block, QString>, 6> kBlockNames{{
     {Block::Dealer, QStringLiteral("dealer")},
 }};
 
-const std::array<std::pair<GpsMode, QString>, 3> kGpsModeNames{{
+const NameTable<GpsMode, 3> kGpsModeNames{{
     {GpsMode::Off, QStringLiteral("off")},
     {GpsMode::Poc, QStringLiteral("poc")},
     {GpsMode::Server, QStringLiteral("server")},
@@ -68,8 +70,12 @@ bool AllDigits(const QString& text) {
     return digits.match(text).hasMatch();
 }
 
-Refusal Own(const QString& detail) { return {detail, {}}; }
-Refusal Window(const QString& message, const QString& detail = {}) { return {message, detail}; }
+Refusal Own(const QString& detail) {
+    return {detail, {}};
+}
+Refusal Window(const QString& message, const QString& detail = {}) {
+    return {message, detail};
+}
 
 std::optional<Refusal> FromCore(const std::optional<QString>& refusal) {
     if (refusal)
@@ -88,19 +94,21 @@ std::optional<Refusal> NonTextValue(Block block, const Values& values) {
     return std::nullopt;
 }
 
+// The four octet texts as the boxes would hold them: one to three digits each, at most 255.
 std::variant<std::array<QString, 4>, Refusal> Octets(const QString& ip) {
     if (ip.isEmpty())
         return Window(msg::kWritePrecheck, QStringLiteral("the server IP address is empty"));
     static const QRegularExpression octet(QStringLiteral("^[0-9]{1,3}$"));
     const QStringList parts = ip.split('.');
     std::array<QString, 4> octets;
-    if (parts.size() != static_cast<qsizetype>(octets.size()))
-        return Own(QStringLiteral("malformed IP address \"%1\": four numbers 0 to 255 separated by dots").arg(ip));
+    const bool fourNumbers = parts.size() == static_cast<qsizetype>(octets.size()) &&
+                             std::all_of(parts.begin(), parts.end(),
+                                         [](const QString& part) { return octet.match(part).hasMatch(); });
+    if (!fourNumbers)
+        return Own(
+            QStringLiteral("malformed IP address \"%1\": four numbers 0 to 255 separated by dots").arg(ip));
     for (size_t i = 0; i < octets.size(); ++i) {
         octets[i] = parts[static_cast<qsizetype>(i)];
-        if (!octet.match(octets[i]).hasMatch())
-            return Own(
-                QStringLiteral("malformed IP address \"%1\": four numbers 0 to 255 separated by dots").arg(ip));
         if (octets[i].toInt() > 255)
             return Window(msg::kOctetRange, QStringLiteral("%1 in the IP address %2").arg(octets[i], ip));
     }
@@ -127,7 +135,8 @@ std::variant<Steps, Refusal> MainWrite(const Values& values, const WriteExtras& 
     if (auto refusal = FromCore(radio::RefuseMainInput(settings, newDealer)))
         return *refusal;
     return Steps([settings, newDealer](Link& link, int) {
-        return radio::WriteMainSteps(link, [settings] { return settings; }, newDealer, [](int) {});
+        return radio::WriteMainSteps(
+            link, [settings] { return settings; }, newDealer, [](int) {});
     });
 }
 
@@ -135,21 +144,16 @@ std::variant<Steps, Refusal> ApnWrite(const Values& values) {
     const radio::ApnSettings settings{Text(values, "name"), Text(values, "password")};
     if (auto refusal = FromCore(radio::RefuseApnInput(settings)))
         return *refusal;
-    return Steps([settings](Link& link, int) { return radio::WriteApnSteps(link, [settings] { return settings; }); });
+    return Steps(
+        [settings](Link& link, int) { return radio::WriteApnSteps(link, [settings] { return settings; }); });
 }
 
 std::optional<GpsMode> GpsModeNamed(const QString& name) {
-    for (const auto& [mode, modeName] : kGpsModeNames)
-        if (modeName == name)
-            return mode;
-    return std::nullopt;
+    return Named(kGpsModeNames, name);
 }
 
 QString GpsModeName(GpsMode mode) {
-    for (const auto& [known, name] : kGpsModeNames)
-        if (known == mode)
-            return name;
-    return {};
+    return NameOf(kGpsModeNames, mode);
 }
 
 std::variant<Steps, Refusal> GpsWrite(const Values& values) {
@@ -169,7 +173,8 @@ std::variant<Steps, Refusal> GpsWrite(const Values& values) {
         return *refusal;
     const GpsMode chosen = *mode;
     return Steps([chosen, server](Link& link, int) {
-        return radio::WriteGpsSteps(link, [chosen] { return chosen; }, [server] { return server; });
+        return radio::WriteGpsSteps(
+            link, [chosen] { return chosen; }, [server] { return server; });
     });
 }
 
@@ -214,7 +219,8 @@ std::variant<Steps, Refusal> DealerWrite(const Values& values, const WriteExtras
 
 Values MainValuesByName(const radio::MainValues& main) {
     const auto& o = main.octets;
-    const bool noAddress = std::all_of(o.begin(), o.end(), [](const QString& octet) { return octet.isEmpty(); });
+    const bool noAddress =
+        std::all_of(o.begin(), o.end(), [](const QString& octet) { return octet.isEmpty(); });
     return {
         {"ip", noAddress ? QString() : QStringList{o[0], o[1], o[2], o[3]}.join('.')},
         {"account", main.account},
@@ -240,27 +246,27 @@ Steps GpsReadSteps(Values& values) {
 } // namespace
 
 QString BlockName(Block block) {
-    for (const auto& [known, name] : kBlockNames)
-        if (known == block)
-            return name;
-    return {};
+    return NameOf(kBlockNames, block);
 }
 
 std::optional<Block> BlockNamed(const QString& name) {
-    for (const auto& [block, known] : kBlockNames)
-        if (known == name)
-            return block;
-    return std::nullopt;
+    return Named(kBlockNames, name);
 }
 
 std::span<const Field> Fields(Block block) {
     switch (block) {
-    case Block::Main: return kMainFields;
-    case Block::Apn: return kApnFields;
-    case Block::Gps: return kGpsFields;
-    case Block::Url: return kUrlFields;
-    case Block::Boot: return kBootFields;
-    case Block::Dealer: return kDealerFields;
+    case Block::Main:
+        return kMainFields;
+    case Block::Apn:
+        return kApnFields;
+    case Block::Gps:
+        return kGpsFields;
+    case Block::Url:
+        return kUrlFields;
+    case Block::Boot:
+        return kBootFields;
+    case Block::Dealer:
+        return kDealerFields;
     }
     return {};
 }
@@ -269,12 +275,18 @@ std::variant<Steps, Refusal> CheckedWrite(Block block, const Values& values, con
     if (auto refusal = NonTextValue(block, values))
         return *refusal;
     switch (block) {
-    case Block::Main: return MainWrite(values, extras);
-    case Block::Apn: return ApnWrite(values);
-    case Block::Gps: return GpsWrite(values);
-    case Block::Url: return UrlWrite(values);
-    case Block::Boot: return BootWrite(values);
-    case Block::Dealer: return DealerWrite(values, extras);
+    case Block::Main:
+        return MainWrite(values, extras);
+    case Block::Apn:
+        return ApnWrite(values);
+    case Block::Gps:
+        return GpsWrite(values);
+    case Block::Url:
+        return UrlWrite(values);
+    case Block::Boot:
+        return BootWrite(values);
+    case Block::Dealer:
+        return DealerWrite(values, extras);
     }
     return Own(QStringLiteral("unknown block"));
 }
@@ -284,7 +296,8 @@ Steps ReadSteps(Block block, Values& values) {
     case Block::Main:
         return [&values](Link& link, int) {
             return radio::ReadMainSteps(
-                link, [&values](const radio::MainValues& main) { values = MainValuesByName(main); }, [](int) {});
+                link, [&values](const radio::MainValues& main) { values = MainValuesByName(main); },
+                [](int) {});
         };
     case Block::Apn:
         return [&values](Link& link, int) {
@@ -292,7 +305,8 @@ Steps ReadSteps(Block block, Values& values) {
                 values = {{"name", apn.name}, {"password", apn.password}};
             });
         };
-    case Block::Gps: return GpsReadSteps(values);
+    case Block::Gps:
+        return GpsReadSteps(values);
     case Block::Url:
         return [&values](Link& link, int) {
             return radio::ReadUrlSteps(link, [&values](const QString& url) { values = {{"url", url}}; });
@@ -305,8 +319,9 @@ Steps ReadSteps(Block block, Values& values) {
         };
     case Block::Dealer:
         return [&values](Link& link, int) {
-            return radio::ReadDealerSteps(link,
-                                          [&values](const QString& password) { values = {{"password", password}}; });
+            return radio::ReadDealerSteps(link, [&values](const QString& password) {
+                values = {{"password", password}};
+            });
         };
     }
     return {};

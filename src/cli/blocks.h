@@ -20,7 +20,7 @@ enum class Block { Main, Apn, Gps, Url, Boot, Dealer };
 // The order in which a profile is read and written. The boot lines share their bytes with the
 // GPS server, so the GPS block follows them and wins; the dealer password changes the login of
 // every later exchange, so it comes last.
-inline constexpr std::array<Block, 6> kProfileOrder{Block::Main, Block::Apn,  Block::Url,
+inline constexpr std::array<Block, 6> kProfileOrder{Block::Main, Block::Apn, Block::Url,
                                                     Block::Boot, Block::Gps, Block::Dealer};
 
 QString BlockName(Block block);

@@ -9,7 +9,9 @@ namespace {
 
 const QString kFormat = QStringLiteral("pttprog-profile");
 
-Refusal Invalid(const QString& detail) { return {QStringLiteral("not a usable profile: ") + detail, {}}; }
+Refusal Invalid(const QString& detail) {
+    return {QStringLiteral("not a usable profile: ") + detail, {}};
+}
 
 bool KnownKey(Block block, const QString& key) {
     for (const Field& field : Fields(block))

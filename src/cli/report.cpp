@@ -13,7 +13,9 @@ void Print(std::FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
-void PrintLine(std::FILE* stream, const QString& text) { Print(stream, text + '\n'); }
+void PrintLine(std::FILE* stream, const QString& text) {
+    Print(stream, text + '\n');
+}
 
 QString ValueText(const QJsonValue& value) {
     return value.isString() ? value.toString() : QStringLiteral("(unknown)");

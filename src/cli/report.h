@@ -12,7 +12,8 @@ namespace pttprog::cli {
 
 class Reporter {
 public:
-    explicit Reporter(bool json) : json_(json) {}
+    explicit Reporter(bool json)
+        : json_(json) {}
 
     // A message that ends an exchange or a command; failures go to stderr.
     void Message(const QString& text, bool ok);
@@ -23,7 +24,7 @@ public:
     void Detail(const QString& text);
 
     void BlockValues(Block block, const Values& values); // read: its values, in the block's order
-    void Output(const QString& text);       // the plain output of a command (stdout)
+    void Output(const QString& text);                    // the plain output of a command (stdout)
     void Set(const QString& key, const QJsonValue& value) { object_.insert(key, value); }
 
     // Prints the JSON object when asked for one; returns the exit code.

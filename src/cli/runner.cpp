@@ -1,10 +1,10 @@
 #include "cli/runner.h"
 
 #include "cli/interrupt.h"
-#include "cli/portlist.h"
 #include "cli/profile.h"
 #include "protocol/codecs.h"
 #include "protocol/messages.h"
+#include "serial/serialports.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,7 +18,8 @@ namespace pttprog::cli {
 namespace {
 
 void TraceLine(const QString& text) {
-    const QByteArray line = (QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz ")) + text + '\n').toUtf8();
+    const QByteArray line =
+        (QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz ")) + text + '\n').toUtf8();
     std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
 }
 
@@ -41,7 +42,8 @@ public:
         ExchangeJob job{port_, login, {}, steps};
         if (link_.Trace)
             job.atAttemptStart = [](int attempt) {
-                TraceLine(QStringLiteral("attempt %1 at %2 baud").arg(attempt + 1).arg(AttemptBaudRate(attempt)));
+                TraceLine(
+                    QStringLiteral("attempt %1 at %2 baud").arg(attempt + 1).arg(AttemptBaudRate(attempt)));
             };
         message.clear();
         return RunExchange(link_, job, [&message](const QString& text) { message = text; });
@@ -66,7 +68,7 @@ private:
 };
 
 std::variant<QString, Refusal> CheckedPort(const Invocation& call, const QString& missingMessage) {
-    const QString port = call.port ? *call.port : ListedPorts().value(0);
+    const QString port = call.port ? *call.port : ListSerialPorts().value(0);
     if (port.isEmpty())
         return Refusal{missingMessage, QStringLiteral("no serial port: give --port PATH")};
     return port;
@@ -103,7 +105,7 @@ int Refused(Reporter& reporter, const Refusal& refusal) {
 }
 
 int RunPorts(Reporter& reporter) {
-    const QStringList ports = ListedPorts();
+    const QStringList ports = ListSerialPorts();
     reporter.Set("ports", QJsonArray::fromStringList(ports));
     for (const QString& port : ports)
         reporter.Output(port + '\n');
@@ -192,12 +194,14 @@ int RunSave(const Invocation& call, Reporter& reporter) {
         const bool ok = outcome == ExchangeOutcome::Succeeded;
         reporter.BlockMessage(block, message, ok);
         if (!ok)
-            return StoppedAt(reporter, block, QStringLiteral("save stopped at block %1; no file was written"), outcome);
+            return StoppedAt(reporter, block, QStringLiteral("save stopped at block %1; no file was written"),
+                             outcome);
         profile.push_back({block, values});
     }
     QSaveFile file(call.file);
     if (!file.open(QIODevice::WriteOnly) || file.write(ProfileJson(profile)) < 0 || !file.commit()) {
-        reporter.Detail(QStringLiteral("cannot write the profile file %1: %2").arg(call.file, file.errorString()));
+        reporter.Detail(
+            QStringLiteral("cannot write the profile file %1: %2").arg(call.file, file.errorString()));
         return reporter.Finish(kExitFileNotWritten);
     }
     reporter.Output(QStringLiteral("saved %1\n").arg(call.file));
@@ -213,7 +217,8 @@ struct CheckedBlock {
 std::variant<std::vector<CheckedBlock>, Refusal> CheckedProfile(const QString& path, Reporter& reporter) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return Refusal{QStringLiteral("cannot read the profile file %1: %2").arg(path, file.errorString()), {}};
+        return Refusal{QStringLiteral("cannot read the profile file %1: %2").arg(path, file.errorString()),
+                       {}};
     auto profile = ParseProfile(file.readAll());
     if (auto* refusal = std::get_if<Refusal>(&profile))
         return *refusal;
@@ -223,7 +228,8 @@ std::variant<std::vector<CheckedBlock>, Refusal> CheckedProfile(const QString& p
         if (auto* refusal = std::get_if<Refusal>(&steps)) {
             reporter.Set("block", BlockName(block));
             const QString where = QStringLiteral("profile block %1").arg(BlockName(block));
-            return Refusal{refusal->message, refusal->detail.isEmpty() ? where : where + ": " + refusal->detail};
+            return Refusal{refusal->message,
+                           refusal->detail.isEmpty() ? where : where + ": " + refusal->detail};
         }
         blocks.push_back({block, std::get<Steps>(steps)});
     }
@@ -255,24 +261,35 @@ int RunLoad(const Invocation& call, Reporter& reporter) {
 
 int ExitStatusFor(ExchangeOutcome outcome) {
     switch (outcome) {
-    case ExchangeOutcome::Succeeded: return kExitSuccess;
-    case ExchangeOutcome::Failed: return kExitBlockFailed;
-    case ExchangeOutcome::LoginRefused: return kExitLoginRefused;
-    case ExchangeOutcome::NoAnswer: return kExitNoAnswer;
+    case ExchangeOutcome::Succeeded:
+        return kExitSuccess;
+    case ExchangeOutcome::Failed:
+        return kExitBlockFailed;
+    case ExchangeOutcome::LoginRefused:
+        return kExitLoginRefused;
+    case ExchangeOutcome::NoAnswer:
+        return kExitNoAnswer;
     case ExchangeOutcome::PortBusy:
-    case ExchangeOutcome::PortDenied: return kExitPortUnavailable;
+    case ExchangeOutcome::PortDenied:
+        return kExitPortUnavailable;
     }
     return kExitBlockFailed;
 }
 
 int Run(const Invocation& call, Reporter& reporter) {
     switch (call.command) {
-    case Command::Ports: return RunPorts(reporter);
-    case Command::Version: return RunVersion(call, reporter);
-    case Command::Read: return RunRead(call, reporter);
-    case Command::Write: return RunWrite(call, reporter);
-    case Command::Save: return RunSave(call, reporter);
-    case Command::Load: return RunLoad(call, reporter);
+    case Command::Ports:
+        return RunPorts(reporter);
+    case Command::Version:
+        return RunVersion(call, reporter);
+    case Command::Read:
+        return RunRead(call, reporter);
+    case Command::Write:
+        return RunWrite(call, reporter);
+    case Command::Save:
+        return RunSave(call, reporter);
+    case Command::Load:
+        return RunLoad(call, reporter);
     }
     return kExitRefused;
 }

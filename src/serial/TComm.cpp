@@ -71,7 +71,9 @@ platform::RtsMode toRtsMode(TRtsControl value) {
     return platform::RtsMode::Enable;
 }
 
-int toDataBits(TByteSize value) { return static_cast<int>(value) + 5; }
+int toDataBits(TByteSize value) {
+    return static_cast<int>(value) + 5;
+}
 
 platform::ParityMode toParityMode(TParity value) {
     switch (value) {
@@ -101,6 +103,18 @@ platform::StopBitsMode toStopBitsMode(TStopBits value) {
     return platform::StopBitsMode::One;
 }
 
+// Empty when the thread could not be created or started.
+template <typename Worker>
+std::unique_ptr<Worker> startWorker(platform::Port& port, TCommNotifier& notifier) {
+    try {
+        auto worker = std::make_unique<Worker>(port, notifier);
+        if (worker->Launch())
+            return worker;
+    } catch (const std::bad_alloc&) {
+    }
+    return nullptr;
+}
+
 } // namespace
 
 ECommsError::ECommsError(const std::string& message, OpenFailure reason, int systemError)
@@ -113,7 +127,9 @@ TComm::TComm(QObject* owner, std::shared_ptr<platform::Backend> backend)
     , backend_(backend ? std::move(backend) : platform::systemBackend())
     , notifier_(std::make_unique<TCommNotifier>(*this)) {}
 
-TComm::~TComm() { ClosePort(); }
+TComm::~TComm() {
+    ClosePort();
+}
 
 void TComm::OpenPort() {
     if (IsOpen())
@@ -132,25 +148,14 @@ void TComm::OpenPort() {
 }
 
 void TComm::StartThreads() {
-    const auto launched = [](auto& thread, QThread::Priority priority) {
-        return thread && thread->Launch(priority);
-    };
-    try {
-        readThread_ = std::make_unique<TReadThread>(*port_, *notifier_);
-    } catch (const std::bad_alloc&) {
-    }
-    if (!launched(readThread_, QThread::HighestPriority)) {
-        readThread_.reset();
+    readThread_ = startWorker<TReadThread>(*port_, *notifier_);
+    if (!readThread_) {
         port_.reset();
         throw ECommsError("Unable to create read thread");
     }
-    try {
-        writeThread_ = std::make_unique<TWriteThread>(*port_, *notifier_);
-    } catch (const std::bad_alloc&) {
-    }
-    if (!launched(writeThread_, QThread::HighPriority)) {
+    writeThread_ = startWorker<TWriteThread>(*port_, *notifier_);
+    if (!writeThread_) {
         StopReadThread();
-        writeThread_.reset();
         port_.reset();
         throw ECommsError("Unable to create write thread");
     }
@@ -193,7 +198,9 @@ bool TComm::SendData(const char* data, quint16 length) {
     }
 }
 
-bool TComm::IsOpen() const { return port_ != nullptr; }
+bool TComm::IsOpen() const {
+    return port_ != nullptr;
+}
 
 void TComm::ApplyCommState() {
     platform::LineSettings settings;
@@ -225,8 +232,7 @@ void TComm::ApplyTimeouts() {
                           writeTotalTimeoutMultiplier_, writeTotalTimeoutConstant_});
 }
 
-template <typename T>
-void TComm::ChangeSetting(T& field, T value, void (TComm::*apply)()) {
+template <typename T> void TComm::ChangeSetting(T& field, T value, void (TComm::*apply)()) {
     if (field == value)
         return;
     field = value;
@@ -235,59 +241,163 @@ void TComm::ChangeSetting(T& field, T value, void (TComm::*apply)()) {
 }
 
 // Only stored: the running port keeps its name, and its parity until the next line change.
-QString TComm::CommName() const { return commName_; }
-void TComm::SetCommName(const QString& value) { commName_ = value; }
-TParity TComm::Parity() const { return parity_; }
-void TComm::SetParity(TParity value) { parity_ = value; }
+QString TComm::CommName() const {
+    return commName_;
+}
+void TComm::SetCommName(const QString& value) {
+    commName_ = value;
+}
+TParity TComm::Parity() const {
+    return parity_;
+}
+void TComm::SetParity(TParity value) {
+    parity_ = value;
+}
 
-quint32 TComm::BaudRate() const { return baudRate_; }
-void TComm::SetBaudRate(quint32 value) { ChangeSetting(baudRate_, value, &TComm::ApplyCommState); }
-bool TComm::ParityCheck() const { return parityCheck_; }
-void TComm::SetParityCheck(bool value) { ChangeSetting(parityCheck_, value, &TComm::ApplyCommState); }
-bool TComm::Outx_CtsFlow() const { return outxCtsFlow_; }
-void TComm::SetOutx_CtsFlow(bool value) { ChangeSetting(outxCtsFlow_, value, &TComm::ApplyCommState); }
-bool TComm::Outx_DsrFlow() const { return outxDsrFlow_; }
-void TComm::SetOutx_DsrFlow(bool value) { ChangeSetting(outxDsrFlow_, value, &TComm::ApplyCommState); }
-TDtrControl TComm::DtrControl() const { return dtrControl_; }
-void TComm::SetDtrControl(TDtrControl value) { ChangeSetting(dtrControl_, value, &TComm::ApplyCommState); }
-bool TComm::DsrSensitivity() const { return dsrSensitivity_; }
-void TComm::SetDsrSensitivity(bool value) { ChangeSetting(dsrSensitivity_, value, &TComm::ApplyCommState); }
-bool TComm::TxContinueOnXoff() const { return txContinueOnXoff_; }
-void TComm::SetTxContinueOnXoff(bool value) { ChangeSetting(txContinueOnXoff_, value, &TComm::ApplyCommState); }
-bool TComm::Outx_XonXoffFlow() const { return outxXonXoffFlow_; }
-void TComm::SetOutx_XonXoffFlow(bool value) { ChangeSetting(outxXonXoffFlow_, value, &TComm::ApplyCommState); }
-bool TComm::Inx_XonXoffFlow() const { return inxXonXoffFlow_; }
-void TComm::SetInx_XonXoffFlow(bool value) { ChangeSetting(inxXonXoffFlow_, value, &TComm::ApplyCommState); }
-bool TComm::ReplaceWhenParityError() const { return replaceWhenParityError_; }
-void TComm::SetReplaceWhenParityError(bool value) { ChangeSetting(replaceWhenParityError_, value, &TComm::ApplyCommState); }
-bool TComm::IgnoreNullChar() const { return ignoreNullChar_; }
-void TComm::SetIgnoreNullChar(bool value) { ChangeSetting(ignoreNullChar_, value, &TComm::ApplyCommState); }
-TRtsControl TComm::RtsControl() const { return rtsControl_; }
-void TComm::SetRtsControl(TRtsControl value) { ChangeSetting(rtsControl_, value, &TComm::ApplyCommState); }
-quint16 TComm::XonLimit() const { return xonLimit_; }
-void TComm::SetXonLimit(quint16 value) { ChangeSetting(xonLimit_, value, &TComm::ApplyCommState); }
-quint16 TComm::XoffLimit() const { return xoffLimit_; }
-void TComm::SetXoffLimit(quint16 value) { ChangeSetting(xoffLimit_, value, &TComm::ApplyCommState); }
-TByteSize TComm::ByteSize() const { return byteSize_; }
-void TComm::SetByteSize(TByteSize value) { ChangeSetting(byteSize_, value, &TComm::ApplyCommState); }
-TStopBits TComm::StopBits() const { return stopBits_; }
-void TComm::SetStopBits(TStopBits value) { ChangeSetting(stopBits_, value, &TComm::ApplyCommState); }
-char TComm::XonChar() const { return xonChar_; }
-void TComm::SetXonChar(char value) { ChangeSetting(xonChar_, value, &TComm::ApplyCommState); }
-char TComm::XoffChar() const { return xoffChar_; }
-void TComm::SetXoffChar(char value) { ChangeSetting(xoffChar_, value, &TComm::ApplyCommState); }
-char TComm::ReplacedChar() const { return replacedChar_; }
-void TComm::SetReplacedChar(char value) { ChangeSetting(replacedChar_, value, &TComm::ApplyCommState); }
+quint32 TComm::BaudRate() const {
+    return baudRate_;
+}
+void TComm::SetBaudRate(quint32 value) {
+    ChangeSetting(baudRate_, value, &TComm::ApplyCommState);
+}
+bool TComm::ParityCheck() const {
+    return parityCheck_;
+}
+void TComm::SetParityCheck(bool value) {
+    ChangeSetting(parityCheck_, value, &TComm::ApplyCommState);
+}
+bool TComm::Outx_CtsFlow() const {
+    return outxCtsFlow_;
+}
+void TComm::SetOutx_CtsFlow(bool value) {
+    ChangeSetting(outxCtsFlow_, value, &TComm::ApplyCommState);
+}
+bool TComm::Outx_DsrFlow() const {
+    return outxDsrFlow_;
+}
+void TComm::SetOutx_DsrFlow(bool value) {
+    ChangeSetting(outxDsrFlow_, value, &TComm::ApplyCommState);
+}
+TDtrControl TComm::DtrControl() const {
+    return dtrControl_;
+}
+void TComm::SetDtrControl(TDtrControl value) {
+    ChangeSetting(dtrControl_, value, &TComm::ApplyCommState);
+}
+bool TComm::DsrSensitivity() const {
+    return dsrSensitivity_;
+}
+void TComm::SetDsrSensitivity(bool value) {
+    ChangeSetting(dsrSensitivity_, value, &TComm::ApplyCommState);
+}
+bool TComm::TxContinueOnXoff() const {
+    return txContinueOnXoff_;
+}
+void TComm::SetTxContinueOnXoff(bool value) {
+    ChangeSetting(txContinueOnXoff_, value, &TComm::ApplyCommState);
+}
+bool TComm::Outx_XonXoffFlow() const {
+    return outxXonXoffFlow_;
+}
+void TComm::SetOutx_XonXoffFlow(bool value) {
+    ChangeSetting(outxXonXoffFlow_, value, &TComm::ApplyCommState);
+}
+bool TComm::Inx_XonXoffFlow() const {
+    return inxXonXoffFlow_;
+}
+void TComm::SetInx_XonXoffFlow(bool value) {
+    ChangeSetting(inxXonXoffFlow_, value, &TComm::ApplyCommState);
+}
+bool TComm::ReplaceWhenParityError() const {
+    return replaceWhenParityError_;
+}
+void TComm::SetReplaceWhenParityError(bool value) {
+    ChangeSetting(replaceWhenParityError_, value, &TComm::ApplyCommState);
+}
+bool TComm::IgnoreNullChar() const {
+    return ignoreNullChar_;
+}
+void TComm::SetIgnoreNullChar(bool value) {
+    ChangeSetting(ignoreNullChar_, value, &TComm::ApplyCommState);
+}
+TRtsControl TComm::RtsControl() const {
+    return rtsControl_;
+}
+void TComm::SetRtsControl(TRtsControl value) {
+    ChangeSetting(rtsControl_, value, &TComm::ApplyCommState);
+}
+quint16 TComm::XonLimit() const {
+    return xonLimit_;
+}
+void TComm::SetXonLimit(quint16 value) {
+    ChangeSetting(xonLimit_, value, &TComm::ApplyCommState);
+}
+quint16 TComm::XoffLimit() const {
+    return xoffLimit_;
+}
+void TComm::SetXoffLimit(quint16 value) {
+    ChangeSetting(xoffLimit_, value, &TComm::ApplyCommState);
+}
+TByteSize TComm::ByteSize() const {
+    return byteSize_;
+}
+void TComm::SetByteSize(TByteSize value) {
+    ChangeSetting(byteSize_, value, &TComm::ApplyCommState);
+}
+TStopBits TComm::StopBits() const {
+    return stopBits_;
+}
+void TComm::SetStopBits(TStopBits value) {
+    ChangeSetting(stopBits_, value, &TComm::ApplyCommState);
+}
+char TComm::XonChar() const {
+    return xonChar_;
+}
+void TComm::SetXonChar(char value) {
+    ChangeSetting(xonChar_, value, &TComm::ApplyCommState);
+}
+char TComm::XoffChar() const {
+    return xoffChar_;
+}
+void TComm::SetXoffChar(char value) {
+    ChangeSetting(xoffChar_, value, &TComm::ApplyCommState);
+}
+char TComm::ReplacedChar() const {
+    return replacedChar_;
+}
+void TComm::SetReplacedChar(char value) {
+    ChangeSetting(replacedChar_, value, &TComm::ApplyCommState);
+}
 
-quint32 TComm::ReadIntervalTimeout() const { return readIntervalTimeout_; }
-void TComm::SetReadIntervalTimeout(quint32 value) { ChangeSetting(readIntervalTimeout_, value, &TComm::ApplyTimeouts); }
-quint32 TComm::ReadTotalTimeoutMultiplier() const { return readTotalTimeoutMultiplier_; }
-void TComm::SetReadTotalTimeoutMultiplier(quint32 value) { ChangeSetting(readTotalTimeoutMultiplier_, value, &TComm::ApplyTimeouts); }
-quint32 TComm::ReadTotalTimeoutConstant() const { return readTotalTimeoutConstant_; }
-void TComm::SetReadTotalTimeoutConstant(quint32 value) { ChangeSetting(readTotalTimeoutConstant_, value, &TComm::ApplyTimeouts); }
-quint32 TComm::WriteTotalTimeoutMultiplier() const { return writeTotalTimeoutMultiplier_; }
-void TComm::SetWriteTotalTimeoutMultiplier(quint32 value) { ChangeSetting(writeTotalTimeoutMultiplier_, value, &TComm::ApplyTimeouts); }
-quint32 TComm::WriteTotalTimeoutConstant() const { return writeTotalTimeoutConstant_; }
-void TComm::SetWriteTotalTimeoutConstant(quint32 value) { ChangeSetting(writeTotalTimeoutConstant_, value, &TComm::ApplyTimeouts); }
+quint32 TComm::ReadIntervalTimeout() const {
+    return readIntervalTimeout_;
+}
+void TComm::SetReadIntervalTimeout(quint32 value) {
+    ChangeSetting(readIntervalTimeout_, value, &TComm::ApplyTimeouts);
+}
+quint32 TComm::ReadTotalTimeoutMultiplier() const {
+    return readTotalTimeoutMultiplier_;
+}
+void TComm::SetReadTotalTimeoutMultiplier(quint32 value) {
+    ChangeSetting(readTotalTimeoutMultiplier_, value, &TComm::ApplyTimeouts);
+}
+quint32 TComm::ReadTotalTimeoutConstant() const {
+    return readTotalTimeoutConstant_;
+}
+void TComm::SetReadTotalTimeoutConstant(quint32 value) {
+    ChangeSetting(readTotalTimeoutConstant_, value, &TComm::ApplyTimeouts);
+}
+quint32 TComm::WriteTotalTimeoutMultiplier() const {
+    return writeTotalTimeoutMultiplier_;
+}
+void TComm::SetWriteTotalTimeoutMultiplier(quint32 value) {
+    ChangeSetting(writeTotalTimeoutMultiplier_, value, &TComm::ApplyTimeouts);
+}
+quint32 TComm::WriteTotalTimeoutConstant() const {
+    return writeTotalTimeoutConstant_;
+}
+void TComm::SetWriteTotalTimeoutConstant(quint32 value) {
+    ChangeSetting(writeTotalTimeoutConstant_, value, &TComm::ApplyTimeouts);
+}
 
 } // namespace pttprog

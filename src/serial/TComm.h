@@ -122,8 +122,7 @@ public:
 
 private:
     // Setters compare first; an open port gets the new value at once through apply.
-    template <typename T>
-    void ChangeSetting(T& field, T value, void (TComm::*apply)());
+    template <typename T> void ChangeSetting(T& field, T value, void (TComm::*apply)());
     void ApplyCommState();
     void ApplyTimeouts();
     void StartThreads();

@@ -3,6 +3,7 @@
 #include "serial/TComm.h"
 
 #include <QCoreApplication>
+#include <memory>
 #include <new>
 #include <optional>
 
@@ -19,13 +20,15 @@ TCommNotifier::~TCommNotifier() = default;
 
 bool TCommNotifier::Post(TCommMessage message) noexcept {
     try {
+        // One wake-up event per message, so a handler that runs a nested event loop still
+        // receives the messages queued after its own. Made before the message is queued, so
+        // that the queue's lock also hands the event itself over.
+        auto wakeUp = std::make_unique<QEvent>(kMessageWaiting);
         {
             std::lock_guard lock(mutex_);
             pending_.push_back(std::move(message));
         }
-        // One wake-up event per message, so a handler that runs a nested event loop still
-        // receives the messages queued after its own. Qt owns the posted event.
-        QCoreApplication::postEvent(this, new QEvent(kMessageWaiting));
+        QCoreApplication::postEvent(this, wakeUp.release()); // Qt owns it from here
         return true;
     } catch (const std::bad_alloc&) {
         return false;
@@ -33,12 +36,10 @@ bool TCommNotifier::Post(TCommMessage message) noexcept {
 }
 
 void TCommNotifier::customEvent(QEvent* event) {
-    if (event->type() != kMessageWaiting)
-        return;
     std::optional<TCommMessage> message;
     {
         std::lock_guard lock(mutex_);
-        if (pending_.empty())
+        if (event->type() != kMessageWaiting || pending_.empty())
             return;
         message = std::move(pending_.front());
         pending_.pop_front();

@@ -1,35 +1,40 @@
 #include "serial/TCommWorker.h"
 
+#include <system_error>
+
 namespace pttprog {
 
 TCommWorker::TCommWorker(platform::Port& port, TCommNotifier& notifier)
     : port_(port)
     , notifier_(notifier) {}
 
-bool TCommWorker::Launch(Priority priority) {
-    start(priority);
-    // QThread reports a failed creation only by being neither running nor finished.
-    return isRunning() || isFinished();
+TCommWorker::~TCommWorker() {
+    WaitEnded();
+}
+
+bool TCommWorker::Launch() {
+    try {
+        thread_ = std::thread([this] { Execute(); });
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
 }
 
 void TCommWorker::WaitEnded() {
-    wait();
-    [[maybe_unused]] const bool ended = ended_.load(std::memory_order_acquire);
-    Q_ASSERT(ended);
+    if (thread_.joinable())
+        thread_.join();
 }
 
-void TCommWorker::PostHangupRequest() { notifier_.Post({WM_COMM_HANGUP, {}, 0}); }
+void TCommWorker::PostHangupRequest() {
+    notifier_.Post({WM_COMM_HANGUP, {}, 0});
+}
 
 bool TCommWorker::PostOrHangUp(TCommMessage message) {
     if (notifier_.Post(std::move(message)))
         return true;
     PostHangupRequest();
     return false;
-}
-
-void TCommWorker::run() {
-    Execute();
-    ended_.store(true, std::memory_order_release);
 }
 
 } // namespace pttprog

@@ -1,11 +1,10 @@
 #pragma once
 // What the receive and transmit threads share: the open port, the notification window they
-// report to, and an end that the owner can wait for.
+// report to, and a thread that the owner starts and joins.
 
 #include "serial/TCommNotifier.h"
 
-#include <QThread>
-#include <atomic>
+#include <thread>
 
 namespace pttprog {
 
@@ -13,13 +12,18 @@ namespace platform {
 class Port;
 }
 
-class TCommWorker : public QThread {
+// A plain std::thread rather than QThread: a worker needs no event loop of its own, and a
+// join is a hand-over that race checkers can see (they cannot see into Qt's wait).
+class TCommWorker {
 public:
     TCommWorker(platform::Port& port, TCommNotifier& notifier);
+    virtual ~TCommWorker();
+    TCommWorker(const TCommWorker&) = delete;
+    TCommWorker& operator=(const TCommWorker&) = delete;
 
     // Starts the thread; false when the system could not create it.
-    bool Launch(Priority priority);
-    // Waits until the body has returned. The port's stop signal must be set first.
+    bool Launch();
+    // Waits until the thread has ended. The port's stop signal must be set first.
     void WaitEnded();
 
 protected:
@@ -32,11 +36,7 @@ protected:
     TCommNotifier& notifier_;
 
 private:
-    void run() final;
-
-    // Set when Execute() has returned; read after QThread::wait() so that race checkers, which
-    // cannot see into Qt's wait, also see everything the thread did.
-    std::atomic<bool> ended_{false};
+    std::thread thread_;
 };
 
 } // namespace pttprog

@@ -12,13 +12,15 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QString::fromUtf16(pttprog::kApplicationTitle));
 
     QString error;
-    const std::optional<pttprog::CommandLine> commandLine = pttprog::ParseCommandLine(QApplication::arguments(), error);
+    const std::optional<pttprog::CommandLine> commandLine =
+        pttprog::ParseCommandLine(QApplication::arguments(), error);
     if (!commandLine) {
         std::fprintf(stderr, "pttprog: %s\nusage: pttprog [--port PATH]...\n", qPrintable(error));
         return 2;
     }
 
-    const std::unique_ptr<pttprog::TForm1> mainWindow = pttprog::CreateForms({commandLine->givenPorts, {}, {}});
+    const std::unique_ptr<pttprog::TForm1> mainWindow =
+        pttprog::CreateForms({commandLine->givenPorts, {}, {}});
     mainWindow->show();
     return QApplication::exec();
 }

@@ -67,9 +67,13 @@ private:
 
 } // namespace
 
-QFont SongtiFont(int pixelSize) { return FontByName(QStringLiteral("宋体"), pixelSize); }
+QFont SongtiFont(int pixelSize) {
+    return FontByName(QStringLiteral("宋体"), pixelSize);
+}
 
-QFont YaheiFont(int pixelSize) { return FontByName(QStringLiteral("微软雅黑"), pixelSize); }
+QFont YaheiFont(int pixelSize) {
+    return FontByName(QStringLiteral("微软雅黑"), pixelSize);
+}
 
 void PaintFormBackground(QWidget* form) {
     QPalette palette = form->palette();
@@ -89,6 +93,8 @@ void SetUpFixedDialog(QWidget* dialog, const QString& caption, QSize client, QPo
     dialog->move(position);
 }
 
-void KeepOuterSize(QWidget* window, QSize outer, bool fixedSize) { new OuterSizeKeeper(window, outer, fixedSize); }
+void KeepOuterSize(QWidget* window, QSize outer, bool fixedSize) {
+    new OuterSizeKeeper(window, outer, fixedSize);
+}
 
 } // namespace pttprog

@@ -4,7 +4,9 @@ namespace pttprog {
 
 TForm3* Form3 = nullptr;
 
-TForm3::TForm3(QWidget* parent) : QDialog(parent), reference_(Form3, this) {
+TForm3::TForm3(QWidget* parent)
+    : QDialog(parent)
+    , reference_(Form3, this) {
     setObjectName(QStringLiteral("Form3"));
     SetUpFixedDialog(this, QStringLiteral("URL设置"), {567, 155}, {521, 353});
 }

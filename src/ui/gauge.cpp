@@ -5,7 +5,8 @@
 
 namespace pttprog {
 
-TGauge::TGauge(QWidget* parent) : QWidget(parent) {}
+TGauge::TGauge(QWidget* parent)
+    : QWidget(parent) {}
 
 void TGauge::SetMinValue(int value) {
     minValue_ = value;
@@ -45,7 +46,9 @@ int TGauge::PercentDone() const {
     return int(100 * (qint64(progress_) - minValue_) / range);
 }
 
-QString TGauge::Text() const { return QString::asprintf("%d%%", PercentDone()); }
+QString TGauge::Text() const {
+    return QString::asprintf("%d%%", PercentDone());
+}
 
 void TGauge::paintEvent(QPaintEvent*) {
     QPainter painter(this);

@@ -15,7 +15,9 @@ constexpr char32_t kCtrlV = 22;
 constexpr char32_t kEscape = 27;
 constexpr char32_t kDelete = 127;
 
-bool IsControlCode(char32_t code) { return code < 32 || code == kDelete; }
+bool IsControlCode(char32_t code) {
+    return code < 32 || code == kDelete;
+}
 
 void PerformBackspace(QObject* box) {
     QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
@@ -95,7 +97,9 @@ FilteredCommit FilterCommit(const KeyRule& rule, const QString& committed) {
     return result;
 }
 
-KeyFilter::KeyFilter(KeyRule rule, QObject* parent) : QObject(parent), rule_(std::move(rule)) {}
+KeyFilter::KeyFilter(KeyRule rule, QObject* parent)
+    : QObject(parent)
+    , rule_(std::move(rule)) {}
 
 void KeyFilter::InstallOn(std::initializer_list<QWidget*> boxes) {
     for (QWidget* box : boxes)

@@ -1,5 +1,6 @@
 #include "ui/main.h"
 
+#include "protocol/messages.h"
 #include "ui/apn.h"
 #include "ui/beizhu.h"
 #include "ui/gauge.h"
@@ -8,7 +9,7 @@
 #include "ui/messagebox.h"
 #include "ui/msg.h"
 #include "ui/password.h"
-#include "ui/serialports.h"
+#include "serial/serialports.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -45,8 +46,8 @@ bool IsExit(const QFocusEvent& event) {
 } // namespace
 
 TForm1::TForm1(MainWindowSetup setup)
-    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                           Qt::WindowCloseButtonHint)
+    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , reference_(Form1, this)
     , link_(nullptr, std::move(setup.backend))
     , givenPorts_(std::move(setup.givenPorts))
@@ -73,7 +74,8 @@ void TForm1::CreateControls() {
     const QFont boxFont = SongtiFont(19);
     const QFont formFont = font();
 
-    const auto label = [this](const char* name, const QString& caption, const QRect& bounds, const QFont& font) {
+    const auto label = [this](const char* name, const QString& caption, const QRect& bounds,
+                              const QFont& font) {
         auto* control = AddControl<QLabel>(this, name, bounds, font);
         control->setText(caption);
         control->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -153,10 +155,9 @@ void TForm1::CreateControls() {
 
 // The group box itself takes no focus; its place in the order is taken by its radio buttons.
 void TForm1::SetTabOrder() {
-    const QList<QWidget*> order{Button1, ComboBox1, t1,           t2,           t3, t4,      t5,
-                                t6,      Button2,   Button3,      Edit1,        Button4,
-                                RadioButton1,       RadioButton2, t7,           Button5, Button6,
-                                CheckBox1,          Button7,      Button8};
+    const QList<QWidget*> order{Button1, ComboBox1, t1,      t2,        t3,      t4,           t5,
+                                t6,      Button2,   Button3, Edit1,     Button4, RadioButton1, RadioButton2,
+                                t7,      Button5,   Button6, CheckBox1, Button7, Button8};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -192,7 +193,9 @@ void TForm1::EnumerateSerialPorts() {
     ComboBox1->setCurrentIndex(ComboBox1->count() > 0 ? 0 : -1);
 }
 
-void TForm1::GetChange() { EnumerateSerialPorts(); }
+void TForm1::GetChange() {
+    EnumerateSerialPorts();
+}
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == t1)
@@ -222,15 +225,31 @@ bool TForm1::OctetBoxEvent(QEvent* event, void (TForm1::*keyUp)(int), void (TFor
     return false;
 }
 
-void TForm1::t1KeyUp(int key) { OctetKeyUp(t1, t2, key); }
-void TForm1::t2KeyUp(int key) { OctetKeyUp(t2, t3, key); }
-void TForm1::t3KeyUp(int key) { OctetKeyUp(t3, t4, key); }
-void TForm1::t4KeyUp(int key) { OctetKeyUp(t4, t5, key); }
+void TForm1::t1KeyUp(int key) {
+    OctetKeyUp(t1, t2, key);
+}
+void TForm1::t2KeyUp(int key) {
+    OctetKeyUp(t2, t3, key);
+}
+void TForm1::t3KeyUp(int key) {
+    OctetKeyUp(t3, t4, key);
+}
+void TForm1::t4KeyUp(int key) {
+    OctetKeyUp(t4, t5, key);
+}
 
-void TForm1::t1Exit() { OctetExit(t1); }
-void TForm1::t2Exit() { OctetExit(t2); }
-void TForm1::t3Exit() { OctetExit(t3); }
-void TForm1::t4Exit() { OctetExit(t4); }
+void TForm1::t1Exit() {
+    OctetExit(t1);
+}
+void TForm1::t2Exit() {
+    OctetExit(t2);
+}
+void TForm1::t3Exit() {
+    OctetExit(t3);
+}
+void TForm1::t4Exit() {
+    OctetExit(t4);
+}
 
 // A complete octet moves on to the next box, whose text is then selected so that typing
 // replaces it; one above 255 is refused.
@@ -245,7 +264,7 @@ void TForm1::OctetKeyUp(QLineEdit* box, QLineEdit* next, int key) {
         next->setFocus(Qt::TabFocusReason);
         return;
     }
-    ShowMessage(this, QStringLiteral("数值应在0~255"));
+    ShowMessage(this, msg::kOctetRange);
     box->clear();
 }
 
@@ -265,11 +284,21 @@ void TForm1::CheckBox1Click() {
         t7->clear();
 }
 
-void TForm1::Button4Click() { Form2->exec(); }
-void TForm1::Button5Click() { Form4->exec(); }
-void TForm1::Button6Click() { Form5->exec(); }
-void TForm1::Button7Click() { Form3->exec(); }
-void TForm1::Button8Click() { Form6->exec(); }
+void TForm1::Button4Click() {
+    Form2->exec();
+}
+void TForm1::Button5Click() {
+    Form4->exec();
+}
+void TForm1::Button6Click() {
+    Form5->exec();
+}
+void TForm1::Button7Click() {
+    Form3->exec();
+}
+void TForm1::Button8Click() {
+    Form6->exec();
+}
 
 void TForm1::Button1Click() {}
 void TForm1::Button2Click() {}

@@ -24,9 +24,9 @@ class SerialPortSource;
 class TGauge;
 
 struct MainWindowSetup {
-    QStringList givenPorts;                      // listed ahead of the system's ports
-    std::shared_ptr<SerialPortSource> ports;     // the system's serial ports; udev when unset
-    std::shared_ptr<platform::Backend> backend;  // how Comm1 reaches a port; the system's when unset
+    QStringList givenPorts;                     // listed ahead of the system's ports
+    std::shared_ptr<SerialPortSource> ports;    // the system's serial ports; udev when unset
+    std::shared_ptr<platform::Backend> backend; // how Comm1 reaches a port; the system's when unset
 };
 
 class TForm1 : public QWidget {

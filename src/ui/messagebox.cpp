@@ -19,10 +19,13 @@ void ShowMessage(QWidget* parent, const QString& text) {
         hook(parent, text);
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf16(kApplicationTitle), text, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf16(kApplicationTitle), text, QMessageBox::Ok,
+                    parent);
     box.exec();
 }
 
-MessageHook SetMessageHook(MessageHook hook) { return std::exchange(InstalledHook(), std::move(hook)); }
+MessageHook SetMessageHook(MessageHook hook) {
+    return std::exchange(InstalledHook(), std::move(hook));
+}
 
 } // namespace pttprog

@@ -12,7 +12,8 @@ namespace pttprog {
 
 std::optional<CommandLine> ParseCommandLine(const QStringList& arguments, QString& error) {
     QCommandLineParser parser;
-    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Lists PATH first among the serial ports."),
+    const QCommandLineOption port(QStringLiteral("port"),
+                                  QStringLiteral("Lists PATH first among the serial ports."),
                                   QStringLiteral("PATH"));
     parser.addOption(port);
     if (!parser.parse(arguments)) {

@@ -22,12 +22,18 @@ private slots:
 void SerialPlatform::devicePaths_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("path");
-    QTest::newRow("short name") << "ttyUSB0" << "/dev/ttyUSB0";
-    QTest::newRow("device prefix") << "\\\\.\\ttyUSB12" << "/dev/ttyUSB12";
-    QTest::newRow("absolute path") << "/dev/pts/7" << "/dev/pts/7";
-    QTest::newRow("device prefix, absolute path") << "\\\\.\\/dev/pts/7" << "/dev/pts/7";
-    QTest::newRow("relative path") << "pts/7" << "/dev/pts/7";
-    QTest::newRow("prefix only in the middle") << "x\\\\.\\y" << "/dev/x\\\\.\\y";
+    QTest::newRow("short name") << "ttyUSB0"
+                                << "/dev/ttyUSB0";
+    QTest::newRow("device prefix") << "\\\\.\\ttyUSB12"
+                                   << "/dev/ttyUSB12";
+    QTest::newRow("absolute path") << "/dev/pts/7"
+                                   << "/dev/pts/7";
+    QTest::newRow("device prefix, absolute path") << "\\\\.\\/dev/pts/7"
+                                                  << "/dev/pts/7";
+    QTest::newRow("relative path") << "pts/7"
+                                   << "/dev/pts/7";
+    QTest::newRow("prefix only in the middle") << "x\\\\.\\y"
+                                               << "/dev/x\\\\.\\y";
 }
 
 void SerialPlatform::devicePaths() {

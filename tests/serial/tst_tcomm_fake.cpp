@@ -126,8 +126,8 @@ void TCommOnFake::openConfiguresTimeoutsThenLine() {
     expected.outXonXoff = false;
     expected.inXonXoff = false;
     QVERIFY(fake.backend->appliedSettings()[0] == expected);
-    const unsigned all = platform::kPurgeTxAbort | platform::kPurgeRxAbort | platform::kPurgeTxClear |
-                         platform::kPurgeRxClear;
+    const unsigned all =
+        platform::kPurgeTxAbort | platform::kPurgeRxAbort | platform::kPurgeTxClear | platform::kPurgeRxClear;
     QCOMPARE(fake.backend->purges().front(), all);
 }
 
@@ -141,27 +141,38 @@ void TCommOnFake::enumerationsMapToLineSettings_data() {
     const auto row = [](const char* name, CommSetup setup, SettingsCheck check) {
         QTest::newRow(name) << setup << check;
     };
-    row("5 data bits", [](TComm& c) { c.SetByteSize(TByteSize::_5); },
+    row(
+        "5 data bits", [](TComm& c) { c.SetByteSize(TByteSize::_5); },
         [](const LineSettings& s) { return s.dataBits == 5; });
-    row("6 data bits", [](TComm& c) { c.SetByteSize(TByteSize::_6); },
+    row(
+        "6 data bits", [](TComm& c) { c.SetByteSize(TByteSize::_6); },
         [](const LineSettings& s) { return s.dataBits == 6; });
-    row("7 data bits", [](TComm& c) { c.SetByteSize(TByteSize::_7); },
+    row(
+        "7 data bits", [](TComm& c) { c.SetByteSize(TByteSize::_7); },
         [](const LineSettings& s) { return s.dataBits == 7; });
-    row("even parity", [](TComm& c) { c.SetParity(TParity::Even); },
+    row(
+        "even parity", [](TComm& c) { c.SetParity(TParity::Even); },
         [](const LineSettings& s) { return s.parity == ParityMode::Even; });
-    row("space parity", [](TComm& c) { c.SetParity(TParity::Space); },
+    row(
+        "space parity", [](TComm& c) { c.SetParity(TParity::Space); },
         [](const LineSettings& s) { return s.parity == ParityMode::Space; });
-    row("1.5 stop bits", [](TComm& c) { c.SetStopBits(TStopBits::_1_5); },
+    row(
+        "1.5 stop bits", [](TComm& c) { c.SetStopBits(TStopBits::_1_5); },
         [](const LineSettings& s) { return s.stopBits == StopBitsMode::OneAndHalf; });
-    row("DTR off", [](TComm& c) { c.SetDtrControl(TDtrControl::DtrDisable); },
+    row(
+        "DTR off", [](TComm& c) { c.SetDtrControl(TDtrControl::DtrDisable); },
         [](const LineSettings& s) { return s.dtrControl == DtrMode::Disable; });
-    row("DTR handshake", [](TComm& c) { c.SetDtrControl(TDtrControl::DtrHandshake); },
+    row(
+        "DTR handshake", [](TComm& c) { c.SetDtrControl(TDtrControl::DtrHandshake); },
         [](const LineSettings& s) { return s.dtrControl == DtrMode::Handshake; });
-    row("RTS off", [](TComm& c) { c.SetRtsControl(TRtsControl::RtsDisable); },
+    row(
+        "RTS off", [](TComm& c) { c.SetRtsControl(TRtsControl::RtsDisable); },
         [](const LineSettings& s) { return s.rtsControl == RtsMode::Disable; });
-    row("RTS toggle", [](TComm& c) { c.SetRtsControl(TRtsControl::RtsTransmissionAvailable); },
+    row(
+        "RTS toggle", [](TComm& c) { c.SetRtsControl(TRtsControl::RtsTransmissionAvailable); },
         [](const LineSettings& s) { return s.rtsControl == RtsMode::Toggle; });
-    row("characters and limits",
+    row(
+        "characters and limits",
         [](TComm& c) {
             c.SetXonChar('q');
             c.SetXoffChar('s');
@@ -173,7 +184,8 @@ void TCommOnFake::enumerationsMapToLineSettings_data() {
             return s.xonChar == 'q' && s.xoffChar == 's' && s.replacementChar == '?' && s.xonLimit == 100 &&
                    s.xoffLimit == 200;
         });
-    row("switches",
+    row(
+        "switches",
         [](TComm& c) {
             c.SetParityCheck(true);
             c.SetOutx_DsrFlow(true);
@@ -206,12 +218,11 @@ void TCommOnFake::settersWhileOpen_data() {
     QTest::newRow("BaudRate unchanged") << CommSetup([](TComm& c) { c.SetBaudRate(57600); }) << 0 << 0;
     QTest::newRow("ByteSize") << CommSetup([](TComm& c) { c.SetByteSize(TByteSize::_7); }) << 1 << 0;
     QTest::newRow("StopBits") << CommSetup([](TComm& c) { c.SetStopBits(TStopBits::_2); }) << 1 << 0;
-    QTest::newRow("RtsControl") << CommSetup([](TComm& c) { c.SetRtsControl(TRtsControl::RtsDisable); })
-                                << 1 << 0;
+    QTest::newRow("RtsControl") << CommSetup([](TComm& c) { c.SetRtsControl(TRtsControl::RtsDisable); }) << 1
+                                << 0;
     QTest::newRow("XoffChar unchanged") << CommSetup([](TComm& c) { c.SetXoffChar(0x13); }) << 0 << 0;
     QTest::newRow("Parity") << CommSetup([](TComm& c) { c.SetParity(TParity::Odd); }) << 0 << 0;
-    QTest::newRow("CommName") << CommSetup([](TComm& c) { c.SetCommName(QStringLiteral("COM9")); }) << 0
-                              << 0;
+    QTest::newRow("CommName") << CommSetup([](TComm& c) { c.SetCommName(QStringLiteral("COM9")); }) << 0 << 0;
     QTest::newRow("ReadIntervalTimeout")
         << CommSetup([](TComm& c) { c.SetReadIntervalTimeout(20); }) << 0 << 1;
     QTest::newRow("ReadIntervalTimeout unchanged")

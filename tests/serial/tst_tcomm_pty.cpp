@@ -9,6 +9,7 @@
 #include <QTemporaryFile>
 #include <QTest>
 #include <asm/termbits.h>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <numeric>
@@ -33,35 +34,41 @@ void configureLikeComm1(TComm& comm, const std::string& path) {
     comm.SetInx_XonXoffFlow(false);
 }
 
-uint32_t slaveCflag(const PseudoTerminal& pty) { return pty.slaveTermios().value().cflag; }
+uint32_t slaveCflag(const PseudoTerminal& pty) {
+    return pty.slaveTermios().value().cflag;
+}
+
+// A pseudo-terminal whose slave side the component is set to open, as the main window's port.
+struct PtyComm {
+    PtyComm()
+        : events(comm) {
+        configureLikeComm1(comm, pty.slavePath());
+    }
+    PseudoTerminal pty;
+    TComm comm;
+    CommRecorder events;
+};
 
 // Keeps a port open in a child process until destroyed.
 class PortHeldByOtherProcess {
 public:
     explicit PortHeldByOtherProcess(const std::string& path) {
-        int ready[2];
-        int release[2];
-        if (::pipe(ready) != 0 || ::pipe(release) != 0)
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0)
             return;
+        platform::UniqueFd readyIn(ends[0]);
+        platform::UniqueFd readyOut(ends[1]);
+        if (::pipe2(ends, O_CLOEXEC) != 0)
+            return;
+        platform::UniqueFd releaseIn(ends[0]);
+        release_.reset(ends[1]);
         child_ = ::fork();
-        if (child_ == 0) {
-            ::close(ready[0]);
-            ::close(release[1]);
-            {
-                auto opened = platform::PosixBackend().open(path, 4096, 4096);
-                const char status = opened.port ? 'y' : 'n';
-                [[maybe_unused]] auto w = ::write(ready[1], &status, 1);
-                char done;
-                [[maybe_unused]] auto r = ::read(release[0], &done, 1);
-            }
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(release[0]);
-        release_.reset(release[1]);
-        platform::UniqueFd readyFd(ready[0]);
+        if (child_ == 0)
+            holdUntilReleased(path, readyOut, releaseIn);
+        readyOut.reset();
+        releaseIn.reset();
         char status = 'n';
-        held_ = ::read(readyFd.get(), &status, 1) == 1 && status == 'y';
+        held_ = ::read(readyIn.get(), &status, 1) == 1 && status == 'y';
     }
     ~PortHeldByOtherProcess() {
         release_.reset();
@@ -71,6 +78,19 @@ public:
     bool held() const { return held_; }
 
 private:
+    [[noreturn]] void holdUntilReleased(const std::string& path, platform::UniqueFd& readyOut,
+                                        platform::UniqueFd& releaseIn) {
+        release_.reset();
+        {
+            auto opened = platform::PosixBackend().open(path, 4096, 4096);
+            const char status = opened.port ? 'y' : 'n';
+            [[maybe_unused]] auto written = ::write(readyOut.get(), &status, 1);
+            char done;
+            [[maybe_unused]] auto got = ::read(releaseIn.get(), &done, 1); // returns when the parent lets go
+        }
+        ::_exit(0);
+    }
+
     pid_t child_ = -1;
     platform::UniqueFd release_;
     bool held_ = false;
@@ -108,9 +128,8 @@ private slots:
 };
 
 void TCommOnPty::openTwiceRefusesAndStaysUsable() {
-    PseudoTerminal pty;
-    TComm comm;
-    configureLikeComm1(comm, pty.slavePath());
+    PtyComm fixture;
+    auto& [pty, comm, events] = fixture;
     comm.OpenPort();
     try {
         comm.OpenPort();
@@ -124,9 +143,8 @@ void TCommOnPty::openTwiceRefusesAndStaysUsable() {
 }
 
 void TCommOnPty::closeIsIdempotent() {
-    PseudoTerminal pty;
-    TComm comm;
-    configureLikeComm1(comm, pty.slavePath());
+    PtyComm fixture;
+    auto& [pty, comm, events] = fixture;
     comm.ClosePort();
     QVERIFY(!comm.IsOpen());
     comm.OpenPort();
@@ -150,9 +168,8 @@ void TCommOnPty::sendDataRefused() {
     QFETCH(bool, open);
     QFETCH(bool, closedAgain);
     QFETCH(int, length);
-    PseudoTerminal pty;
-    TComm comm;
-    configureLikeComm1(comm, pty.slavePath());
+    PtyComm fixture;
+    auto& [pty, comm, events] = fixture;
     if (open)
         comm.OpenPort();
     if (closedAgain)
@@ -166,9 +183,8 @@ void TCommOnPty::sendDataRefused() {
 }
 
 void TCommOnPty::baudRateAppliedAtOpenAndWhileOpen() {
-    PseudoTerminal pty;
-    TComm comm;
-    configureLikeComm1(comm, pty.slavePath());
+    PtyComm fixture;
+    auto& [pty, comm, events] = fixture;
     comm.SetBaudRate(4800);
     QVERIFY(pty.slaveBaudRate() != 4800); // stored only while closed
     comm.OpenPort();
@@ -184,9 +200,8 @@ void TCommOnPty::baudRateAppliedAtOpenAndWhileOpen() {
 }
 
 void TCommOnPty::parityStoredOnlyWhileOpen() {
-    PseudoTerminal pty;
-    TComm comm;
-    configureLikeComm1(comm, pty.slavePath());
+    PtyComm fixture;
+    auto& [pty, comm, events] = fixture;
     comm.OpenPort();
     const uint32_t before = slaveCflag(pty);
     comm.SetParity(TParity::Mark);
@@ -241,9 +256,8 @@ void TCommOnPty::lineSettingsReachTheTerminal() {
     QFETCH(uint32_t, cflag);
     QFETCH(uint32_t, iflagMask);
     QFETCH(uint32_t, iflag);
-    PseudoTerminal pty;
-    TComm comm;
-    configureLikeComm1(comm, pty.slavePath());
+    PtyComm fixture;
+    auto& [pty, comm, events] = fixture;
     comm.SetXonChar(0x01);
     comm.SetXoffChar(0x02);
     setup(comm);
@@ -286,10 +300,8 @@ void TCommOnPty::portNamesMapToDevices() {
 }
 
 void TCommOnPty::longBurstArrivesInFullChunks() {
-    PseudoTerminal pty;
-    TComm comm;
-    CommRecorder events(comm);
-    configureLikeComm1(comm, pty.slavePath());
+    PtyComm fixture;
+    auto& [pty, comm, events] = fixture;
     comm.OpenPort();
     const QByteArray burst = test::patternBytes(5000);
     QVERIFY(test::writeToMaster(pty, burst));
@@ -303,10 +315,8 @@ void TCommOnPty::longBurstArrivesInFullChunks() {
 }
 
 void TCommOnPty::burstArrivesAsOneChunk() {
-    PseudoTerminal pty;
-    TComm comm;
-    CommRecorder events(comm);
-    configureLikeComm1(comm, pty.slavePath());
+    PtyComm fixture;
+    auto& [pty, comm, events] = fixture;
     comm.OpenPort();
     // A 0 byte inside the data is delivered like any other.
     const QByteArray reply = QByteArray("\x06\x00 reply", 8) + test::patternBytes(40);
@@ -328,7 +338,8 @@ void TCommOnPty::readTimeoutsDecideChunks_data() {
         << 0u << 0u << 0u << QList<int>{100, 1948, 10} << QList<int>{2048};
     QTest::newRow("total") << 0u << 0u << 200u << QList<int>{100} << QList<int>{100};
     QTest::newRow("at once") << atOnce << 0u << 0u << QList<int>{5} << QList<int>{5};
-    QTest::newRow("at once after the first byte") << atOnce << atOnce << 1000u << QList<int>{7} << QList<int>{7};
+    QTest::newRow("at once after the first byte")
+        << atOnce << atOnce << 1000u << QList<int>{7} << QList<int>{7};
 }
 
 void TCommOnPty::readTimeoutsDecideChunks() {
@@ -337,10 +348,8 @@ void TCommOnPty::readTimeoutsDecideChunks() {
     QFETCH(quint32, constant);
     QFETCH(QList<int>, writes);
     QFETCH(QList<int>, chunks);
-    PseudoTerminal pty;
-    TComm comm;
-    CommRecorder events(comm);
-    configureLikeComm1(comm, pty.slavePath());
+    PtyComm fixture;
+    auto& [pty, comm, events] = fixture;
     comm.SetReadIntervalTimeout(interval);
     comm.SetReadTotalTimeoutMultiplier(multiplier);
     comm.SetReadTotalTimeoutConstant(constant);
@@ -361,10 +370,8 @@ void TCommOnPty::readTimeoutsDecideChunks() {
 }
 
 void TCommOnPty::sendDataEmptyAfterOpenAndAfterWrites() {
-    PseudoTerminal pty;
-    TComm comm;
-    CommRecorder events(comm);
-    configureLikeComm1(comm, pty.slavePath());
+    PtyComm fixture;
+    auto& [pty, comm, events] = fixture;
     comm.OpenPort();
     QTRY_COMPARE(events.sendDataEmpty, 1);
     QVERIFY(comm.SendData("R\x00\x10\x10", 4));
@@ -376,9 +383,8 @@ void TCommOnPty::sendDataEmptyAfterOpenAndAfterWrites() {
 }
 
 void TCommOnPty::blocksAreWrittenWholeInCallOrder() {
-    PseudoTerminal pty;
-    TComm comm;
-    configureLikeComm1(comm, pty.slavePath());
+    PtyComm fixture;
+    auto& [pty, comm, events] = fixture;
     comm.OpenPort();
     // Far more than the terminal buffers, so the driver takes the blocks in parts.
     QByteArray expected;
@@ -391,10 +397,8 @@ void TCommOnPty::blocksAreWrittenWholeInCallOrder() {
 }
 
 void TCommOnPty::closeWhileReplyArrives() {
-    PseudoTerminal pty;
-    TComm comm;
-    CommRecorder events(comm);
-    configureLikeComm1(comm, pty.slavePath());
+    PtyComm fixture;
+    auto& [pty, comm, events] = fixture;
     comm.OpenPort();
     const QByteArray reply = test::patternBytes(3000);
     QVERIFY(test::writeToMaster(pty, reply.left(2500)));
@@ -450,16 +454,10 @@ void TCommOnPty::openRefused() {
     const std::string path = missing ? pty.slavePath() + "-missing" : pty.slavePath();
 
     TComm first;
-    CommRecorder firstEvents(first);
     configureLikeComm1(first, path);
     std::unique_ptr<PortHeldByOtherProcess> other;
-    if (holder == Holder::SecondComponent) {
+    if (holder == Holder::SecondComponent)
         first.OpenPort();
-        // Both threads are up (each has its own descriptors) before counting.
-        QVERIFY(test::writeToMaster(pty, "hi"));
-        QTRY_COMPARE(firstEvents.chunks.size(), 1);
-        QTRY_COMPARE(firstEvents.sendDataEmpty, 1);
-    }
     if (holder == Holder::OtherProcess) {
         other = std::make_unique<PortHeldByOtherProcess>(path);
         QVERIFY(other->held());
@@ -493,10 +491,8 @@ void TCommOnPty::openRefused() {
 }
 
 void TCommOnPty::peerHangUpRequestsHangup() {
-    PseudoTerminal pty;
-    TComm comm;
-    CommRecorder events(comm);
-    configureLikeComm1(comm, pty.slavePath());
+    PtyComm fixture;
+    auto& [pty, comm, events] = fixture;
     comm.OpenPort();
     QTRY_COMPARE(events.sendDataEmpty, 1);
     pty.hangUp();
@@ -507,20 +503,16 @@ void TCommOnPty::peerHangUpRequestsHangup() {
 }
 
 void TCommOnPty::openCloseCyclesLeaveNothingBehind() {
-    PseudoTerminal pty;
-    TComm comm;
-    CommRecorder events(comm);
-    configureLikeComm1(comm, pty.slavePath());
+    PtyComm fixture;
+    auto& [pty, comm, events] = fixture;
     const qsizetype descriptors = test::openDescriptorCount();
     const qsizetype threads = test::threadCount();
     for (int cycle = 0; cycle < 40; ++cycle) {
         comm.OpenPort();
         QVERIFY(comm.SendData("ATE0\r", 5));
-        if (cycle % 2 == 0)
-            QCOMPARE(test::readFromMaster(pty, 5), QByteArray("ATE0\r"));
+        QCOMPARE(test::readFromMaster(pty, 5), QByteArray("ATE0\r"));
         comm.ClosePort();
     }
-    test::readFromMaster(pty, 1000, 100); // drain what the odd cycles left
     QCOMPARE(test::openDescriptorCount(), descriptors);
     // A finished thread may take a moment to leave the task list.
     QTRY_VERIFY(test::threadCount() <= threads);

@@ -42,7 +42,8 @@ struct Keystroke {
 
 Keystroke Typed(char character) {
     const QChar c = QLatin1Char(character);
-    const Qt::Key key = c.isLetter() ? Qt::Key(Qt::Key_A + (c.toUpper().unicode() - 'A')) : Qt::Key(c.unicode());
+    const Qt::Key key =
+        c.isLetter() ? Qt::Key(Qt::Key_A + (c.toUpper().unicode() - 'A')) : Qt::Key(c.unicode());
     return {key, QString(c)};
 }
 
@@ -77,7 +78,9 @@ class TestMainWindow : public QObject {
 
     QLineEdit* Box(const QString& name) const { return form_->findChild<QLineEdit*>(name); }
     QStringList Messages() const { return messages_->texts; }
-    QString FocusName() const { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : ""; }
+    QString FocusName() const {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "";
+    }
     QStringList ComboItems() const {
         QStringList items;
         for (int i = 0; i < form_->ComboBox1->count(); ++i)
@@ -142,19 +145,21 @@ private slots:
     void boxesCarryTheirLabelsAsAccessibleNames() {
         Start();
         const QList<QPair<QWidget*, QString>> expected{
-            {form_->Edit1, "经销商密码"}, {form_->ComboBox1, "通讯端口"}, {form_->t1, "IP地址 1"},
-            {form_->t2, "IP地址 2"},      {form_->t3, "IP地址 3"},        {form_->t4, "IP地址 4"},
-            {form_->t5, "账号"},          {form_->t6, "密码"},            {form_->t7, "经销商新密码"}};
+            {form_->Edit1, "经销商密码"}, {form_->ComboBox1, "通讯端口"},
+            {form_->t1, "IP地址 1"},      {form_->t2, "IP地址 2"},
+            {form_->t3, "IP地址 3"},      {form_->t4, "IP地址 4"},
+            {form_->t5, "账号"},          {form_->t6, "密码"},
+            {form_->t7, "经销商新密码"}};
         for (const auto& [widget, name] : expected)
             QCOMPARE(widget->accessibleName(), name);
     }
 
     void tabOrderFollowsTheForm() {
         Start();
-        const QStringList expected{"Button1", "ComboBox1", "t1",      "t2",           "t3",           "t4",
-                                   "t5",      "t6",        "Button2", "Button3",      "Edit1",        "Button4",
-                                   "RadioButton1",         "RadioButton2", "t7",      "Button5",      "Button6",
-                                   "CheckBox1",            "Button7", "Button8"};
+        const QStringList expected{"Button1", "ComboBox1", "t1",           "t2",           "t3",
+                                   "t4",      "t5",        "t6",           "Button2",      "Button3",
+                                   "Edit1",   "Button4",   "RadioButton1", "RadioButton2", "t7",
+                                   "Button5", "Button6",   "CheckBox1",    "Button7",      "Button8"};
         QStringList chain;
         QWidget* widget = form_->Button1;
         do {
@@ -171,14 +176,38 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("focus");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("t1 300") << "t1" << "300" << "" << "t1" << true;
-        QTest::newRow("t1 255") << "t1" << "255" << "255" << "t2" << false;
-        QTest::newRow("t1 25") << "t1" << "25" << "25" << "t1" << false;
-        QTest::newRow("t2 000") << "t2" << "000" << "000" << "t3" << false;
-        QTest::newRow("t3 128") << "t3" << "128" << "128" << "t4" << false;
-        QTest::newRow("t4 192") << "t4" << "192" << "192" << "t5" << false;
-        QTest::newRow("t4 256") << "t4" << "256" << "" << "t4" << true;
-        QTest::newRow("t4 999") << "t4" << "999" << "" << "t4" << true;
+        QTest::newRow("t1 300") << "t1"
+                                << "300"
+                                << ""
+                                << "t1" << true;
+        QTest::newRow("t1 255") << "t1"
+                                << "255"
+                                << "255"
+                                << "t2" << false;
+        QTest::newRow("t1 25") << "t1"
+                               << "25"
+                               << "25"
+                               << "t1" << false;
+        QTest::newRow("t2 000") << "t2"
+                                << "000"
+                                << "000"
+                                << "t3" << false;
+        QTest::newRow("t3 128") << "t3"
+                                << "128"
+                                << "128"
+                                << "t4" << false;
+        QTest::newRow("t4 192") << "t4"
+                                << "192"
+                                << "192"
+                                << "t5" << false;
+        QTest::newRow("t4 256") << "t4"
+                                << "256"
+                                << ""
+                                << "t4" << true;
+        QTest::newRow("t4 999") << "t4"
+                                << "999"
+                                << ""
+                                << "t4" << true;
     }
     void octetKeyUpChecksTheThirdDigit() {
         QFETCH(QString, box);
@@ -261,10 +290,14 @@ private slots:
     void octetFilterAppliesToInputMethodText_data() {
         QTest::addColumn<QString>("committed");
         QTest::addColumn<QString>("result");
-        QTest::newRow("digits pass") << "34" << "1234";
-        QTest::newRow("chinese deletes before the caret") << "中" << "1";
-        QTest::newRow("a digit then a refused one") << "3中" << "12";
-        QTest::newRow("two refused") << "中文" << "";
+        QTest::newRow("digits pass") << "34"
+                                     << "1234";
+        QTest::newRow("chinese deletes before the caret") << "中"
+                                                          << "1";
+        QTest::newRow("a digit then a refused one") << "3中"
+                                                    << "12";
+        QTest::newRow("two refused") << "中文"
+                                     << "";
     }
     void octetFilterAppliesToInputMethodText() {
         QFETCH(QString, committed);
@@ -311,10 +344,14 @@ private slots:
     void printableBoxesDropInputMethodTextOutsideTheSet_data() {
         QTest::addColumn<QString>("committed");
         QTest::addColumn<QString>("result");
-        QTest::newRow("ascii passes") << "bc" << "abc";
-        QTest::newRow("chinese dropped") << "中文" << "a";
-        QTest::newRow("mixed keeps the ascii") << "x中y" << "axy";
-        QTest::newRow("control code dropped") << "\x01" << "a";
+        QTest::newRow("ascii passes") << "bc"
+                                      << "abc";
+        QTest::newRow("chinese dropped") << "中文"
+                                         << "a";
+        QTest::newRow("mixed keeps the ascii") << "x中y"
+                                               << "axy";
+        QTest::newRow("control code dropped") << "\x01"
+                                              << "a";
     }
     void printableBoxesDropInputMethodTextOutsideTheSet() {
         QFETCH(QString, committed);
@@ -405,9 +442,9 @@ private slots:
                                           << QStringList{"/dev/pts/7", "/dev/ttyUSB0"};
         QTest::newRow("given ports only") << QStringList{} << QStringList{"/dev/pts/7", "/dev/pts/8"}
                                           << QStringList{"/dev/pts/7", "/dev/pts/8"};
-        QTest::newRow("given port also listed") << QStringList{"/dev/ttyUSB0", "/dev/ttyUSB1"}
-                                                << QStringList{"/dev/ttyUSB1"}
-                                                << QStringList{"/dev/ttyUSB1", "/dev/ttyUSB0"};
+        QTest::newRow("given port also listed")
+            << QStringList{"/dev/ttyUSB0", "/dev/ttyUSB1"} << QStringList{"/dev/ttyUSB1"}
+            << QStringList{"/dev/ttyUSB1", "/dev/ttyUSB0"};
     }
     void portListFromTheSystemAndTheCommandLine() {
         QFETCH(QStringList, system);
@@ -435,11 +472,16 @@ private slots:
     void dialogButtonsOpenTheirDialogsModally_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("dialog");
-        QTest::newRow("dealer password") << "Button4" << "Form2";
-        QTest::newRow("APN") << "Button5" << "Form4";
-        QTest::newRow("GPS") << "Button6" << "Form5";
-        QTest::newRow("URL") << "Button7" << "Form3";
-        QTest::newRow("boot message") << "Button8" << "Form6";
+        QTest::newRow("dealer password") << "Button4"
+                                         << "Form2";
+        QTest::newRow("APN") << "Button5"
+                             << "Form4";
+        QTest::newRow("GPS") << "Button6"
+                             << "Form5";
+        QTest::newRow("URL") << "Button7"
+                             << "Form3";
+        QTest::newRow("boot message") << "Button8"
+                                      << "Form6";
     }
     void dialogButtonsOpenTheirDialogsModally() {
         QFETCH(QString, button);

@@ -1,14 +1,18 @@
 // The pieces the windows are built from: the gauge, the message box, the port list sources and
 // the command line.
 #include "ui/gauge.h"
+#include "ui/keyfilter.h"
 #include "ui/messagebox.h"
-#include "ui/serialports.h"
+#include "serial/serialports.h"
 #include "ui/startup.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -71,9 +75,44 @@ private slots:
         gauge.SetMaxValue(4);
         gauge.SetProgress(1);
         const QImage image = gauge.grab().toImage();
-        QCOMPARE(image.pixelColor(5, 4), QColor(Qt::blue));       // inside the first quarter
-        QCOMPARE(image.pixelColor(260, 4), QColor(Qt::white));    // beyond the bar
-        QCOMPARE(image.pixelColor(80, 20), QColor(Qt::white));    // just past a quarter
+        QCOMPARE(image.pixelColor(5, 4), QColor(Qt::blue));    // inside the first quarter
+        QCOMPARE(image.pixelColor(260, 4), QColor(Qt::white)); // beyond the bar
+        QCOMPARE(image.pixelColor(80, 20), QColor(Qt::white)); // just past a quarter
+    }
+
+    // The number boxes that drop what they refuse, the GPS port among them.
+    void digitsOnlyFilterDropsEverythingElse_data() {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("digit") << Qt::Key_7 << "7" << 0 << "127";
+        QTest::newRow("letter") << Qt::Key_A << "a" << 0 << "12";
+        QTest::newRow("ctrl+v") << Qt::Key_V << "\x16" << int(Qt::ControlModifier) << "12";
+        QTest::newRow("chinese") << Qt::Key_unknown << "中" << 0 << "12";
+        QTest::newRow("backspace") << Qt::Key_Backspace << "\b" << 0 << "1";
+    }
+    void digitsOnlyFilterDropsEverythingElse() {
+        QFETCH(Qt::Key, key);
+        QFETCH(QString, text);
+        QFETCH(int, modifiers);
+        QFETCH(QString, result);
+        QGuiApplication::clipboard()->setText("99");
+        QLineEdit box;
+        InstallKeyFilter(DigitsOnly(), &box, {&box});
+        box.setText("12");
+        QTest::sendKeyEvent(QTest::Click, &box, key, text, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(box.text(), result);
+    }
+
+    void digitsOnlyFilterKeepsTheDigitsOfInputMethodText() {
+        QLineEdit box;
+        InstallKeyFilter(DigitsOnly(), &box, {&box});
+        box.setText("12");
+        QInputMethodEvent event;
+        event.setCommitString(QStringLiteral("3中4"));
+        QCoreApplication::sendEvent(&box, &event);
+        QCOMPARE(box.text(), QStringLiteral("1234"));
     }
 
     void messageBoxHasTheTitleAndOneOkButton() {

@@ -2,7 +2,7 @@
 // What the window tests share: a port source they control and a message hook that records.
 
 #include "ui/messagebox.h"
-#include "ui/serialports.h"
+#include "serial/serialports.h"
 
 #include <QStringList>
 
@@ -11,7 +11,8 @@ namespace pttprog::test {
 class FakeSerialPorts : public SerialPortSource {
     Q_OBJECT
 public:
-    explicit FakeSerialPorts(QStringList ports = {}) : ports_(std::move(ports)) {}
+    explicit FakeSerialPorts(QStringList ports = {})
+        : ports_(std::move(ports)) {}
 
     QStringList SerialPorts() const override { return ports_; }
 

@@ -36,7 +36,7 @@ public:
     std::vector<unsigned> purges() const;
     std::size_t pendingReceives() const; // scripted receive results not yet taken
     int openPorts() const;               // ports opened and not yet destroyed
-    bool writeWaiting() const; // a write is held right now
+    bool writeWaiting() const;           // a write is held right now
 
     struct State;
 

@@ -33,7 +33,7 @@ constexpr Milliseconds kCounterPollPeriod{50};
 
 // When a read completes, from the time-outs in force when it starts.
 struct ReadPlan {
-    std::optional<Milliseconds> total; // from the start of the read
+    std::optional<Milliseconds> total;    // from the start of the read
     std::optional<Milliseconds> interval; // from the latest byte
     bool completeOnAnyByte = false;
 };
@@ -73,7 +73,9 @@ int pollTimeout(Clock::time_point deadline) {
     return static_cast<int>(std::clamp<int64_t>(left, 0, 24 * 3600 * 1000));
 }
 
-int shorterTimeout(int timeout, int other) { return timeout < 0 ? other : std::min(timeout, other); }
+int shorterTimeout(int timeout, int other) {
+    return timeout < 0 ? other : std::min(timeout, other);
+}
 
 speed_t standardSpeedCode(uint32_t baud) {
     static constexpr std::array<std::pair<uint32_t, speed_t>, 30> codes{{
@@ -134,7 +136,8 @@ void encodeSettings(const LineSettings& s, struct termios2& tio) {
     tio.c_lflag = 0;
 
     tcflag_t cflag = tio.c_cflag & ~(CBAUD | CIBAUD | CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CRTSCTS);
-    cflag |= CREAD | CLOCAL | dataBitsFlag(s.dataBits) | parityFlags(s.parity) | standardSpeedCode(s.baudRate);
+    cflag |=
+        CREAD | CLOCAL | dataBitsFlag(s.dataBits) | parityFlags(s.parity) | standardSpeedCode(s.baudRate);
     // Linux has no 1.5 stop bits setting; the UART sends 1.5 for 5 data bits under CSTOPB.
     if (s.stopBits != StopBitsMode::One)
         cflag |= CSTOPB;
@@ -463,6 +466,8 @@ OpenResult PosixBackend::open(const std::string& portName, std::size_t, std::siz
     return result;
 }
 
-std::shared_ptr<Backend> systemBackend() { return std::make_shared<PosixBackend>(); }
+std::shared_ptr<Backend> systemBackend() {
+    return std::make_shared<PosixBackend>();
+}
 
 } // namespace pttprog::platform

@@ -9,7 +9,6 @@
 #include <system_error>
 #include <unistd.h>
 
-
 namespace pttprog::platform {
 
 UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
@@ -31,7 +30,9 @@ void UniqueFd::reset(int fd) {
 }
 
 namespace {
-[[noreturn]] void throwErrno(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
+[[noreturn]] void throwErrno(const char* what) {
+    throw std::system_error(errno, std::generic_category(), what);
+}
 } // namespace
 
 PseudoTerminal::PseudoTerminal(bool keepSlaveOpen) {
@@ -87,7 +88,9 @@ std::optional<PseudoTerminal::Termios> PseudoTerminal::slaveTermios() const {
     return seen;
 }
 
-long PseudoTerminal::readMaster(void* buffer, std::size_t size) { return ::read(master_.get(), buffer, size); }
+long PseudoTerminal::readMaster(void* buffer, std::size_t size) {
+    return ::read(master_.get(), buffer, size);
+}
 
 long PseudoTerminal::writeMaster(const void* data, std::size_t size) {
     return ::write(master_.get(), data, size);

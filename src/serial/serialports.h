@@ -26,9 +26,9 @@ signals:
 
 // What the system tells about one tty device, enough to decide whether it is a serial port.
 struct TtyDevice {
-    QString devnode;   // "/dev/ttyUSB0"
-    bool hasDriver;    // the device behind the tty is bound to a driver
-    QString uartType;  // the "type" attribute of a UART port; empty when there is none
+    QString devnode;  // "/dev/ttyUSB0"
+    bool hasDriver;   // the device behind the tty is bound to a driver
+    QString uartType; // the "type" attribute of a UART port; empty when there is none
 };
 
 // Virtual terminals and pseudo-terminals have no driver behind them; a UART slot the driver
@@ -62,5 +62,8 @@ private:
     std::unique_ptr<udev_monitor, UdevUnref> monitor_;
     std::unique_ptr<QSocketNotifier> notifier_; // released before the monitor it watches
 };
+
+// The ports a user can choose from: the given ones first, then the system's.
+QStringList ListSerialPorts(const QStringList& givenPorts = {});
 
 } // namespace pttprog

@@ -1,4 +1,4 @@
-#include "ui/serialports.h"
+#include "serial/serialports.h"
 
 #include <QSocketNotifier>
 #include <cstring>
@@ -20,7 +20,9 @@ struct EnumerateUnref {
 using DevicePtr = std::unique_ptr<udev_device, DeviceUnref>;
 using EnumeratePtr = std::unique_ptr<udev_enumerate, EnumerateUnref>;
 
-QString FromUdev(const char* text) { return text ? QString::fromLocal8Bit(text) : QString(); }
+QString FromUdev(const char* text) {
+    return text ? QString::fromLocal8Bit(text) : QString();
+}
 
 TtyDevice Describe(udev_device* tty) {
     // The parent belongs to the child; it is not released separately.
@@ -37,7 +39,8 @@ bool IsArrivalOrRemoval(const char* action) {
 } // namespace
 
 bool IsSerialPort(const TtyDevice& device) {
-    return !device.devnode.isEmpty() && device.hasDriver && device.uartType != QLatin1String(kUartTypeUnknown);
+    return !device.devnode.isEmpty() && device.hasDriver &&
+           device.uartType != QLatin1String(kUartTypeUnknown);
 }
 
 QStringList ComposePortList(const QStringList& givenPorts, const QStringList& systemPorts) {
@@ -51,11 +54,17 @@ QStringList ComposePortList(const QStringList& givenPorts, const QStringList& sy
     return ports;
 }
 
-void UdevSerialPorts::UdevUnref::operator()(udev* handle) const { udev_unref(handle); }
+void UdevSerialPorts::UdevUnref::operator()(udev* handle) const {
+    udev_unref(handle);
+}
 
-void UdevSerialPorts::UdevUnref::operator()(udev_monitor* handle) const { udev_monitor_unref(handle); }
+void UdevSerialPorts::UdevUnref::operator()(udev_monitor* handle) const {
+    udev_monitor_unref(handle);
+}
 
-UdevSerialPorts::UdevSerialPorts(QObject* parent) : SerialPortSource(parent), udev_(udev_new()) {
+UdevSerialPorts::UdevSerialPorts(QObject* parent)
+    : SerialPortSource(parent)
+    , udev_(udev_new()) {
     WatchHotPlug();
 }
 
@@ -86,7 +95,8 @@ void UdevSerialPorts::WatchHotPlug() {
     if (!udev_)
         return;
     monitor_.reset(udev_monitor_new_from_netlink(udev_.get(), "udev"));
-    if (!monitor_ || udev_monitor_filter_add_match_subsystem_devtype(monitor_.get(), kTtySubsystem, nullptr) < 0 ||
+    if (!monitor_ ||
+        udev_monitor_filter_add_match_subsystem_devtype(monitor_.get(), kTtySubsystem, nullptr) < 0 ||
         udev_monitor_enable_receiving(monitor_.get()) < 0) {
         monitor_.reset();
         return;
@@ -104,6 +114,10 @@ void UdevSerialPorts::ReadMonitor() {
     }
     if (arrivedOrRemoved)
         emit Changed();
+}
+
+QStringList ListSerialPorts(const QStringList& givenPorts) {
+    return ComposePortList(givenPorts, UdevSerialPorts().SerialPorts());
 }
 
 } // namespace pttprog

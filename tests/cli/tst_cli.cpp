@@ -1,0 +1,482 @@
+// pttprog-cli as a user runs it: the real executable against the simulated radio (the real
+// pttprog-sim) on kernel pseudo-terminals. Frames are compared with what the protocol core
+// builds, since the windows send exactly those.
+#include "protocol/codecs.h"
+#include "protocol/messages.h"
+#include "protocol/radio.h"
+#include "serial/serialports.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <memory>
+
+using namespace pttprog;
+
+namespace {
+
+const QString kCli = QStringLiteral(PTTPROG_CLI);
+const QString kSim = QStringLiteral(PTTPROG_SIM);
+constexpr int kProcessTimeoutMs = 120'000;
+
+using Frames = QList<QByteArray>;
+
+QByteArray Gbk(const QString& text) {
+    return ToRadioText(text).value();
+}
+
+QByteArray ShortText(quint16 address, const QString& text) {
+    return ShortTextWriteFrame(address, Gbk(text));
+}
+
+// What every exchange sends before the block's own frames.
+Frames LoggedIn(const QByteArray& password = "470258") {
+    return {kEchoOff, kEchoOff, LoginFrame(password)};
+}
+
+// The simulated radio as a separate process, with its frame log.
+class SimulatedRadio {
+public:
+    explicit SimulatedRadio(const QStringList& arguments = {}) {
+        process_.start(kSim, QStringList{"--log"} + arguments);
+        const QDeadlineTimer deadline(10'000);
+        while (!process_.canReadLine() && !deadline.hasExpired())
+            process_.waitForReadyRead(100);
+        path_ = QString::fromUtf8(process_.readLine()).trimmed();
+    }
+    ~SimulatedRadio() {
+        process_.terminate();
+        if (!process_.waitForFinished(5'000))
+            process_.kill();
+        process_.waitForFinished(5'000);
+    }
+    SimulatedRadio(const SimulatedRadio&) = delete;
+    SimulatedRadio& operator=(const SimulatedRadio&) = delete;
+
+    const QString& path() const { return path_; }
+
+    // Frames heard since the last call, in order.
+    Frames TakeHeard() {
+        log_ += process_.readAllStandardError();
+        Frames heard;
+        const qsizetype complete = log_.lastIndexOf('\n') + 1;
+        for (const QByteArray& line : log_.left(complete).split('\n')) {
+            const QList<QByteArray> words = line.simplified().split(' ');
+            if (words.size() > 3 && words[2] == "heard")
+                heard.append(QByteArray::fromHex(words.mid(3).join()));
+        }
+        log_.remove(0, complete);
+        return heard;
+    }
+
+    // Frames heard until the expected number has arrived or the deadline passed.
+    Frames WaitHeard(qsizetype count) {
+        Frames heard;
+        const QDeadlineTimer deadline(10'000);
+        while (heard.size() < count && !deadline.hasExpired()) {
+            process_.waitForReadyRead(50);
+            heard += TakeHeard();
+        }
+        return heard;
+    }
+
+private:
+    QProcess process_;
+    QString path_;
+    QByteArray log_;
+};
+
+struct CliRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+    QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
+    QString message() const { return json().value("message").toString(); }
+};
+
+CliRun RunCli(const QStringList& arguments) {
+    QProcess process;
+    process.start(kCli, arguments);
+    CliRun run;
+    if (!process.waitForFinished(kProcessTimeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+// Whether the process has traced a sent byte, that is, holds its port open. stderr is kept.
+bool HasSent(QProcess& process, QByteArray& err) {
+    err += process.readAllStandardError();
+    return err.contains(" > ");
+}
+
+QJsonObject ProfileBlocks(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object().value("blocks").toObject();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray Profile(const QJsonObject& blocks) {
+    return QJsonDocument(QJsonObject{{"format", "pttprog-profile"}, {"version", 1}, {"blocks", blocks}})
+        .toJson();
+}
+
+} // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<SimulatedRadio> idleRadio_; // hears every refused command
+
+    QString File(const QString& name) const { return dir_.filePath(name); }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        idleRadio_ = std::make_unique<SimulatedRadio>();
+        QVERIFY(!idleRadio_->path().isEmpty());
+    }
+    void cleanupTestCase() { idleRadio_.reset(); }
+
+    void version_data() {
+        QTest::addColumn<QString>("baud");
+        QTest::newRow("4800, first query") << "4800";
+        QTest::newRow("2400, third query") << "2400";
+    }
+    void version() {
+        QFETCH(QString, baud);
+        QByteArray escaped;
+        for (char byte : Gbk(QStringLiteral("固件 V2\r\n")))
+            escaped += "\\x" + QByteArray(1, byte).toHex();
+        SimulatedRadio radio({"--baud", baud, "--version-text", QString::fromLatin1(escaped)});
+        const CliRun run = RunCli({"--port", radio.path(), "--trace", "version"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(QString::fromUtf8(run.out), QStringLiteral("固件 V2\r\n"));
+        QVERIFY2(run.err.contains("> 56 65 72 5F 52\n"), run.err.constData()); // "Ver_R", traced
+        QVERIFY(!radio.WaitHeard(1).isEmpty());
+    }
+
+    // Listing opens no port, so it may run against the machine's own devices.
+    void portsAsTheWindowsListThem() {
+        const CliRun run = RunCli({"--json", "ports"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.json().value("ports").toVariant().toStringList(), ListSerialPorts());
+    }
+
+    void writeThenRead_data() {
+        QTest::addColumn<QStringList>("write");
+        QTest::addColumn<QString>("written");    // the message of the write
+        QTest::addColumn<Frames>("frames");      // heard during the write, after the login
+        QTest::addColumn<QString>("dealer");     // to read with
+        QTest::addColumn<QJsonObject>("values"); // read back
+
+        radio::MainSettings main{{"192", "168", "001", "10"}, QStringLiteral("用户"), "pw", true};
+        QTest::newRow("main") << QStringList{"write", "main",       "--ip", "192.168.001.10", "--account",
+                                             "用户",  "--password", "pw",   "--phone",        "on"}
+                              << msg::kWriteOk
+                              << Frames{radio::MainBlockWriteFrame(main), ReadFrame(0x0010, 0x40)} << "470258"
+                              << QJsonObject{{"ip", "192.168.001.10"},
+                                             {"account", QStringLiteral("用户")},
+                                             {"password", "pw"},
+                                             {"phone", "on"}};
+        radio::MainSettings plain{{"10", "0", "0", "1"}, "", "secret", false};
+        QTest::newRow("main with new dealer password")
+            << QStringList{"write",      "main",   "--ip",         "10.0.0.1",
+                           "--password", "secret", "--new-dealer", "1234"}
+            << msg::kWriteOk
+            << Frames{radio::MainBlockWriteFrame(plain), ShortText(0x0048, "1234"), ReadFrame(0x0010, 0x40)}
+            << "1234"
+            << QJsonObject{{"ip", "10.0.0.1"}, {"account", ""}, {"password", "secret"}, {"phone", "off"}};
+        QTest::newRow("apn") << QStringList{"write",      "apn", "--name", QStringLiteral("专网"),
+                                            "--password", ""}
+                             << msg::kWriteOk
+                             << Frames{ShortText(0x0050, QStringLiteral("专网")), ShortText(0x0070, ""),
+                                       ReadFrame(0x0050, 0x40)}
+                             << "470258" << QJsonObject{{"name", QStringLiteral("专网")}, {"password", ""}};
+        QTest::newRow("gps server") << QStringList{"write",         "gps",           "--mode",
+                                                   "server",        "--address",     "gps.example.com",
+                                                   "--server-port", "5001",          "--phone",
+                                                   "13800138000",   "--terminal-id", "T-7"}
+                                    << msg::kWriteOk << Frames{WriteFrame(0x0042, QByteArray(1, 2)),
+                                                               ReadFrame(0x0042, 1),
+                                                               ShortText(0x0080, "gps.example.com,5001"),
+                                                               ShortText(0x00A0, "013800138000"),
+                                                               ShortText(0x00B0, "T-7"),
+                                                               ReadFrame(0x0080, 0x40)}
+                                    << "470258"
+                                    << QJsonObject{{"mode", "server"},
+                                                   {"address", "gps.example.com"},
+                                                   {"serverPort", "5001"},
+                                                   {"phone", "13800138000"},
+                                                   {"terminalId", "T-7"}};
+        QTest::newRow("gps poc") << QStringList{"write", "gps", "--mode", "poc"} << msg::kWriteOk
+                                 << Frames{WriteFrame(0x0042, QByteArray(1, 1)), ReadFrame(0x0042, 1)}
+                                 << "470258"
+                                 << QJsonObject{{"mode", "poc"},
+                                                {"address", ""},
+                                                {"serverPort", ""},
+                                                {"phone", ""},
+                                                {"terminalId", ""}};
+        QTest::newRow("url") << QStringList{"write", "url", "http://ptt.example.com/a?b=1"} << msg::kWriteOk
+                             << Frames{ShortText(0x0110, "http://ptt.example.com/a?b=1"),
+                                       ReadFrame(0x0110, 0x40)}
+                             << "470258" << QJsonObject{{"url", "http://ptt.example.com/a?b=1"}};
+        QTest::newRow("boot") << QStringList{"write",   "boot", "--line1", QStringLiteral("欢迎使用"),
+                                             "--line2", "PTT"}
+                              << msg::kWriteOk
+                              << Frames{ShortText(0x0080, QStringLiteral("欢迎使用")),
+                                        ShortText(0x0093, "PTT"), ReadFrame(0x0080, 0x26)}
+                              << "470258"
+                              << QJsonObject{{"line1", QStringLiteral("欢迎使用")}, {"line2", "PTT"}};
+        QTest::newRow("dealer") << QStringList{"write", "dealer", "--new", "7654321"} << msg::kChangeOk
+                                << Frames{ShortText(0x0048, "7654321")} << "7654321"
+                                << QJsonObject{{"password", "7654321"}};
+    }
+    void writeThenRead() {
+        QFETCH(QStringList, write);
+        QFETCH(QString, written);
+        QFETCH(Frames, frames);
+        QFETCH(QString, dealer);
+        QFETCH(QJsonObject, values);
+        SimulatedRadio radio;
+
+        const CliRun writeRun = RunCli(QStringList{"--port", radio.path()} + write);
+        QCOMPARE(writeRun.exitCode, 0);
+        QCOMPARE(QString::fromUtf8(writeRun.out), written + '\n');
+        const Frames expected = LoggedIn() + frames;
+        QCOMPARE(radio.WaitHeard(expected.size()), expected);
+
+        const CliRun readRun =
+            RunCli({"--port", radio.path(), "--dealer", dealer, "--json", "read", write[1]});
+        QCOMPARE(readRun.exitCode, 0);
+        const QJsonObject result = readRun.json();
+        QCOMPARE(result.value("ok").toBool(), true);
+        QCOMPARE(result.value("message").toString(), msg::kReadOk);
+        QCOMPARE(result.value("values").toObject(), values);
+    }
+
+    void readPrintsOneValuePerLine() {
+        QByteArray memory(0x200, '\xFF');
+        memory.replace(0x0048, 7,
+                       QByteArray("\x06"
+                                  "470258"));
+        memory.replace(0x0110, 4,
+                       QByteArray("\x03"
+                                  "a.b"));
+        const QString image = File("image.bin");
+        WriteFile(image, memory);
+        SimulatedRadio radio({"--memory", image});
+        const CliRun run = RunCli({"--port", radio.path(), "read", "url"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(QString::fromUtf8(run.out), msg::kReadOk + "\nurl: a.b\n");
+    }
+
+    // A profile saved from one radio and loaded into another leaves the same values there.
+    void profileMovesValuesBetweenRadios() {
+        const QJsonObject given{
+            {"main",
+             QJsonObject{{"ip", "172.16.0.9"}, {"account", "acct"}, {"password", "pass"}, {"phone", "on"}}},
+            {"apn", QJsonObject{{"name", "cmnet"}, {"password", QStringLiteral("密码")}}},
+            {"gps", QJsonObject{{"mode", "server"},
+                                {"address", "10.1.2.3"},
+                                {"serverPort", "6000"},
+                                {"phone", "13912345678"},
+                                {"terminalId", "ID9"}}},
+            {"url", QJsonObject{{"url", "http://x.example/p"}}},
+            {"boot", QJsonObject{{"line1", QStringLiteral("开机")}, {"line2", QStringLiteral("二行")}}},
+            {"dealer", QJsonObject{{"password", "135790"}}},
+        };
+        WriteFile(File("given.json"), Profile(given));
+        SimulatedRadio first;
+        SimulatedRadio second;
+
+        const CliRun loadFirst = RunCli({"--port", first.path(), "load", File("given.json")});
+        QCOMPARE(loadFirst.exitCode, 0);
+        QCOMPARE(QString::fromUtf8(loadFirst.out),
+                 QStringLiteral("main: 写入成功!\napn: 写入成功!\nurl: 写入成功!\n"
+                                "boot: 写入成功!\ngps: 写入成功!\ndealer: 修改成功!\n"));
+        const CliRun saveFirst =
+            RunCli({"--port", first.path(), "--dealer", "135790", "save", File("first.json")});
+        QCOMPARE(saveFirst.exitCode, 0);
+        const QJsonObject saved = ProfileBlocks(File("first.json"));
+        // The boot lines share their bytes with the GPS server, which is written after them.
+        for (const char* block : {"main", "apn", "gps", "url", "dealer"})
+            QCOMPARE(saved.value(block).toObject(), given.value(block).toObject());
+        QCOMPARE(saved.value("boot").toObject().value("line1").toString(), "10.1.2.3,6000");
+        QCOMPARE(saved.value("boot").toObject().value("line2").toString(), QStringLiteral("二行"));
+
+        const CliRun loadSecond = RunCli({"--port", second.path(), "--json", "load", File("first.json")});
+        QCOMPARE(loadSecond.exitCode, 0);
+        QCOMPARE(loadSecond.json().value("blocks").toArray().size(), 6);
+        const CliRun saveSecond =
+            RunCli({"--port", second.path(), "--dealer", "135790", "save", File("second.json")});
+        QCOMPARE(saveSecond.exitCode, 0);
+        QCOMPARE(ProfileBlocks(File("second.json")), saved);
+    }
+
+    void loadStopsAtTheFailingBlock() {
+        const QJsonObject blocks{
+            {"main", QJsonObject{{"ip", "1.2.3.4"}, {"password", "p"}}},
+            {"apn", QJsonObject{{"name", "n"}, {"password", "p"}}},
+            {"url", QJsonObject{{"url", "http://never.example"}}},
+        };
+        WriteFile(File("partial.json"), Profile(blocks));
+        SimulatedRadio radio({"--ignore-writes", "0050-007F"});
+        const CliRun run = RunCli({"--port", radio.path(), "--json", "load", File("partial.json")});
+        QCOMPARE(run.exitCode, 5);
+        const QJsonObject result = run.json();
+        QCOMPARE(result.value("block").toString(), "apn");
+        QCOMPARE(result.value("message").toString(), msg::kWriteFailed);
+        QCOMPARE(result.value("blocks").toArray().size(), 2);
+        QVERIFY(result.value("blocks").toArray().at(0).toObject().value("ok").toBool());
+        const Frames heard = radio.WaitHeard(2 * LoggedIn().size() + 5);
+        for (const QByteArray& frame : heard)
+            QVERIFY(!frame.startsWith(QByteArray("W\x01\x10", 3))); // the URL was never sent
+    }
+
+    void refusedBeforeSending_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message"); // contained in the reported message
+
+        WriteFile(File("not-a-profile.json"), R"({"format": "something else"})");
+        WriteFile(File("bad-octet.json"),
+                  Profile({{"url", QJsonObject{{"url", "u"}}},
+                           {"main", QJsonObject{{"ip", "1.2.3.300"}, {"account", ""}, {"password", "p"}}}}));
+
+        auto row = [](const char* name, const QStringList& arguments, const QString& message) {
+            QTest::newRow(name) << arguments << message;
+        };
+        row("unknown command", {"frobnicate"}, "unknown command");
+        row("unknown block", {"read", "nosuch"}, "unknown block");
+        row("unknown option", {"read", "main", "--frobnicate"}, "Unknown option");
+        row("malformed ip", {"write", "main", "--ip", "1.2.3", "--password", "p"}, "malformed IP address");
+        row("letter in ip", {"write", "main", "--ip", "1.2.3.x", "--password", "p"}, "malformed IP address");
+        row("octet above 255", {"write", "main", "--ip", "1.2.3.256", "--password", "p"}, msg::kOctetRange);
+        row("no password", {"write", "main", "--ip", "1.2.3.4"}, "--password is required");
+        row("empty password", {"write", "main", "--ip", "1.2.3.4", "--password", ""}, msg::kWritePrecheck);
+        row("phone flag", {"write", "main", "--ip", "1.2.3.4", "--password", "p", "--phone", "maybe"},
+            "telephone flag");
+        row("account too long",
+            {"write", "main", "--ip", "1.2.3.4", "--password", "p", "--account", "0123456789abcdef"},
+            msg::kAccountTooLong);
+        row("new dealer too long",
+            {"write", "main", "--ip", "1.2.3.4", "--password", "p", "--new-dealer", "12345678"},
+            msg::kDealerTooLong);
+        row("unknown gps mode", {"write", "gps", "--mode", "fast"}, "unknown GPS mode");
+        row("letter in server port", {"write", "gps", "--mode", "server", "--server-port", "12a"},
+            "must be digits");
+        row("server option without server mode", {"write", "gps", "--mode", "off", "--address", "a"},
+            "need --mode server");
+        row("gps phone too long", {"write", "gps", "--mode", "server", "--phone", "1234567890123"},
+            msg::kGpsPhoneTooLong);
+        row("unencodable apn name", {"write", "apn", "--name", QStringLiteral("😀"), "--password", ""},
+            msg::kUnencodable);
+        row("empty url", {"write", "url", ""}, msg::kWritePrecheck);
+        row("boot line too long",
+            {"write", "boot", "--line1", QStringLiteral("一二三四五六七八九十"), "--line2", ""},
+            msg::kBootLineTooLong);
+        row("dealer too long", {"write", "dealer", "--new", "12345678"}, msg::kDealerTooLong);
+        row("empty new dealer", {"write", "dealer", "--new", ""}, msg::kDealerPasswordEmpty);
+        row("empty login for read", {"--dealer", "", "read", "main"}, msg::kReadPrecheck);
+        row("empty login for boot", {"--dealer", "", "write", "boot", "--line1", "a", "--line2", "b"},
+            msg::kBootWritePrecheck);
+        row("missing profile", {"load", File("missing.json")}, "cannot read the profile file");
+        row("not a profile", {"load", File("not-a-profile.json")}, "not a usable profile");
+        row("bad value in a profile", {"load", File("bad-octet.json")}, msg::kOctetRange);
+    }
+    void refusedBeforeSending() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        const CliRun run = RunCli(QStringList{"--port", idleRadio_->path(), "--json"} + arguments);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.message().contains(message), qPrintable(run.message()));
+        QCOMPARE(run.json().value("exitCode").toInt(), 2);
+
+        // A version query afterwards is the first thing the radio hears.
+        QCOMPARE(RunCli({"--port", idleRadio_->path(), "version"}).exitCode, 0);
+        QCOMPARE(idleRadio_->WaitHeard(1), Frames{kVersionQuery});
+    }
+
+    void failures_data() {
+        QTest::addColumn<QStringList>("radio");
+        QTest::addColumn<QStringList>("command");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("dealer password refused")
+            << QStringList{"--password", "111111"} << QStringList{"read", "main"} << 3 << msg::kLoginRefused;
+        QTest::newRow("no answer") << QStringList{"--silent"} << QStringList{"read", "url"} << 4
+                                   << msg::kNoAnswer;
+        QTest::newRow("write not stored")
+            << QStringList{"--ignore-writes", "0050-007F"}
+            << QStringList{"write", "apn", "--name", "a", "--password", "b"} << 5 << msg::kWriteFailed;
+    }
+    void failures() {
+        QFETCH(QStringList, radio);
+        QFETCH(QStringList, command);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        SimulatedRadio sim(radio);
+        const CliRun run = RunCli(QStringList{"--port", sim.path()} + command);
+        QCOMPARE(run.exitCode, exitCode);
+        QCOMPARE(QString::fromUtf8(run.err), message + '\n');
+        QVERIFY(run.out.isEmpty());
+    }
+
+    void missingPortCannotBeOpened() {
+        const CliRun run = RunCli({"--port", File("no-such-tty"), "--json", "read", "main"});
+        QCOMPARE(run.exitCode, 6);
+        QCOMPARE(run.message(), msg::kPortBusy);
+    }
+
+    // The exclusive open keeps a second process off a port in use: one of the two ends with 6.
+    void twoProcessesOnOnePort() {
+        SimulatedRadio radio({"--silent"});
+        QProcess first;
+        first.start(kCli, {"--port", radio.path(), "--trace", "--json", "read", "main"});
+        QByteArray err;
+        QTRY_VERIFY_WITH_TIMEOUT(HasSent(first, err), 10'000);
+        const CliRun second = RunCli({"--port", radio.path(), "--json", "read", "main"});
+        QVERIFY(first.waitForFinished(kProcessTimeoutMs));
+        const CliRun firstRun{first.exitCode(), first.readAllStandardOutput(), {}};
+        QList<int> codes{firstRun.exitCode, second.exitCode};
+        std::sort(codes.begin(), codes.end());
+        QCOMPARE(codes, (QList<int>{4, 6}));
+        const CliRun& refused = second.exitCode == 6 ? second : firstRun;
+        QCOMPARE(refused.message(), msg::kPortBusy);
+    }
+
+    void interruptClosesAndExits() {
+        SimulatedRadio radio({"--silent"});
+        QProcess cli;
+        cli.start(kCli, {"--port", radio.path(), "--trace", "read", "main"});
+        QByteArray err;
+        QTRY_VERIFY_WITH_TIMEOUT(HasSent(cli, err), 10'000);
+        ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
+        QVERIFY(cli.waitForFinished(10'000));
+        QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(cli.exitCode(), 130);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
