@@ -4,11 +4,14 @@
 #include "protocol/messages.h"
 #include "protocol/radio.h"
 #include "sim/radio.h"
+#include "support/radio_support.h"
 
 #include <QTest>
 
 using namespace pttprog;
 using namespace pttprog::radio;
+using pttprog::test::Bytes;
+using pttprog::test::CommandsHeard;
 
 namespace {
 
@@ -25,10 +28,6 @@ QString MainReply(const QByteArray& ip, const QByteArray& account, const QByteAr
 
 MainSettings Settings(QString a, QString b, QString c, QString d, QString account, QString password, bool on) {
     return {{a, b, c, d}, account, password, on};
-}
-
-QByteArray Bytes(const std::vector<uint8_t>& v) {
-    return QByteArray(reinterpret_cast<const char*>(v.data()), qsizetype(v.size()));
 }
 
 struct Outcome {
@@ -48,17 +47,6 @@ Outcome Exchange(const sim::Radio& radio, std::function<StepResult(Link&)> steps
     job.steps = [&](Link& l, int) { return steps(l); };
     result.outcome = RunExchange(link, job, [&](const QString& m) { result.messages.append(m); });
     return result;
-}
-
-// Frames heard after the login, in order.
-QList<QByteArray> CommandsHeard(const sim::Radio& radio) {
-    QList<QByteArray> commands;
-    for (const auto& bytes : radio.heard()) {
-        QByteArray b = Bytes(bytes);
-        if (b != kEchoOff && !b.startsWith(kLoginPrefix))
-            commands.append(b);
-    }
-    return commands;
 }
 
 } // namespace

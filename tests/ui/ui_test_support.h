@@ -2,6 +2,7 @@
 // What the window tests share: a port source they control and a message hook that records.
 
 #include "ui/messagebox.h"
+#include "ui/startup.h"
 #include "serial/serialports.h"
 
 #include <QStringList>
@@ -40,5 +41,13 @@ public:
 private:
     MessageHook previous_;
 };
+
+// The six windows with the given port first in the list, as the program starts with --port.
+inline std::unique_ptr<TForm1> FormsOnPort(const QString& port) {
+    MainWindowSetup setup;
+    setup.givenPorts = {port};
+    setup.ports = std::make_shared<FakeSerialPorts>();
+    return CreateForms(std::move(setup));
+}
 
 } // namespace pttprog::test
