@@ -1,6 +1,8 @@
 #include "ui/main.h"
 
+#include "protocol/codecs.h"
 #include "protocol/messages.h"
+#include "protocol/radio.h"
 #include "ui/apn.h"
 #include "ui/beizhu.h"
 #include "ui/gauge.h"
@@ -9,6 +11,7 @@
 #include "ui/messagebox.h"
 #include "ui/msg.h"
 #include "ui/password.h"
+#include "ui/window_exchange.h"
 #include "serial/serialports.h"
 
 #include <QCheckBox>
@@ -21,6 +24,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <array>
+#include <optional>
 
 namespace pttprog {
 
@@ -300,8 +305,80 @@ void TForm1::Button8Click() {
     Form6->exec();
 }
 
-void TForm1::Button1Click() {}
-void TForm1::Button2Click() {}
-void TForm1::Label10Click() {}
+// ----- main parameter block -----
+
+namespace {
+
+constexpr int kWriteSteps = 3;
+constexpr int kReadSteps = 2;
+
+} // namespace
+
+radio::MainSettings TForm1::MainBoxes() const {
+    return {{t1->text(), t2->text(), t3->text(), t4->text()}, t5->text(), t6->text(), RadioButton1->isChecked()};
+}
+
+void TForm1::ShowMainValues(const radio::MainValues& values) {
+    const std::array<QLineEdit*, 4> octets{t1, t2, t3, t4};
+    for (size_t i = 0; i < octets.size(); ++i)
+        octets[i]->setText(values.octets[i]);
+    t5->setText(values.account);
+    t6->setText(values.password);
+    if (values.phoneOn)
+        (*values.phoneOn ? RadioButton1 : RadioButton2)->setChecked(true);
+}
+
+bool TForm1::MainWriteBoxesGiven() const {
+    const bool octetsGiven = !t1->text().isEmpty() && !t2->text().isEmpty() && !t3->text().isEmpty() &&
+                             !t4->text().isEmpty();
+    const bool newDealerGiven = !CheckBox1->isChecked() || !t7->text().isEmpty();
+    return PortAndDealerPasswordGiven() && octetsGiven && !t6->text().isEmpty() && newDealerGiven;
+}
+
+void TForm1::Button1Click() {
+    ButtonBusy busy(Button1, ButtonBusy::Focus::TakeBack);
+    if (!MainWriteBoxesGiven()) {
+        ShowMessage(this, msg::kWritePrecheck);
+        return;
+    }
+    Gauge1->SetMaxValue(kWriteSteps);
+    const auto progress = [this](int value) { Gauge1->SetProgress(value); };
+    const std::optional<QString> newDealer = CheckBox1->isChecked() ? std::optional(t7->text()) : std::nullopt;
+    WindowJob job;
+    job.password = DealerPassword();
+    job.refusal = radio::RefuseMainInput(MainBoxes(), newDealer);
+    job.atAttemptStart = [progress](int) { progress(0); };
+    job.steps = [this, newDealer, progress](Link& link) {
+        return radio::WriteMainSteps(link, [this] { return MainBoxes(); }, newDealer, progress);
+    };
+    if (RunWindowExchange(this, job) == ExchangeOutcome::Succeeded)
+        progress(0); // the success message has been closed
+}
+
+void TForm1::Button2Click() {
+    if (!PortAndDealerPasswordGiven()) {
+        ShowMessage(this, msg::kReadPrecheck);
+        return;
+    }
+    ButtonBusy busy(Button2, ButtonBusy::Focus::TakeBack);
+    Gauge1->SetMaxValue(kReadSteps);
+    const auto progress = [this](int value) { Gauge1->SetProgress(value); };
+    WindowJob job;
+    job.password = DealerPassword();
+    job.steps = [this, progress](Link& link) {
+        return radio::ReadMainSteps(link, [this](const radio::MainValues& values) { ShowMainValues(values); },
+                                    progress);
+    };
+    if (RunWindowExchange(this, job) == ExchangeOutcome::Succeeded)
+        progress(0); // the success message has been closed
+}
+
+// ----- firmware version -----
+
+// Silent on every failure: only an answer is worth a message.
+void TForm1::Label10Click() {
+    if (const auto answer = QueryVersion(link_, ChosenPort()))
+        ShowMessage(this, FromRadioText(*answer));
+}
 
 } // namespace pttprog

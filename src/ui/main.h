@@ -4,6 +4,7 @@
 // (the serial component, the receive strings and the transaction on them).
 
 #include "protocol/link.h"
+#include "protocol/radio.h"
 #include "ui/appearance.h"
 
 #include <QStringList>
@@ -104,6 +105,11 @@ private:
     void SetTabOrder();
     void InstallKeyFilters();
     void ConnectHandlers();
+
+    // The main parameter block as the boxes hold it now, and the radio's values put into them.
+    radio::MainSettings MainBoxes() const;
+    void ShowMainValues(const radio::MainValues& values);
+    bool MainWriteBoxesGiven() const;
 
     void OctetKeyUp(QLineEdit* box, QLineEdit* next, int key);
     static void OctetExit(QLineEdit* box);

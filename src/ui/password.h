@@ -1,19 +1,30 @@
 #pragma once
-// The dealer password dialog: shows and changes the dealer password stored in the radio.
+// The dealer password dialog: shows and changes the dealer password stored in the radio. It
+// logs in with its own old-password box, not with the main window's.
 
-#include "ui/appearance.h"
-
-#include <QDialog>
+#include "ui/dialog.h"
 
 namespace pttprog {
 
-class TForm2 : public QDialog {
+class TForm2 : public ProgrammingDialog {
     Q_OBJECT
 public:
     explicit TForm2(QWidget* parent = nullptr);
     ~TForm2() override;
 
+    QLabel* Label9;
+    QLabel* Label1;
+    QLineEdit* Edit1; // old password: the login
+    QLineEdit* Edit2; // new password, shown in clear
+    QPushButton* Button1;
+    QPushButton* Button2;
+
+    void Button1Click(); // change
+    void Button2Click(); // read
+
 private:
+    WindowJob WithOldPassword(std::optional<QString> refusal, Steps steps) const;
+
     GlobalFormReference<TForm2> reference_;
 };
 

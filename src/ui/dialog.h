@@ -1,0 +1,122 @@
+#pragma once
+// What the five dialogs share: the green background and empty boxes at each showing, controls
+// placed at their pixel bounds, and the shape of a read or write handler (its pre-check, the
+// button that stays disabled, the exchange).
+
+#include "protocol/messages.h"
+#include "ui/appearance.h"
+#include "ui/messagebox.h"
+#include "ui/window_exchange.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <initializer_list>
+#include <optional>
+#include <vector>
+
+namespace pttprog {
+
+// Whether a handler disables its button before or after its pre-check.
+enum class BusyFrom { BeforePrecheck, AfterPrecheck };
+
+struct Precheck {
+    bool passes;
+    QString message; // shown when it does not
+};
+
+using Steps = std::function<StepResult(Link&)>;
+
+class ProgrammingDialog : public QDialog {
+public:
+    using QDialog::QDialog;
+
+    // Each showing starts on the green background with empty boxes.
+    void FormShow() {
+        PaintFormBackground(this);
+        for (QLineEdit* box : emptiedAtShowing_)
+            box->clear();
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        if (!event->spontaneous()) // restoring a minimised window is no new showing
+            FormShow();
+        QDialog::showEvent(event);
+    }
+
+    QLabel* AddLabel(const char* name, const QString& caption, const QRect& bounds, const QFont& font) {
+        auto* label = AddControl<QLabel>(this, name, bounds, font);
+        label->setText(caption);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        return label;
+    }
+
+    // A box is named after its label, without the colon and the blanks before it.
+    QLineEdit* AddBox(const char* name, QLabel* label, const QRect& bounds, const QFont& font, int maxLength) {
+        auto* box = AddControl<QLineEdit>(this, name, bounds, font);
+        QString caption = label->text().trimmed();
+        if (caption.endsWith(':'))
+            caption.chop(1);
+        box->setAccessibleName(caption.trimmed());
+        label->setBuddy(box);
+        if (maxLength > 0)
+            box->setMaxLength(maxLength);
+        emptiedAtShowing_.push_back(box);
+        return box;
+    }
+
+    QPushButton* AddButton(const char* name, const QString& caption, const QRect& bounds, const QFont& font) {
+        auto* button = AddControl<QPushButton>(this, name, bounds, font);
+        button->setText(caption);
+        button->setAutoDefault(false); // Enter in a box does not press a button
+        return button;
+    }
+
+    static void SetTabOrder(std::initializer_list<QWidget*> order) {
+        QWidget* previous = nullptr;
+        for (QWidget* next : order) {
+            if (previous)
+                setTabOrder(previous, next);
+            previous = next;
+        }
+    }
+
+    // The pre-check, then the exchange that job() describes once the pre-check has passed; the
+    // button is disabled from before or after the pre-check until the handler ends.
+    void RunHandler(QAbstractButton* button, BusyFrom order, const Precheck& precheck,
+                    const std::function<WindowJob()>& job) {
+        std::optional<ButtonBusy> busy;
+        if (order == BusyFrom::BeforePrecheck)
+            busy.emplace(button);
+        if (!precheck.passes) {
+            ShowMessage(this, precheck.message);
+            return;
+        }
+        if (!busy)
+            busy.emplace(button);
+        RunWindowExchange(this, job());
+    }
+
+    // A read logged in with the main window's dealer password: checked before the button is
+    // disabled.
+    void RunRead(QAbstractButton* button, const Steps& steps) {
+        RunHandler(button, BusyFrom::AfterPrecheck, {PortAndDealerPasswordGiven(), msg::kReadPrecheck},
+                   [&steps] { return WindowJob{DealerPassword(), std::nullopt, {}, steps}; });
+    }
+
+    // A write logged in with the main window's dealer password: the button is disabled first;
+    // boxesGiven is what the dialog adds to the pre-check, refusal what it refuses to send.
+    void RunWrite(QAbstractButton* button, const QString& precheckMessage, bool boxesGiven,
+                  const std::function<std::optional<QString>()>& refusal, const Steps& steps) {
+        RunHandler(button, BusyFrom::BeforePrecheck, {boxesGiven && PortAndDealerPasswordGiven(), precheckMessage},
+                   [&] { return WindowJob{DealerPassword(), refusal(), {}, steps}; });
+    }
+
+private:
+    std::vector<QLineEdit*> emptiedAtShowing_;
+};
+
+} // namespace pttprog
