@@ -49,7 +49,7 @@ public:
         return RunExchange(link_, job, [&message](const QString& text) { message = text; });
     }
 
-    std::optional<QByteArray> Version() { return QueryVersion(link_, port_); }
+    VersionReply Version() { return AskVersion(link_, port_); }
 
 private:
     // Runs inside the exchange's waits: the port is closed before the process ends.
@@ -117,13 +117,17 @@ int RunVersion(const Invocation& call, Reporter& reporter) {
     if (auto* refusal = std::get_if<Refusal>(&port))
         return Refused(reporter, *refusal);
     Session session(call, std::get<QString>(port), reporter);
-    const std::optional<QByteArray> answer = session.Version();
-    if (!answer) {
+    const VersionReply reply = session.Version();
+    if (reply.outcome != ExchangeOutcome::Succeeded) {
         // The window shows nothing then; a script needs to hear it.
-        reporter.Message(QStringLiteral("no answer to the version query"), false);
-        return reporter.Finish(kExitNoAnswer);
+        const bool noAnswer = reply.outcome == ExchangeOutcome::NoAnswer;
+        reporter.Message(noAnswer ? QStringLiteral("no answer to the version query")
+                                  : reply.outcome == ExchangeOutcome::PortDenied ? msg::kPortDenied
+                                                                                 : msg::kPortBusy,
+                         false);
+        return reporter.Finish(ExitStatusFor(reply.outcome));
     }
-    const QString text = FromRadioText(*answer);
+    const QString text = FromRadioText(reply.answer);
     reporter.Set("version", text);
     reporter.Set("message", text);
     reporter.Output(text.endsWith('\n') ? text : text + '\n');

@@ -134,9 +134,11 @@ ExchangeOutcome RunExchange(Link& link, const ExchangeJob& job, const Notify& no
     return outcome;
 }
 
-std::optional<QByteArray> QueryVersion(Link& link, const QString& portText) {
-    if (portText.isEmpty() || LinkTaken(link))
-        return std::nullopt;
+VersionReply AskVersion(Link& link, const QString& portText) {
+    if (LinkTaken(link))
+        return {ExchangeOutcome::PortBusy, {}};
+    if (portText.isEmpty())
+        return {ExchangeOutcome::NoAnswer, {}};
     HoldLink hold(link);
     link.ClearReceived();
     link.Comm1.SetCommName(PortNameFor(portText));
@@ -149,16 +151,23 @@ std::optional<QByteArray> QueryVersion(Link& link, const QString& portText) {
             DelayMs(kSettleMs);
             link.ClearReceived();
             link.Send(kVersionQuery);
-            DelayMs(kVersionWaitMs);
+            DelayMs(kVersionWaitMs); // a fixed wait: the answer has no length to wait for
             DelayMs(kVersionWaitMs);
             answer = link.RxText;
-        } catch (const ECommsError&) {
-            return std::nullopt;
+        } catch (const ECommsError& error) {
+            return {OpenFailureOutcome(error), {}};
         }
         if (!answer.isEmpty())
-            return answer;
+            return {ExchangeOutcome::Succeeded, answer};
     }
-    return std::nullopt;
+    return {ExchangeOutcome::NoAnswer, {}};
+}
+
+std::optional<QByteArray> QueryVersion(Link& link, const QString& portText) {
+    VersionReply reply = AskVersion(link, portText);
+    if (reply.outcome != ExchangeOutcome::Succeeded)
+        return std::nullopt;
+    return reply.answer;
 }
 
 } // namespace pttprog

@@ -48,8 +48,13 @@ using Notify = std::function<void(const QString& message)>;
 
 ExchangeOutcome RunExchange(Link& link, const ExchangeJob& job, const Notify& notify);
 
-// Asks for the firmware version at 4800, 57600 and 2400 baud without logging in; the first
-// non-empty answer, or nothing.
+// Asks for the firmware version at 4800, 57600 and 2400 baud without logging in.
+struct VersionReply {
+    ExchangeOutcome outcome; // Succeeded with the answer, NoAnswer, PortBusy or PortDenied
+    QByteArray answer;       // the first non-empty text received, as received
+};
+VersionReply AskVersion(Link& link, const QString& portText);
+// The answer alone, or nothing: the window stays silent on every failure.
 std::optional<QByteArray> QueryVersion(Link& link, const QString& portText);
 
 } // namespace pttprog

@@ -94,6 +94,18 @@ StepResult Success(const QString& message) { return {StepVerdict::Success, messa
 StepResult Retry(const QString& message) { return {StepVerdict::Retry, message}; }
 StepResult Stop(const QString& message) { return {StepVerdict::Stop, message}; }
 
+// One block read: a reply of the exact length is decoded and handed over, anything else is
+// retried at the next baud rate.
+template <typename Decoded>
+StepResult ReadBlock(Link& link, quint16 address, quint8 count, Decoded (*decode)(const QString&),
+                     const std::function<void(const Decoded&)>& apply) {
+    const QString reply = AskRead(link, address, count);
+    if (!IsReadReply(reply, count))
+        return Retry(msg::kReadFailed);
+    apply(decode(reply));
+    return Success(msg::kReadOk);
+}
+
 QString IpText(const MainSettings& settings) {
     return settings.octets[0] + '.' + settings.octets[1] + '.' + settings.octets[2] + '.' + settings.octets[3];
 }
@@ -218,11 +230,7 @@ std::optional<QString> RefuseDealerPassword(const QString& password) {
 QString DecodeDealerPassword(const QString& reply) { return FieldText(reply, 0, kDealerReadCount); }
 
 StepResult ReadDealerSteps(Link& link, const std::function<void(const QString&)>& apply) {
-    const QString reply = AskRead(link, kDealerAddress, kDealerReadCount);
-    if (!IsReadReply(reply, kDealerReadCount))
-        return Retry(msg::kReadFailed);
-    apply(DecodeDealerPassword(reply));
-    return Success(msg::kReadOk);
+    return ReadBlock(link, kDealerAddress, kDealerReadCount, &DecodeDealerPassword, apply);
 }
 
 StepResult WriteDealerSteps(Link& link, const QString& newPassword) {
@@ -242,11 +250,7 @@ ApnSettings DecodeApnBlock(const QString& reply) {
 }
 
 StepResult ReadApnSteps(Link& link, const std::function<void(const ApnSettings&)>& apply) {
-    const QString reply = AskRead(link, kApnAddress, kApnReadCount);
-    if (!IsReadReply(reply, kApnReadCount))
-        return Retry(msg::kReadFailed);
-    apply(DecodeApnBlock(reply));
-    return Success(msg::kReadOk);
+    return ReadBlock(link, kApnAddress, kApnReadCount, &DecodeApnBlock, apply);
 }
 
 StepResult WriteApnSteps(Link& link, const std::function<ApnSettings()>& current) {
@@ -324,17 +328,13 @@ bool GpsReadBackMatches(const QString& reply, const GpsServer& current) {
 
 StepResult ReadGpsSteps(Link& link, const std::function<void(GpsMode)>& applyMode,
                         const std::function<void(const GpsServer&)>& applyServer) {
-    QString reply = AskRead(link, kGpsModeAddress, 1);
+    const QString reply = AskRead(link, kGpsModeAddress, 1);
     if (!IsReadReply(reply, 1))
         return Retry(msg::kReadFailed);
     const int mode = ReplyByte(reply, 0);
     if (mode >= 0 && mode <= static_cast<int>(GpsMode::Server))
         applyMode(static_cast<GpsMode>(mode)); // stays selected even if the block read fails
-    reply = AskRead(link, kGpsAddress, kGpsReadCount);
-    if (!IsReadReply(reply, kGpsReadCount))
-        return Retry(msg::kReadFailed);
-    applyServer(DecodeGpsBlock(reply));
-    return Success(msg::kReadOk);
+    return ReadBlock(link, kGpsAddress, kGpsReadCount, &DecodeGpsBlock, applyServer);
 }
 
 StepResult WriteGpsSteps(Link& link, const std::function<GpsMode()>& mode,
@@ -368,11 +368,7 @@ std::optional<QString> RefuseUrl(const QString& url) { return RefuseText(url, kU
 QString DecodeUrlBlock(const QString& reply) { return FieldText(reply, 0, kUrlWidth); }
 
 StepResult ReadUrlSteps(Link& link, const std::function<void(const QString&)>& apply) {
-    const QString reply = AskRead(link, kUrlAddress, kUrlReadCount);
-    if (!IsReadReply(reply, kUrlReadCount))
-        return Retry(msg::kReadFailed);
-    apply(DecodeUrlBlock(reply));
-    return Success(msg::kReadOk);
+    return ReadBlock(link, kUrlAddress, kUrlReadCount, &DecodeUrlBlock, apply);
 }
 
 StepResult WriteUrlSteps(Link& link, const std::function<QString()>& current) {
@@ -400,11 +396,7 @@ BootLines DecodeBootBlock(const QString& reply) {
 }
 
 StepResult ReadBootSteps(Link& link, const std::function<void(const BootLines&)>& apply) {
-    const QString reply = AskRead(link, kBootAddress, kBootReadCount);
-    if (!IsReadReply(reply, kBootReadCount))
-        return Retry(msg::kReadFailed);
-    apply(DecodeBootBlock(reply));
-    return Success(msg::kReadOk);
+    return ReadBlock(link, kBootAddress, kBootReadCount, &DecodeBootBlock, apply);
 }
 
 StepResult WriteBootSteps(Link& link, const std::function<BootLines()>& current) {

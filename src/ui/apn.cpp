@@ -35,14 +35,14 @@ radio::ApnSettings TForm4::Settings() const {
     return {t1->text(), t2->text()};
 }
 
-void TForm4::Show(const radio::ApnSettings& read) {
+void TForm4::Fill(const radio::ApnSettings& read) {
     t1->setText(read.name);
     t2->setText(read.password);
 }
 
 void TForm4::Button2Click() {
     RunRead(Button2, [this](Link& link) {
-        return radio::ReadApnSteps(link, [this](const radio::ApnSettings& read) { Show(read); });
+        return radio::ReadApnSteps(link, [this](const radio::ApnSettings& read) { Fill(read); });
     });
 }
 

@@ -24,7 +24,7 @@ public:
 
 private:
     radio::ApnSettings Settings() const;
-    void Show(const radio::ApnSettings& read);
+    void Fill(const radio::ApnSettings& read);
 
     GlobalFormReference<TForm4> reference_;
 };

@@ -443,9 +443,11 @@ private slots:
     }
 
     void missingPortCannotBeOpened() {
-        const CliRun run = RunCli({"--port", File("no-such-tty"), "--json", "read", "main"});
-        QCOMPARE(run.exitCode, 6);
-        QCOMPARE(run.message(), msg::kPortBusy);
+        for (const QStringList& command : {QStringList{"read", "main"}, QStringList{"version"}}) {
+            const CliRun run = RunCli(QStringList{"--port", File("no-such-tty"), "--json"} + command);
+            QCOMPARE(run.exitCode, 6);
+            QCOMPARE(run.message(), msg::kPortBusy);
+        }
     }
 
     // The exclusive open keeps a second process off a port in use: one of the two ends with 6.

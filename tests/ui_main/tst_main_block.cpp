@@ -1,0 +1,423 @@
+// The main window's write and read buttons and its version query, clicked against the simulated
+// radio on a pseudo-terminal.
+#include "protocol/messages.h"
+#include "sim/radio.h"
+#include "support/radio_support.h"
+#include "ui/gauge.h"
+#include "ui/main.h"
+#include "ui/startup.h"
+#include "ui/ui_test_support.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+using namespace pttprog;
+using test::CommandsHeard;
+using test::LoginsHeard;
+using test::PathOf;
+using test::RecordedMessages;
+
+namespace {
+
+QByteArray Ff(int n) { return QByteArray(n, static_cast<char>(0xFF)); }
+// A 16-byte counted text field as the radio stores it.
+QByteArray Field(const QByteArray& text) { return char(text.size()) + text + Ff(15 - int(text.size())); }
+const QByteArray kReadFrame("\x52\x00\x10\x40", 4);
+const QByteArray kWriteHeader("\x57\x00\x10\x31", 4);
+
+std::vector<uint8_t> Vector(const QByteArray& bytes) { return {bytes.begin(), bytes.end()}; }
+
+// What a dealer types into the main window before clicking.
+struct Boxes {
+    QString dealer = QStringLiteral("470258");
+    std::array<QString, 4> octets{"1", "2", "3", "4"};
+    QString account = QStringLiteral("acc");
+    QString password = QStringLiteral("pw");
+    bool phoneOn = false;
+    std::optional<QString> newDealer; // CheckBox1 checked and t7 filled
+};
+
+// Looks at the windows each time a message shows, then passes the message on.
+class OnEachMessage {
+public:
+    explicit OnEachMessage(std::function<void()> look)
+        : previous_(SetMessageHook([this, look = std::move(look)](QWidget* parent, const QString& text) {
+            look();
+            if (previous_)
+                previous_(parent, text);
+        })) {}
+    ~OnEachMessage() { SetMessageHook(std::move(previous_)); }
+    OnEachMessage(const OnEachMessage&) = delete;
+    OnEachMessage& operator=(const OnEachMessage&) = delete;
+
+private:
+    MessageHook previous_;
+};
+
+// What one click showed while its handler ran.
+struct Run {
+    QStringList gauge;      // each gauge state seen, as "progress text"; repeats folded
+    QStringList atMessage;  // the gauge state when each message showed
+    QList<bool> enabledAtMessage; // the watched control, when each message showed
+    bool enabledWhileBusy = false; // the watched control, while the link was in use
+    QStringList disabledAtMessage; // every disabled control, when the first message showed
+};
+
+QStringList DisabledControls(const QWidget* window) {
+    QStringList names;
+    for (const QWidget* control : window->findChildren<QWidget*>())
+        if (!control->objectName().isEmpty() && !control->isEnabled())
+            names.append(control->objectName());
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Boxes)
+
+class TestMainBlock : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<sim::Radio> radio_;
+    std::unique_ptr<TForm1> form_;
+    std::optional<RecordedMessages> messages_;
+
+    void Start(sim::Options options = {}, bool listRadio = true) {
+        radio_ = std::make_unique<sim::Radio>(std::move(options));
+        form_ = listRadio ? test::FormsOnPort(PathOf(*radio_))
+                          : CreateForms({{}, std::make_shared<test::FakeSerialPorts>(), {}});
+        ShowForm();
+    }
+    void StartOnPort(const QString& port) {
+        form_ = test::FormsOnPort(port);
+        ShowForm();
+    }
+    void ShowForm() {
+        form_->show();
+        form_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    }
+
+    QStringList Messages() const { return messages_->texts; }
+    QString GaugeState() const { return QStringLiteral("%1 %2").arg(form_->Gauge1->Progress()).arg(form_->Gauge1->Text()); }
+    QLineEdit* Box(const QString& name) const { return form_->findChild<QLineEdit*>(name); }
+    bool HasFocus(const QWidget* control) const { return QApplication::focusWidget() == control; }
+
+    static void TypeInto(QLineEdit* box, const QString& text) {
+        if (text.isEmpty())
+            return;
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClicks(box, text);
+    }
+    static void PasteInto(QLineEdit* box, const QString& text) {
+        QGuiApplication::clipboard()->setText(text);
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_V, QStringLiteral("\x16"), Qt::ControlModifier);
+    }
+
+    // Empties the boxes with "清空" and types the given ones.
+    void Fill(const Boxes& boxes) {
+        QTest::mouseClick(form_->Button3, Qt::LeftButton);
+        TypeInto(form_->Edit1, boxes.dealer);
+        const std::array<QLineEdit*, 4> octets{form_->t1, form_->t2, form_->t3, form_->t4};
+        for (size_t i = 0; i < octets.size(); ++i)
+            TypeInto(octets[i], boxes.octets[i]);
+        TypeInto(form_->t5, boxes.account);
+        TypeInto(form_->t6, boxes.password);
+        QTest::mouseClick(boxes.phoneOn ? form_->RadioButton1 : form_->RadioButton2, Qt::LeftButton);
+        if (boxes.newDealer.has_value() != form_->CheckBox1->isChecked())
+            QTest::mouseClick(form_->CheckBox1, Qt::LeftButton);
+        if (boxes.newDealer)
+            TypeInto(form_->t7, *boxes.newDealer);
+    }
+
+    // Clicks target and watches the gauge and the watched control until its handler returns.
+    Run Click(QWidget* target, QWidget* watched = nullptr) {
+        watched = watched ? watched : target;
+        Run run;
+        const auto lookAtGauge = [&] {
+            if (run.gauge.isEmpty() || run.gauge.last() != GaugeState())
+                run.gauge.append(GaugeState());
+            if (form_->link().InUse() && watched->isEnabled())
+                run.enabledWhileBusy = true;
+        };
+        QTimer sampler;
+        sampler.setTimerType(Qt::PreciseTimer);
+        connect(&sampler, &QTimer::timeout, this, lookAtGauge);
+        OnEachMessage hook([&] {
+            lookAtGauge();
+            run.atMessage.append(GaugeState());
+            run.enabledAtMessage.append(watched->isEnabled());
+            if (run.disabledAtMessage.isEmpty())
+                run.disabledAtMessage = DisabledControls(form_.get());
+        });
+        lookAtGauge();
+        sampler.start(1);
+        QTest::mouseClick(target, Qt::LeftButton);
+        return run;
+    }
+
+    // The button's exchange ended: enabled, focused, and never enabled while it ran.
+    void VerifyButtonReturned(const Run& run, QPushButton* button) {
+        QVERIFY(!run.enabledWhileBusy);
+        QVERIFY(!run.enabledAtMessage.contains(true));
+        QVERIFY(button->isEnabled());
+        QVERIFY(HasFocus(button));
+    }
+
+private slots:
+    void init() { messages_.emplace(); }
+    void cleanup() {
+        form_.reset();
+        radio_.reset();
+        messages_.reset();
+    }
+
+    void writeSendsTheBlockAndConfirmsIt_data() {
+        QTest::addColumn<Boxes>("boxes");
+        QTest::addColumn<QByteArray>("block");
+        Boxes normal;
+        normal.octets = {"192", "168", "001", "10"};
+        normal.account = QStringLiteral("user");
+        normal.phoneOn = true;
+        QTest::newRow("normal") << normal << Field("192.168.001.10") + Field("user") + Field("pw") + '\x01';
+        Boxes noAccount;
+        noAccount.account.clear();
+        QTest::newRow("empty account") << noAccount
+                                       << Field("1.2.3.4") + '\x00' + Ff(15) + Field("pw") + QByteArray(1, 0);
+    }
+    void writeSendsTheBlockAndConfirmsIt() {
+        QFETCH(Boxes, boxes);
+        QFETCH(QByteArray, block);
+        Start();
+        Fill(boxes);
+        const Run run = Click(form_->Button1);
+        QCOMPARE(Messages(), QStringList{msg::kWriteOk});
+        QCOMPARE(CommandsHeard(*radio_), (QList<QByteArray>{kWriteHeader + block, kReadFrame}));
+        QCOMPARE(LoginsHeard(*radio_), QList<QByteArray>{"470258"});
+        // 3 steps: logged in, written, confirmed; back to 0 once the message is closed.
+        QCOMPARE(run.gauge, (QStringList{"0 0%", "1 33%", "2 66%", "3 100%"}));
+        QCOMPARE(run.atMessage, QStringList{"3 100%"});
+        QCOMPARE(GaugeState(), QStringLiteral("0 0%"));
+        VerifyButtonReturned(run, form_->Button1);
+    }
+
+    void newDealerPasswordFollowsTheBlock() {
+        Start();
+        Boxes boxes;
+        boxes.newDealer = QStringLiteral("abc");
+        Fill(boxes);
+        Click(form_->Button1);
+        QCOMPARE(Messages(), QStringList{msg::kWriteOk});
+        const QList<QByteArray> heard = CommandsHeard(*radio_);
+        QCOMPARE(heard.size(), 3);
+        QVERIFY(heard[0].startsWith(kWriteHeader));
+        QCOMPARE(heard[1], QByteArray("\x57\x00\x48\x04\x03" "abc", 8));
+        QCOMPARE(heard[2], kReadFrame);
+        // The box keeps the old password, so the next exchange logs in with it and is refused.
+        QCOMPARE(form_->Edit1->text(), QStringLiteral("470258"));
+        Click(form_->Button2);
+        QCOMPARE(Messages(), (QStringList{msg::kWriteOk, msg::kLoginRefused}));
+    }
+
+    void ignoredWriteFailsAfterSixAttempts() {
+        sim::Options options;
+        options.baudRates = {4800, 57600, 2400};
+        options.ignoreWrites = sim::AddressRange{0x10, 0x40};
+        Start(options);
+        Fill(Boxes{});
+        const Run run = Click(form_->Button1);
+        QCOMPARE(Messages(), QStringList{msg::kWriteFailed});
+        QCOMPARE(LoginsHeard(*radio_).size(), 6);
+        // Each attempt starts the gauge again; the last failed read-back leaves it at 2.
+        QStringList sixAttempts;
+        for (int i = 0; i < 6; ++i)
+            sixAttempts << "0 0%" << "1 33%" << "2 66%";
+        QCOMPARE(run.gauge, sixAttempts);
+        QCOMPARE(GaugeState(), QStringLiteral("2 66%"));
+        VerifyButtonReturned(run, form_->Button1);
+    }
+
+    void readFillsTheBoxes_data() {
+        QTest::addColumn<QByteArray>("stored"); // at 0x0010; empty leaves the memory erased
+        QTest::addColumn<QStringList>("octets");
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("phoneOn");
+        QTest::newRow("stored values") << Field("10.0.0.254") + Field("acc") + Field("pw") + '\x00' + Ff(15)
+                                       << QStringList{"10", "0", "0", "254"} << "acc" << "pw" << false;
+        QTest::newRow("erased") << QByteArray() << QStringList{"", "", "", ""} << "" << "" << true;
+        QTest::newRow("flag 02 leaves the radio buttons")
+            << Field("1.2.3.4") + Field("a") + Field("b") + '\x02' + Ff(15) << QStringList{"1", "2", "3", "4"}
+            << "a" << "b" << true;
+    }
+    void readFillsTheBoxes() {
+        QFETCH(QByteArray, stored);
+        QFETCH(QStringList, octets);
+        QFETCH(QString, account);
+        QFETCH(QString, password);
+        QFETCH(bool, phoneOn);
+        Start();
+        if (!stored.isEmpty())
+            radio_->setMemory(0x10, Vector(stored));
+        Boxes before;
+        before.octets = {"9", "9", "9", "9"};
+        before.account = before.password = QStringLiteral("old");
+        before.phoneOn = true;
+        before.newDealer = QStringLiteral("123");
+        Fill(before);
+
+        const Run run = Click(form_->Button2);
+        QCOMPARE(Messages(), QStringList{msg::kReadOk});
+        QCOMPARE(CommandsHeard(*radio_), QList<QByteArray>{kReadFrame});
+        QCOMPARE((QStringList{form_->t1->text(), form_->t2->text(), form_->t3->text(), form_->t4->text()}), octets);
+        QCOMPARE(form_->t5->text(), account);
+        QCOMPARE(form_->t6->text(), password);
+        QCOMPARE(form_->RadioButton1->isChecked(), phoneOn);
+        QCOMPARE(form_->RadioButton2->isChecked(), !phoneOn);
+        QCOMPARE(form_->t7->text(), QStringLiteral("123"));
+        QCOMPARE(form_->Edit1->text(), QStringLiteral("470258"));
+        // 2 steps: logged in, read; back to 0 once the message is closed.
+        QCOMPARE(run.gauge, (QStringList{"0 0%", "1 50%", "2 100%"}));
+        QCOMPARE(run.atMessage, QStringList{"2 100%"});
+        QCOMPARE(GaugeState(), QStringLiteral("0 0%"));
+        VerifyButtonReturned(run, form_->Button2);
+    }
+
+    void preChecks_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("portListed");
+        QTest::addColumn<Boxes>("boxes");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("disabledFirst");
+        const auto with = [](const std::function<void(Boxes&)>& change) {
+            Boxes boxes;
+            change(boxes);
+            return boxes;
+        };
+        const QString write = QStringLiteral("Button1"), read = QStringLiteral("Button2");
+        QTest::newRow("write, no port") << write << false << Boxes{} << msg::kWritePrecheck << true;
+        QTest::newRow("write, no dealer password")
+            << write << true << with([](Boxes& b) { b.dealer.clear(); }) << msg::kWritePrecheck << true;
+        QTest::newRow("write, octet 2 empty")
+            << write << true << with([](Boxes& b) { b.octets[1].clear(); }) << msg::kWritePrecheck << true;
+        QTest::newRow("write, octet 4 empty")
+            << write << true << with([](Boxes& b) { b.octets[3].clear(); }) << msg::kWritePrecheck << true;
+        QTest::newRow("write, password empty")
+            << write << true << with([](Boxes& b) { b.password.clear(); }) << msg::kWritePrecheck << true;
+        QTest::newRow("write, new dealer password empty")
+            << write << true << with([](Boxes& b) { b.newDealer = QString(); }) << msg::kWritePrecheck << true;
+        QTest::newRow("read, no port") << read << false << Boxes{} << msg::kReadPrecheck << false;
+        QTest::newRow("read, no dealer password")
+            << read << true << with([](Boxes& b) { b.dealer.clear(); }) << msg::kReadPrecheck << false;
+    }
+    void preChecks() {
+        QFETCH(QString, button);
+        QFETCH(bool, portListed);
+        QFETCH(Boxes, boxes);
+        QFETCH(QString, message);
+        QFETCH(bool, disabledFirst);
+        Start({}, portListed);
+        Fill(boxes);
+        auto* clicked = form_->findChild<QPushButton*>(button);
+        const Run run = Click(clicked);
+        QCOMPARE(Messages(), QStringList{message});
+        QCOMPARE(run.enabledAtMessage, QList<bool>{!disabledFirst});
+        QCOMPARE(radio_->bytesReceived(), uint64_t(0));
+        QVERIFY(clicked->isEnabled());
+        QVERIFY(HasFocus(clicked));
+    }
+
+    // Texts that do not fit the radio are refused before the port is opened.
+    void badInputIsRefused_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("message");
+        const QString write = QStringLiteral("Button1"), read = QStringLiteral("Button2");
+        QTest::newRow("chinese password of 18 bytes")
+            << write << "t6" << QStringLiteral("中文中文中文中文") << msg::kAccountTooLong;
+        QTest::newRow("account of 16 bytes") << write << "t5" << QStringLiteral("中文中文中文中") << msg::kAccountTooLong;
+        QTest::newRow("new dealer password of 8 bytes")
+            << write << "t7" << QStringLiteral("中文中文") << msg::kDealerTooLong;
+        QTest::newRow("emoji in the account") << write << "t5" << QStringLiteral("\U0001F600") << msg::kUnencodable;
+        QTest::newRow("emoji in the dealer password, write")
+            << write << "Edit1" << QStringLiteral("\U0001F600") << msg::kUnencodable;
+        QTest::newRow("emoji in the dealer password, read")
+            << read << "Edit1" << QStringLiteral("\U0001F600") << msg::kUnencodable;
+    }
+    void badInputIsRefused() {
+        QFETCH(QString, button);
+        QFETCH(QString, box);
+        QFETCH(QString, pasted);
+        QFETCH(QString, message);
+        Start();
+        Boxes boxes;
+        if (box == "t7")
+            boxes.newDealer = QString();
+        Fill(boxes);
+        PasteInto(Box(box), pasted);
+        QVERIFY(Box(box)->text().endsWith(pasted));
+        auto* clicked = form_->findChild<QPushButton*>(button);
+        const Run run = Click(clicked);
+        QCOMPARE(Messages(), QStringList{message});
+        QCOMPARE(radio_->bytesReceived(), uint64_t(0));
+        QVERIFY(!run.enabledAtMessage.contains(true));
+        QVERIFY(clicked->isEnabled());
+        QVERIFY(HasFocus(clicked));
+    }
+
+    void versionQueryNeedsAPort() {
+        Start({}, false);
+        int sent = 0;
+        form_->link().Trace = [&sent](bool isSent, const QByteArray&) { sent += isSent ? 1 : 0; };
+        Click(form_->Label10);
+        QVERIFY(Messages().isEmpty());
+        QCOMPARE(sent, 0);
+        QVERIFY(!form_->link().Comm1.IsOpen());
+    }
+
+    void versionIsAskedAtEachRateAndShownUnchanged() {
+        sim::Options options;
+        options.baudRates = {2400};
+        options.versionText = "PTT V2.2\r\nBUILD 0815\r\n";
+        Start(options);
+        const QStringList disabledBefore = DisabledControls(form_.get());
+        const Run run = Click(form_->Label10, form_->Button1);
+        QCOMPARE(Messages(), QStringList{QStringLiteral("PTT V2.2\r\nBUILD 0815\r\n")});
+        QCOMPARE(run.disabledAtMessage, disabledBefore); // no control is disabled meanwhile
+        // Asked once at each rate; neither echo-off nor login.
+        const auto toRadio = [this] {
+            QList<QPair<QByteArray, uint32_t>> frames;
+            for (const sim::Frame& frame : radio_->frames())
+                if (frame.direction != sim::Direction::Sent)
+                    frames.append({test::Bytes(frame.bytes), frame.baud});
+            return frames;
+        };
+        QTRY_COMPARE(toRadio(), (QList<QPair<QByteArray, uint32_t>>{
+                                    {"Ver_R", 4800}, {"Ver_R", 57600}, {"Ver_R", 2400}}));
+    }
+
+    void versionQueryOnAPortThatCannotOpenIsSilent() {
+        StartOnPort(QStringLiteral("/nonexistent/pttprog-port"));
+        Click(form_->Label10);
+        QVERIFY(Messages().isEmpty());
+        QVERIFY(form_->Label10->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestMainBlock)
+#include "tst_main_block.moc"
