@@ -55,8 +55,8 @@ template <typename F> Measure Time(F&& run) {
 }
 
 void Report(const char* what, const Measure& m, double floorMs) {
-    std::printf("%-34s wall %7.1f ms  floor %7.1f ms  ratio %.3f  cpu %5.1f ms (%.1f%% of wall)\n", what, m.wallMs,
-                floorMs, m.wallMs / floorMs, m.cpuMs, 100.0 * m.cpuMs / m.wallMs);
+    std::printf("%-34s wall %7.1f ms  floor %7.1f ms  ratio %.3f  cpu %5.1f ms (%.1f%% of wall)\n", what,
+                m.wallMs, floorMs, m.wallMs / floorMs, m.cpuMs, 100.0 * m.cpuMs / m.wallMs);
 }
 
 ExchangeOutcome Run(Link& link, const QString& port, std::function<StepResult(Link&, int)> steps) {
@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
         for (int i = 0; i < rounds; ++i) {
             auto m = Time([&] {
                 Run(link, sim.path(), [](Link& l, int) {
-                    return radio::ReadMainSteps(l, [](const radio::MainValues&) {}, [](int) {});
+                    return radio::ReadMainSteps(
+                        l, [](const radio::MainValues&) {}, [](int) {});
                 });
             });
             Report("read main block, 4800 baud", m, floor);
@@ -92,7 +93,8 @@ int main(int argc, char** argv) {
         for (int i = 0; i < rounds; ++i) {
             auto m = Time([&] {
                 Run(link, sim.path(), [&](Link& l, int) {
-                    return radio::WriteMainSteps(l, [&] { return settings; }, {}, [](int) {});
+                    return radio::WriteMainSteps(
+                        l, [&] { return settings; }, {}, [](int) {});
                 });
             });
             Report("write main block + read-back", m, writeFloor);

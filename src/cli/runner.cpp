@@ -122,8 +122,8 @@ int RunVersion(const Invocation& call, Reporter& reporter) {
         // The window shows nothing then; a script needs to hear it.
         const bool noAnswer = reply.outcome == ExchangeOutcome::NoAnswer;
         reporter.Message(noAnswer ? QStringLiteral("no answer to the version query")
-                                  : reply.outcome == ExchangeOutcome::PortDenied ? msg::kPortDenied
-                                                                                 : msg::kPortBusy,
+                         : reply.outcome == ExchangeOutcome::PortDenied ? msg::kPortDenied
+                                                                        : msg::kPortBusy,
                          false);
         return reporter.Finish(ExitStatusFor(reply.outcome));
     }

@@ -59,7 +59,9 @@ int HexValue(const QString& text, qsizetype position) {
     return ok ? value : -1;
 }
 
-bool IsBlank(QChar c) { return c.unicode() >= 1 && c.unicode() <= 32; }
+bool IsBlank(QChar c) {
+    return c.unicode() >= 1 && c.unicode() <= 32;
+}
 
 } // namespace
 
@@ -76,7 +78,9 @@ QString FromRadioText(const QByteArray& bytes) {
     return QString::fromUtf8(utf8.value_or(QByteArray()));
 }
 
-QString ToHex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex().toUpper()); }
+QString ToHex(const QByteArray& bytes) {
+    return QString::fromLatin1(bytes.toHex().toUpper());
+}
 
 QByteArray ReadFrame(quint16 address, quint8 count) {
     QByteArray frame("R");
@@ -95,9 +99,13 @@ QByteArray WriteFrame(quint16 address, const QByteArray& data) {
     return frame;
 }
 
-QByteArray LoginFrame(const QByteArray& password) { return kLoginPrefix + password; }
+QByteArray LoginFrame(const QByteArray& password) {
+    return kLoginPrefix + password;
+}
 
-int ReplyByte(const QString& reply, int offset) { return HexValue(reply, kReplyHeaderChars + 2 * offset); }
+int ReplyByte(const QString& reply, int offset) {
+    return HexValue(reply, kReplyHeaderChars + 2 * offset);
+}
 
 QByteArray ReplyBytes(const QString& reply, int offset, int count) {
     QByteArray bytes;

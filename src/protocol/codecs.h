@@ -28,7 +28,9 @@ QByteArray LoginFrame(const QByteArray& password);
 
 // Replies: 4 leading bytes, then the data bytes; as hex text.
 constexpr int kReplyHeaderChars = 8;
-constexpr int ReadReplyLength(int count) { return kReplyHeaderChars + 2 * count; }
+constexpr int ReadReplyLength(int count) {
+    return kReplyHeaderChars + 2 * count;
+}
 // Data byte at offset of a read reply; -1 when the reply is too short or not hex.
 int ReplyByte(const QString& reply, int offset);
 QByteArray ReplyBytes(const QString& reply, int offset, int count);
@@ -41,8 +43,8 @@ QByteArray ShortCountedText(const QByteArray& text);
 QByteArray ShortTextWriteFrame(quint16 address, const QByteArray& text);
 
 struct CountedField {
-    int length = -1;   // the stored length byte; -1 when the reply does not reach it
-    QByteArray text;   // set when 1 <= length <= maxLength
+    int length = -1; // the stored length byte; -1 when the reply does not reach it
+    QByteArray text; // set when 1 <= length <= maxLength
     bool hasText = false;
 };
 // The field at data offset of a read reply; maxLength defaults to width - 1.

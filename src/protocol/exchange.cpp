@@ -18,7 +18,10 @@ constexpr quint32 kVersionWaitMs = 100;
 // from inside its waits leaves the port, its settings and the receive strings alone.
 class HoldLink {
 public:
-    explicit HoldLink(Link& link) : link_(link) { link_.SetInUse(true); }
+    explicit HoldLink(Link& link)
+        : link_(link) {
+        link_.SetInUse(true);
+    }
     ~HoldLink() { link_.SetInUse(false); }
     HoldLink(const HoldLink&) = delete;
     HoldLink& operator=(const HoldLink&) = delete;
@@ -30,7 +33,8 @@ private:
 // Closes the port on every way out of an attempt, exceptions included.
 class PortGuard {
 public:
-    explicit PortGuard(TComm& comm) : comm_(comm) {}
+    explicit PortGuard(TComm& comm)
+        : comm_(comm) {}
     ~PortGuard() { comm_.ClosePort(); }
     PortGuard(const PortGuard&) = delete;
     PortGuard& operator=(const PortGuard&) = delete;
@@ -39,7 +43,9 @@ private:
     TComm& comm_;
 };
 
-bool LinkTaken(const Link& link) { return link.InUse() || link.Comm1.IsOpen(); }
+bool LinkTaken(const Link& link) {
+    return link.InUse() || link.Comm1.IsOpen();
+}
 
 void EchoOff(Link& link) {
     for (int i = 0; i < 2; ++i) {
@@ -92,7 +98,9 @@ ExchangeOutcome OpenFailureOutcome(const ECommsError& error) {
 
 } // namespace
 
-quint32 AttemptBaudRate(int attempt) { return kBaudOrder[static_cast<size_t>(attempt) % kBaudOrder.size()]; }
+quint32 AttemptBaudRate(int attempt) {
+    return kBaudOrder[static_cast<size_t>(attempt) % kBaudOrder.size()];
+}
 
 QString PortNameFor(const QString& portText) {
     if (portText.size() < 5)

@@ -30,17 +30,17 @@ struct StepResult {
 
 enum class ExchangeOutcome {
     Succeeded,
-    Failed,         // a command step failed for good (retries used up, or stopped)
-    LoginRefused,   // the radio answered the login with ERROR
-    NoAnswer,       // no accepted login in six attempts
-    PortBusy,       // could not open: in use, gone, or held by a running exchange of ours
-    PortDenied,     // could not open: this user may not
+    Failed,       // a command step failed for good (retries used up, or stopped)
+    LoginRefused, // the radio answered the login with ERROR
+    NoAnswer,     // no accepted login in six attempts
+    PortBusy,     // could not open: in use, gone, or held by a running exchange of ours
+    PortDenied,   // could not open: this user may not
 };
 
 struct ExchangeJob {
     QString portText;
-    QByteArray password;                                // login password bytes
-    std::function<void(int attempt)> atAttemptStart;    // right after the baud rate is set
+    QByteArray password;                                 // login password bytes
+    std::function<void(int attempt)> atAttemptStart;     // right after the baud rate is set
     std::function<StepResult(Link&, int attempt)> steps; // on the logged-in port
 };
 

@@ -57,9 +57,13 @@ QString AskRead(Link& link, quint16 address, quint8 count) {
     return Ask(link, ReadFrame(address, count), ReadReplyLength(count));
 }
 
-bool IsReadReply(const QString& reply, quint8 count) { return reply.size() == ReadReplyLength(count); }
+bool IsReadReply(const QString& reply, quint8 count) {
+    return reply.size() == ReadReplyLength(count);
+}
 
-QByteArray RadioBytes(const QString& text) { return ToRadioText(text).value_or(QByteArray()); }
+QByteArray RadioBytes(const QString& text) {
+    return ToRadioText(text).value_or(QByteArray());
+}
 
 // A stored text against what a box holds now, byte for byte.
 bool SameText(const QByteArray& stored, const QString& box) {
@@ -90,9 +94,15 @@ std::optional<QString> FirstRefusal(std::initializer_list<std::optional<QString>
     return std::nullopt;
 }
 
-StepResult Success(const QString& message) { return {StepVerdict::Success, message}; }
-StepResult Retry(const QString& message) { return {StepVerdict::Retry, message}; }
-StepResult Stop(const QString& message) { return {StepVerdict::Stop, message}; }
+StepResult Success(const QString& message) {
+    return {StepVerdict::Success, message};
+}
+StepResult Retry(const QString& message) {
+    return {StepVerdict::Retry, message};
+}
+StepResult Stop(const QString& message) {
+    return {StepVerdict::Stop, message};
+}
 
 // One block read: a reply of the exact length is decoded and handed over, anything else is
 // retried at the next baud rate.
@@ -107,7 +117,8 @@ StepResult ReadBlock(Link& link, quint16 address, quint8 count, Decoded (*decode
 }
 
 QString IpText(const MainSettings& settings) {
-    return settings.octets[0] + '.' + settings.octets[1] + '.' + settings.octets[2] + '.' + settings.octets[3];
+    return settings.octets[0] + '.' + settings.octets[1] + '.' + settings.octets[2] + '.' +
+           settings.octets[3];
 }
 
 bool IpMatches(const QString& reply, const MainSettings& current) {
@@ -143,7 +154,8 @@ bool TextOrEmptyMatches(const CountedField& field, const QString& box) {
 
 // ----- main parameter block -----
 
-std::optional<QString> RefuseMainInput(const MainSettings& settings, const std::optional<QString>& newDealer) {
+std::optional<QString> RefuseMainInput(const MainSettings& settings,
+                                       const std::optional<QString>& newDealer) {
     constexpr int kMaxBytes = kCountedWidth - 1;
     return FirstRefusal({RefuseText(settings.account, kMaxBytes, msg::kAccountTooLong),
                          RefuseText(settings.password, kMaxBytes, msg::kAccountTooLong),
@@ -227,7 +239,9 @@ std::optional<QString> RefuseDealerPassword(const QString& password) {
     return RefuseText(password, kDealerMaxBytes, msg::kDealerTooLong);
 }
 
-QString DecodeDealerPassword(const QString& reply) { return FieldText(reply, 0, kDealerReadCount); }
+QString DecodeDealerPassword(const QString& reply) {
+    return FieldText(reply, 0, kDealerReadCount);
+}
 
 StepResult ReadDealerSteps(Link& link, const std::function<void(const QString&)>& apply) {
     return ReadBlock(link, kDealerAddress, kDealerReadCount, &DecodeDealerPassword, apply);
@@ -265,8 +279,9 @@ StepResult WriteApnSteps(Link& link, const std::function<ApnSettings()>& current
     if (!IsReadReply(reply, kApnReadCount))
         return Stop(msg::kWriteFailed);
     const ApnSettings now = current();
-    const bool same = TextOrEmptyMatches(DecodeCountedField(reply, 0, kApnNameWidth), now.name) &&
-                      TextOrEmptyMatches(DecodeCountedField(reply, kApnPasswordOffset, kCountedWidth), now.password);
+    const bool same =
+        TextOrEmptyMatches(DecodeCountedField(reply, 0, kApnNameWidth), now.name) &&
+        TextOrEmptyMatches(DecodeCountedField(reply, kApnPasswordOffset, kCountedWidth), now.password);
     return same ? Success(msg::kWriteOk) : Stop(msg::kWriteFailed);
 }
 
@@ -278,7 +293,9 @@ QString ZeroFilledPhone(const QString& phone) {
 
 namespace {
 
-QString ServerText(const GpsServer& server) { return server.address + ',' + server.port; }
+QString ServerText(const GpsServer& server) {
+    return server.address + ',' + server.port;
+}
 
 // The address and port must come back from the stored text as they went in.
 bool ServerSplitsBack(const GpsServer& server) {
@@ -318,11 +335,13 @@ bool GpsReadBackMatches(const QString& reply, const GpsServer& current) {
     const CountedField serverField = DecodeCountedField(reply, 0, kGpsServerWidth);
     const QStringList items =
         serverField.hasText ? DelimitedSplit(FromRadioText(serverField.text), ',') : QStringList();
-    const bool server = serverField.hasText && items.value(0) == current.address && items.value(1) == current.port;
-    const bool phone = RequiredTextMatches(
-        DecodeCountedField(reply, kGpsPhoneOffset, kCountedWidth, kGpsPhoneDigits), ZeroFilledPhone(current.phone));
-    const bool terminalId = OptionalTextMatches(DecodeCountedField(reply, kGpsTerminalIdOffset, kCountedWidth),
-                                                current.terminalId);
+    const bool server =
+        serverField.hasText && items.value(0) == current.address && items.value(1) == current.port;
+    const bool phone =
+        RequiredTextMatches(DecodeCountedField(reply, kGpsPhoneOffset, kCountedWidth, kGpsPhoneDigits),
+                            ZeroFilledPhone(current.phone));
+    const bool terminalId = OptionalTextMatches(
+        DecodeCountedField(reply, kGpsTerminalIdOffset, kCountedWidth), current.terminalId);
     return server && phone && terminalId;
 }
 
@@ -363,9 +382,13 @@ StepResult WriteGpsSteps(Link& link, const std::function<GpsMode()>& mode,
 
 // ----- URL block -----
 
-std::optional<QString> RefuseUrl(const QString& url) { return RefuseText(url, kUrlWidth - 1, msg::kUrlTooLong); }
+std::optional<QString> RefuseUrl(const QString& url) {
+    return RefuseText(url, kUrlWidth - 1, msg::kUrlTooLong);
+}
 
-QString DecodeUrlBlock(const QString& reply) { return FieldText(reply, 0, kUrlWidth); }
+QString DecodeUrlBlock(const QString& reply) {
+    return FieldText(reply, 0, kUrlWidth);
+}
 
 StepResult ReadUrlSteps(Link& link, const std::function<void(const QString&)>& apply) {
     return ReadBlock(link, kUrlAddress, kUrlReadCount, &DecodeUrlBlock, apply);
@@ -378,8 +401,8 @@ StepResult WriteUrlSteps(Link& link, const std::function<QString()>& current) {
     if (Ask(link, ShortTextWriteFrame(kUrlAddress, RadioBytes(url)), 2) != kAck)
         return Retry(msg::kWriteFailed);
     const QString reply = AskRead(link, kUrlAddress, kUrlReadCount);
-    const bool same =
-        IsReadReply(reply, kUrlReadCount) && RequiredTextMatches(DecodeCountedField(reply, 0, kUrlWidth), current());
+    const bool same = IsReadReply(reply, kUrlReadCount) &&
+                      RequiredTextMatches(DecodeCountedField(reply, 0, kUrlWidth), current());
     return same ? Success(msg::kWriteOk) : Retry(msg::kWriteFailed);
 }
 
@@ -408,9 +431,10 @@ StepResult WriteBootSteps(Link& link, const std::function<BootLines()>& current)
         return Retry(msg::kWriteFailed);
     const QString reply = AskRead(link, kBootAddress, kBootReadCount);
     const BootLines now = current();
-    const bool same = IsReadReply(reply, kBootReadCount) &&
-                      OptionalTextMatches(DecodeCountedField(reply, 0, kBootLineWidth), now.line1) &&
-                      OptionalTextMatches(DecodeCountedField(reply, kBootLineWidth, kBootLineWidth), now.line2);
+    const bool same =
+        IsReadReply(reply, kBootReadCount) &&
+        OptionalTextMatches(DecodeCountedField(reply, 0, kBootLineWidth), now.line1) &&
+        OptionalTextMatches(DecodeCountedField(reply, kBootLineWidth, kBootLineWidth), now.line2);
     // A failed read-back is final here, as for the APN.
     return same ? Success(msg::kWriteOk) : Stop(msg::kWriteFailed);
 }

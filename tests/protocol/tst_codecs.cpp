@@ -6,8 +6,12 @@
 using namespace pttprog;
 
 namespace {
-QString Reply(const QByteArray& data) { return QStringLiteral("52001040") + ToHex(data); }
-QByteArray Ff(int n) { return QByteArray(n, static_cast<char>(0xFF)); }
+QString Reply(const QByteArray& data) {
+    return QStringLiteral("52001040") + ToHex(data);
+}
+QByteArray Ff(int n) {
+    return QByteArray(n, static_cast<char>(0xFF));
+}
 } // namespace
 
 class TestCodecs : public QObject {
@@ -17,8 +21,13 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QByteArray>("field");
         QTest::newRow("empty") << QByteArray() << QByteArray(1, '\0') + Ff(15);
-        QTest::newRow("1.2.3.4") << QByteArray("1.2.3.4") << QByteArray("\x07" "1.2.3.4") + Ff(8);
-        QTest::newRow("15 bytes, no fill") << QByteArray("123456789012345") << QByteArray("\x0F" "123456789012345");
+        QTest::newRow("1.2.3.4") << QByteArray("1.2.3.4")
+                                 << QByteArray("\x07"
+                                               "1.2.3.4") +
+                                        Ff(8);
+        QTest::newRow("15 bytes, no fill") << QByteArray("123456789012345")
+                                           << QByteArray("\x0F"
+                                                         "123456789012345");
     }
     void countedTextField() {
         QFETCH(QByteArray, text);
@@ -32,16 +41,28 @@ private slots:
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("hasText");
         QTest::addColumn<QByteArray>("text");
-        QTest::newRow("text") << QByteArray("\x03" "abc") + Ff(12) << 16 << true << QByteArray("abc");
-        QTest::newRow("15 bytes") << QByteArray("\x0F" "123456789012345") << 16 << true
-                                  << QByteArray("123456789012345");
+        QTest::newRow("text") << QByteArray("\x03"
+                                            "abc") +
+                                     Ff(12)
+                              << 16 << true << QByteArray("abc");
+        QTest::newRow("15 bytes") << QByteArray("\x0F"
+                                                "123456789012345")
+                                  << 16 << true << QByteArray("123456789012345");
         QTest::newRow("erased FF") << Ff(16) << 16 << false << QByteArray();
         QTest::newRow("length 0") << QByteArray(1, '\0') + Ff(15) << 16 << false << QByteArray();
-        QTest::newRow("length = width") << QByteArray("\x10") + QByteArray(15, 'a') << 16 << false << QByteArray();
-        QTest::newRow("length 7 of 8") << QByteArray("\x07" "1234567") << 8 << true << QByteArray("1234567");
-        QTest::newRow("length 8 of 8") << QByteArray("\x08" "1234567") << 8 << false << QByteArray();
-        QTest::newRow("zero byte inside") << QByteArray("\x03" "a\0b", 4) + Ff(12) << 16 << true
-                                          << QByteArray("a\0b", 3);
+        QTest::newRow("length = width")
+            << QByteArray("\x10") + QByteArray(15, 'a') << 16 << false << QByteArray();
+        QTest::newRow("length 7 of 8") << QByteArray("\x07"
+                                                     "1234567")
+                                       << 8 << true << QByteArray("1234567");
+        QTest::newRow("length 8 of 8") << QByteArray("\x08"
+                                                     "1234567")
+                                       << 8 << false << QByteArray();
+        QTest::newRow("zero byte inside") << QByteArray("\x03"
+                                                        "a\0b",
+                                                        4) +
+                                                 Ff(12)
+                                          << 16 << true << QByteArray("a\0b", 3);
     }
     void decodeCountedField() {
         QFETCH(QByteArray, data);
@@ -55,16 +76,19 @@ private slots:
     }
 
     void decodeAtOffsetAndShortReply() {
-        const QString reply = Reply(Ff(16) + QByteArray("\x02" "hi"));
+        const QString reply = Reply(Ff(16) + QByteArray("\x02"
+                                                        "hi"));
         QCOMPARE(DecodeCountedField(reply, 16, 16).text, QByteArray("hi"));
-        QCOMPARE(DecodeCountedField(reply, 40, 16).length, -1); // beyond the reply
+        QCOMPARE(DecodeCountedField(reply, 40, 16).length, -1);       // beyond the reply
         QVERIFY(!DecodeCountedField(reply.left(40), 16, 16).hasText); // text cut short
     }
 
     void frames() {
         QCOMPARE(ReadFrame(0x0010, 0x40), QByteArray("\x52\x00\x10\x40", 4));
         QCOMPARE(ReadFrame(0x0110, 0x40), QByteArray("\x52\x01\x10\x40", 4));
-        QCOMPARE(ShortTextWriteFrame(0x0048, "abc"), QByteArray("\x57\x00\x48\x04\x03" "abc", 8));
+        QCOMPARE(ShortTextWriteFrame(0x0048, "abc"), QByteArray("\x57\x00\x48\x04\x03"
+                                                                "abc",
+                                                                8));
         QCOMPARE(ShortTextWriteFrame(0x0050, ""), QByteArray("\x57\x00\x50\x01\x00", 5));
         QCOMPARE(LoginFrame("470258"), QByteArray("DLHK_DMM470258"));
         QCOMPARE(LoginFrame("1").left(8).toHex(' '), QByteArray("44 4c 48 4b 5f 44 4d 4d"));
@@ -75,7 +99,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QChar>("delimiter");
         QTest::addColumn<QStringList>("items");
-        QTest::newRow("plain dots") << "192.168.001.10" << QChar('.') << QStringList{"192", "168", "001", "10"};
+        QTest::newRow("plain dots") << "192.168.001.10" << QChar('.')
+                                    << QStringList{"192", "168", "001", "10"};
         QTest::newRow("three pieces") << "1.2.3" << QChar('.') << QStringList{"1", "2", "3"};
         QTest::newRow("empty text") << "" << QChar(',') << QStringList{};
         QTest::newRow("lone comma") << "," << QChar(',') << QStringList{"", ""};
@@ -87,7 +112,8 @@ private slots:
         QTest::newRow("doubled quote") << "\"a\"\"b\",1" << QChar(',') << QStringList{"a\"b", "1"};
         QTest::newRow("unclosed quote") << "\"abc" << QChar(',') << QStringList{"abc"};
         QTest::newRow("empty middle") << "a,,b" << QChar(',') << QStringList{"a", "", "b"};
-        QTest::newRow("zero ends text") << QString("a,b") + QChar(0) + ",c" << QChar(',') << QStringList{"a", "b"};
+        QTest::newRow("zero ends text")
+            << QString("a,b") + QChar(0) + ",c" << QChar(',') << QStringList{"a", "b"};
     }
     void delimitedSplit() {
         QFETCH(QString, text);

@@ -26,7 +26,8 @@ ExchangeJob ReadMainJob(const QString& port, Run& run, const QByteArray& passwor
     job.atAttemptStart = [&run](int attempt) { run.attemptsStarted.append(attempt); };
     job.steps = [&run](Link& link, int attempt) {
         run.stepAttempts.append(attempt);
-        return radio::ReadMainSteps(link, [](const radio::MainValues&) {}, [](int) {});
+        return radio::ReadMainSteps(
+            link, [](const radio::MainValues&) {}, [](int) {});
     };
     return job;
 }
@@ -38,7 +39,9 @@ Run RunReadMain(Link& link, const QString& port, const QByteArray& password = "4
     return run;
 }
 
-QString Path(const sim::Radio& radio) { return QString::fromStdString(radio.path()); }
+QString Path(const sim::Radio& radio) {
+    return QString::fromStdString(radio.path());
+}
 
 sim::Options Answering(std::vector<uint32_t> bauds) {
     sim::Options options;
@@ -54,10 +57,14 @@ private slots:
     void portNameRule_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("name");
-        QTest::newRow("COM3") << "COM3" << "COM3";
-        QTest::newRow("COM10") << "COM10" << "\\\\.\\COM10";
-        QTest::newRow("path") << "/dev/ttyUSB0" << "\\\\.\\/dev/ttyUSB0";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("COM3") << "COM3"
+                              << "COM3";
+        QTest::newRow("COM10") << "COM10"
+                               << "\\\\.\\COM10";
+        QTest::newRow("path") << "/dev/ttyUSB0"
+                              << "\\\\.\\/dev/ttyUSB0";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void portNameRule() {
         QFETCH(QString, text);
@@ -75,9 +82,13 @@ private slots:
         Link link;
         const char chunk1[] = {'A', 0x0A, 0, 'B'};
         link.Comm1ReceiveData(&link.Comm1, chunk1, 4);
-        link.Comm1ReceiveData(&link.Comm1, "\xFF" "C", 2);
+        link.Comm1ReceiveData(&link.Comm1,
+                              "\xFF"
+                              "C",
+                              2);
         QCOMPARE(link.RxHex, QStringLiteral("410A0042FF43"));
-        QCOMPARE(link.RxText, QByteArray("A\n\xFF" "C")); // each delivery cut at its first zero
+        QCOMPARE(link.RxText, QByteArray("A\n\xFF"
+                                         "C")); // each delivery cut at its first zero
         link.ClearReceived();
         QVERIFY(link.RxHex.isEmpty() && link.RxText.isEmpty());
     }
@@ -221,7 +232,8 @@ private slots:
             version = QueryVersion(l, Path(radio));
             rxHexAfter = l.RxHex.left(rxHexBefore.size());
             untouched = l.Comm1.IsOpen() && l.Comm1.CommName() == commName && l.Comm1.BaudRate() == baud;
-            return radio::ReadMainSteps(l, [](const radio::MainValues&) {}, [](int) {});
+            return radio::ReadMainSteps(
+                l, [](const radio::MainValues&) {}, [](int) {});
         };
         QStringList outer;
         const auto outcome = RunExchange(link, job, [&](const QString& m) { outer.append(m); });
@@ -245,7 +257,8 @@ private slots:
         int asked = 0;
         for (const auto& frame : radio.frames())
             asked += frame.direction != sim::Direction::Sent &&
-                     QByteArray(reinterpret_cast<const char*>(frame.bytes.data()), qsizetype(frame.bytes.size())) == "Ver_R";
+                     QByteArray(reinterpret_cast<const char*>(frame.bytes.data()),
+                                qsizetype(frame.bytes.size())) == "Ver_R";
         QCOMPARE(asked, 3);
         QVERIFY(!link.Comm1.IsOpen());
         QVERIFY(!QueryVersion(link, "/dev/pttprog-no-such-port").has_value());

@@ -15,18 +15,23 @@ using pttprog::test::CommandsHeard;
 
 namespace {
 
-QByteArray Ff(int n) { return QByteArray(n, static_cast<char>(0xFF)); }
+QByteArray Ff(int n) {
+    return QByteArray(n, static_cast<char>(0xFF));
+}
 QByteArray Field(const QByteArray& text, int width = 16) {
     return QByteArray(1, char(text.size())) + text + Ff(width - 1 - int(text.size()));
 }
-QString Reply(const QByteArray& data) { return QStringLiteral("52001040") + ToHex(data); }
+QString Reply(const QByteArray& data) {
+    return QStringLiteral("52001040") + ToHex(data);
+}
 
 // The main block as the radio would return it.
 QString MainReply(const QByteArray& ip, const QByteArray& account, const QByteArray& password, char flag) {
     return Reply(Field(ip) + Field(account) + Field(password) + QByteArray(1, flag) + Ff(15));
 }
 
-MainSettings Settings(QString a, QString b, QString c, QString d, QString account, QString password, bool on) {
+MainSettings Settings(QString a, QString b, QString c, QString d, QString account, QString password,
+                      bool on) {
     return {{a, b, c, d}, account, password, on};
 }
 
@@ -59,9 +64,9 @@ private slots:
         QTest::addColumn<QByteArray>("data");
         QTest::newRow("normal") << Settings("192", "168", "1", "10", "user", "pw", true)
                                 << Field("192.168.1.10") + Field("user") + Field("pw") + QByteArray("\x01");
-        QTest::newRow("empty account") << Settings("1", "2", "3", "4", "", "pw", false)
-                                       << Field("1.2.3.4") + QByteArray(1, 0) + Ff(15) + Field("pw") +
-                                              QByteArray(1, 0);
+        QTest::newRow("empty account")
+            << Settings("1", "2", "3", "4", "", "pw", false)
+            << Field("1.2.3.4") + QByteArray(1, 0) + Ff(15) + Field("pw") + QByteArray(1, 0);
         QTest::newRow("octets as typed") << Settings("010", "0", "0", "1", "a", "b", false)
                                          << Field("010.0.0.1") + Field("a") + Field("b") + QByteArray(1, 0);
     }
@@ -72,8 +77,9 @@ private slots:
         QCOMPARE(frame.size(), 53);
         QCOMPARE(frame.left(4), QByteArray("\x57\x00\x10\x31", 4));
         QCOMPARE(frame.mid(4), data);
-        QCOMPARE(frame.mid(4, 16), Field(settings.octets[0].toLatin1() + '.' + settings.octets[1].toLatin1() + '.' +
-                                         settings.octets[2].toLatin1() + '.' + settings.octets[3].toLatin1()));
+        QCOMPARE(frame.mid(4, 16),
+                 Field(settings.octets[0].toLatin1() + '.' + settings.octets[1].toLatin1() + '.' +
+                       settings.octets[2].toLatin1() + '.' + settings.octets[3].toLatin1()));
     }
 
     void mainReadBack_data() {
@@ -123,33 +129,38 @@ private slots:
         QTest::addColumn<QString>("message");
         using Check = std::function<std::optional<QString>()>;
         const QString sixteen(16, 'a'), eightChinese = QStringLiteral("中文中文中文中文");
-        QTest::newRow("account 16 bytes") << Check([=] {
-            return RefuseMainInput(Settings("1", "2", "3", "4", sixteen, "p", false), {});
-        }) << msg::kAccountTooLong;
+        QTest::newRow("account 16 bytes")
+            << Check([=] { return RefuseMainInput(Settings("1", "2", "3", "4", sixteen, "p", false), {}); })
+            << msg::kAccountTooLong;
         QTest::newRow("password 8 chinese") << Check([=] {
             return RefuseMainInput(Settings("1", "2", "3", "4", "a", eightChinese, false), {});
         }) << msg::kAccountTooLong;
         QTest::newRow("account unencodable") << Check([=] {
-            return RefuseMainInput(Settings("1", "2", "3", "4", QStringLiteral("\U0001F600"), "p", false), {});
+            return RefuseMainInput(Settings("1", "2", "3", "4", QStringLiteral("\U0001F600"), "p", false),
+                                   {});
         }) << msg::kUnencodable;
         QTest::newRow("new dealer 8 bytes") << Check([=] {
             return RefuseMainInput(Settings("1", "2", "3", "4", "a", "p", false), QStringLiteral("12345678"));
         }) << msg::kDealerTooLong;
         QTest::newRow("main fits") << Check([=] {
-            return RefuseMainInput(Settings("1", "2", "3", "4", QString(15, 'a'), QStringLiteral("中文中文中文中"), false),
-                                   QStringLiteral("1234567"));
+            return RefuseMainInput(
+                Settings("1", "2", "3", "4", QString(15, 'a'), QStringLiteral("中文中文中文中"), false),
+                QStringLiteral("1234567"));
         }) << QString();
-        QTest::newRow("apn name 32") << Check([] { return RefuseApnInput({QString(32, 'a'), ""}); })
-                                     << msg::kApnNameTooLong;
-        QTest::newRow("apn password 16") << Check([] { return RefuseApnInput({"", QString(16, 'a')}); })
-                                         << msg::kApnPasswordTooLong;
+        QTest::newRow("apn name 32") << Check([] {
+            return RefuseApnInput({QString(32, 'a'), ""});
+        }) << msg::kApnNameTooLong;
+        QTest::newRow("apn password 16") << Check([] {
+            return RefuseApnInput({"", QString(16, 'a')});
+        }) << msg::kApnPasswordTooLong;
         QTest::newRow("url 64") << Check([] { return RefuseUrl(QString(64, 'a')); }) << msg::kUrlTooLong;
         QTest::newRow("url 63") << Check([] { return RefuseUrl(QString(63, 'a')); }) << QString();
         QTest::newRow("boot letter + 9 chinese") << Check([] {
             return RefuseBootLines({QStringLiteral("a中文中文中文中文中"), ""});
         }) << msg::kBootLineTooLong;
-        QTest::newRow("boot 9 chinese") << Check([] { return RefuseBootLines({"", QStringLiteral("中文中文中文中文中")}); })
-                                        << QString();
+        QTest::newRow("boot 9 chinese") << Check([] {
+            return RefuseBootLines({"", QStringLiteral("中文中文中文中文中")});
+        }) << QString();
         QTest::newRow("gps server 32") << Check([] {
             return RefuseGpsInput(GpsMode::Server, {QString(25, 'a'), "123456", "", ""});
         }) << msg::kGpsServerTooLong;
@@ -190,7 +201,8 @@ private slots:
         QVERIFY(!GpsReadBackMatches(reply("host.cn,7000", "013800138000", ""), boxes));
         QVERIFY(GpsReadBackMatches(reply("host.cn,7000", "000000000000", ""), {"host.cn", "7000", "", ""}));
         QVERIFY(GpsReadBackMatches(reply(",", "000000000000", ""), {"", "", "", ""}));
-        QVERIFY(GpsReadBackMatches(reply("h,1", "000000000001", "ABCDEFGHIJKLMNO"), {"h", "1", "1", "ABCDEFGHIJKLMNO"}));
+        QVERIFY(GpsReadBackMatches(reply("h,1", "000000000001", "ABCDEFGHIJKLMNO"),
+                                   {"h", "1", "1", "ABCDEFGHIJKLMNO"}));
 
         const GpsServer read = DecodeGpsBlock(reply("host.cn,7000", "001234567890", "ABCDEFGHIJKLM"));
         QCOMPARE(read.address, QStringLiteral("host.cn"));
@@ -208,15 +220,17 @@ private slots:
         const MainSettings settings = Settings("1", "2", "3", "4", "", "pw", true);
         QList<int> progress;
         const Outcome result = Exchange(radio, [&](Link& link) {
-            return WriteMainSteps(link, [&] { return settings; }, QStringLiteral("abc"),
-                                  [&](int v) { progress.append(v); });
+            return WriteMainSteps(
+                link, [&] { return settings; }, QStringLiteral("abc"), [&](int v) { progress.append(v); });
         });
         QCOMPARE(result.outcome, ExchangeOutcome::Succeeded);
         QCOMPARE(result.messages, QStringList{msg::kWriteOk});
         QCOMPARE(progress, (QList<int>{1, 2, 3}));
-        QCOMPARE(CommandsHeard(radio),
-                 (QList<QByteArray>{MainBlockWriteFrame(settings), QByteArray("\x57\x00\x48\x04\x03" "abc", 8),
-                                    QByteArray("\x52\x00\x10\x40", 4)}));
+        QCOMPARE(CommandsHeard(radio), (QList<QByteArray>{MainBlockWriteFrame(settings),
+                                                          QByteArray("\x57\x00\x48\x04\x03"
+                                                                     "abc",
+                                                                     8),
+                                                          QByteArray("\x52\x00\x10\x40", 4)}));
         QCOMPARE(Bytes(radio.memory(0x10, 16)), Field("1.2.3.4"));
         QCOMPARE(Bytes(radio.memory(0x20, 16)), QByteArray(1, 0) + Ff(15));
     }
@@ -228,8 +242,9 @@ private slots:
         sim::Radio radio(options);
         QList<int> progress;
         const Outcome result = Exchange(radio, [&](Link& link) {
-            return WriteMainSteps(link, [] { return Settings("1", "2", "3", "4", "a", "b", false); }, {},
-                                  [&](int v) { progress.append(v); });
+            return WriteMainSteps(
+                link, [] { return Settings("1", "2", "3", "4", "a", "b", false); }, {},
+                [&](int v) { progress.append(v); });
         });
         QCOMPARE(result.outcome, ExchangeOutcome::Failed);
         QCOMPARE(result.messages, QStringList{msg::kWriteFailed});
@@ -250,14 +265,19 @@ private slots:
         QTest::newRow("boot ends at once") << Steps([](Link& l) {
             return WriteBootSteps(l, [] { return BootLines{"hello", ""}; });
         }) << 0x80 << 0x92 << 1;
-        QTest::newRow("url is retried") << Steps([](Link& l) {
-            return WriteUrlSteps(l, [] { return QStringLiteral("http://a.cn"); });
-        }) << 0x110 << 0x14F << 6;
+        QTest::newRow("url is retried")
+            << Steps([](Link& l) { return WriteUrlSteps(l, [] { return QStringLiteral("http://a.cn"); }); })
+            << 0x110 << 0x14F << 6;
         QTest::newRow("gps mode ignored is retried") << Steps([](Link& l) {
-            return WriteGpsSteps(l, [] { return GpsMode::Poc; }, [] { return GpsServer{}; });
+            return WriteGpsSteps(
+                l, [] { return GpsMode::Poc; }, [] { return GpsServer{}; });
         }) << 0x42 << 0x42 << 6;
         QTest::newRow("gps server is retried") << Steps([](Link& l) {
-            return WriteGpsSteps(l, [] { return GpsMode::Server; }, [] { return GpsServer{"h", "1", "", ""}; });
+            return WriteGpsSteps(
+                l, [] { return GpsMode::Server; },
+                [] {
+                    return GpsServer{"h", "1", "", ""};
+                });
         }) << 0xA0 << 0xAF << 6;
     }
     void readBackFailureRetryRules() {
@@ -279,14 +299,20 @@ private slots:
         sim::Radio radio;
         const GpsServer server{"abcdefgh", "7000", "13800138000", ""};
         const Outcome result = Exchange(radio, [&](Link& link) {
-            return WriteGpsSteps(link, [] { return GpsMode::Server; }, [&] { return server; });
+            return WriteGpsSteps(
+                link, [] { return GpsMode::Server; }, [&] { return server; });
         });
         QCOMPARE(result.outcome, ExchangeOutcome::Succeeded);
-        QCOMPARE(CommandsHeard(radio),
-                 (QList<QByteArray>{QByteArray("\x57\x00\x42\x01\x02", 5), QByteArray("\x52\x00\x42\x01", 4),
-                                    QByteArray("\x57\x00\x80\x0E\x0D" "abcdefgh,7000", 18),
-                                    QByteArray("\x57\x00\xA0\x0D\x0C" "013800138000", 17),
-                                    QByteArray("\x57\x00\xB0\x01\x00", 5), QByteArray("\x52\x00\x80\x40", 4)}));
+        QCOMPARE(
+            CommandsHeard(radio),
+            (QList<QByteArray>{QByteArray("\x57\x00\x42\x01\x02", 5), QByteArray("\x52\x00\x42\x01", 4),
+                               QByteArray("\x57\x00\x80\x0E\x0D"
+                                          "abcdefgh,7000",
+                                          18),
+                               QByteArray("\x57\x00\xA0\x0D\x0C"
+                                          "013800138000",
+                                          17),
+                               QByteArray("\x57\x00\xB0\x01\x00", 5), QByteArray("\x52\x00\x80\x40", 4)}));
     }
 
     void bootLineOfNineChinese() {
@@ -300,7 +326,8 @@ private slots:
         QCOMPARE(heard.value(0), QByteArray("\x57\x00\x80\x13\x12", 5) + ToRadioText(line).value());
         QCOMPARE(heard.value(1), QByteArray("\x57\x00\x93\x01\x00", 5));
         BootLines read;
-        Exchange(radio, [&](Link& link) { return ReadBootSteps(link, [&](const BootLines& l) { read = l; }); });
+        Exchange(radio,
+                 [&](Link& link) { return ReadBootSteps(link, [&](const BootLines& l) { read = l; }); });
         QCOMPARE(read.line1, line);
         QVERIFY(read.line2.isEmpty());
     }
@@ -309,14 +336,19 @@ private slots:
         sim::Radio radio;
         QCOMPARE(Exchange(radio, [](Link& link) { return WriteDealerSteps(link, "1234567"); }).messages,
                  QStringList{msg::kChangeOk});
-        QCOMPARE(CommandsHeard(radio).value(0), QByteArray("\x57\x00\x48\x08\x07" "1234567", 12));
+        QCOMPARE(CommandsHeard(radio).value(0), QByteArray("\x57\x00\x48\x08\x07"
+                                                           "1234567",
+                                                           12));
         // The old password is refused now, and nothing is tried at other baud rates.
         QCOMPARE(Exchange(radio, [](Link& link) { return WriteDealerSteps(link, "9"); }).attempts, 1);
-        Exchange(radio, [](Link& link) { return WriteDealerSteps(link, "9"); }, "1234567");
-        QCOMPARE(Bytes(radio.memory(0x48, 8)), QByteArray("\x01" "9234567"));
+        Exchange(
+            radio, [](Link& link) { return WriteDealerSteps(link, "9"); }, "1234567");
+        QCOMPARE(Bytes(radio.memory(0x48, 8)), QByteArray("\x01"
+                                                          "9234567"));
         QString stored;
-        const Outcome read =
-            Exchange(radio, [&](Link& link) { return ReadDealerSteps(link, [&](const QString& p) { stored = p; }); }, "9");
+        const Outcome read = Exchange(
+            radio, [&](Link& link) { return ReadDealerSteps(link, [&](const QString& p) { stored = p; }); },
+            "9");
         QCOMPARE(read.messages, QStringList{msg::kReadOk});
         QCOMPARE(stored, QStringLiteral("9"));
         QCOMPARE(DecodeDealerPassword(Reply(Ff(8)).left(24)), QString());

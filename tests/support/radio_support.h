@@ -15,7 +15,9 @@ inline QByteArray Bytes(const std::vector<uint8_t>& bytes) {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
 }
 
-inline QString PathOf(const sim::Radio& radio) { return QString::fromStdString(radio.path()); }
+inline QString PathOf(const sim::Radio& radio) {
+    return QString::fromStdString(radio.path());
+}
 
 // The commands the radio heard after the logins, in order: no echo-off, no login.
 inline QList<QByteArray> CommandsHeard(const sim::Radio& radio) {

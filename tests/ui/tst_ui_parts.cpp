@@ -1,9 +1,9 @@
 // The pieces the windows are built from: the gauge, the message box, the port list sources and
 // the command line.
+#include "serial/serialports.h"
 #include "ui/gauge.h"
 #include "ui/keyfilter.h"
 #include "ui/messagebox.h"
-#include "serial/serialports.h"
 #include "ui/startup.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #pragma once
 // What the window tests share: a port source they control and a message hook that records.
 
+#include "serial/serialports.h"
 #include "ui/messagebox.h"
 #include "ui/startup.h"
-#include "serial/serialports.h"
 
 #include <QStringList>
 
