@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
             auto m = Time([&] {
                 Run(link, sim.path(), [&](Link& l, int) {
                     return radio::WriteMainSteps(
-                        l, [&] { return settings; }, {}, [](int) {});
+                        l, [&] { return settings; }, [] { return std::optional<QString>(); }, [](int) {});
                 });
             });
             Report("write main block + read-back", m, writeFloor);

@@ -136,7 +136,7 @@ std::variant<Steps, Refusal> MainWrite(const Values& values, const WriteExtras& 
         return *refusal;
     return Steps([settings, newDealer](Link& link, int) {
         return radio::WriteMainSteps(
-            link, [settings] { return settings; }, newDealer, [](int) {});
+            link, [settings] { return settings; }, [newDealer] { return newDealer; }, [](int) {});
     });
 }
 

@@ -200,14 +200,16 @@ MainValues DecodeMainBlock(const QString& reply) {
 }
 
 StepResult WriteMainSteps(Link& link, const std::function<MainSettings()>& current,
-                          const std::optional<QString>& newDealer, const Progress& progress) {
+                          const std::function<std::optional<QString>()>& newDealer,
+                          const Progress& progress) {
     progress(1);
     const MainSettings settings = current();
-    if (auto refusal = RefuseMainInput(settings, newDealer))
+    const std::optional<QString> dealer = newDealer();
+    if (auto refusal = RefuseMainInput(settings, dealer))
         return Stop(*refusal);
     QString reply = Ask(link, MainBlockWriteFrame(settings), 2);
-    if (newDealer) // only the acknowledgement of the last write is judged
-        reply = Ask(link, ShortTextWriteFrame(kDealerAddress, RadioBytes(*newDealer)), 2);
+    if (dealer) // only the acknowledgement of the last write is judged
+        reply = Ask(link, ShortTextWriteFrame(kDealerAddress, RadioBytes(*dealer)), 2);
     if (reply != kAck) {
         progress(0);
         return Retry(msg::kWriteFailed);

@@ -31,8 +31,9 @@ bool MainReadBackMatches(const QString& reply, const MainSettings& current);
 MainValues DecodeMainBlock(const QString& reply);
 
 using Progress = std::function<void(int value)>;
+// newDealer gives the new dealer password to set with the block, if one is to be set.
 StepResult WriteMainSteps(Link& link, const std::function<MainSettings()>& current,
-                          const std::optional<QString>& newDealer, const Progress& progress);
+                          const std::function<std::optional<QString>()>& newDealer, const Progress& progress);
 StepResult ReadMainSteps(Link& link, const std::function<void(const MainValues&)>& apply,
                          const Progress& progress);
 

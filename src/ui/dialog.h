@@ -55,7 +55,8 @@ protected:
     }
 
     // A box is named after its label, without the colon and the blanks before it.
-    QLineEdit* AddBox(const char* name, QLabel* label, const QRect& bounds, const QFont& font, int maxLength) {
+    QLineEdit* AddBox(const char* name, QLabel* label, const QRect& bounds, const QFont& font,
+                      int maxLength) {
         auto* box = AddControl<QLineEdit>(this, name, bounds, font);
         QString caption = label->text().trimmed();
         if (caption.endsWith(':'))
@@ -104,15 +105,19 @@ protected:
     // disabled.
     void RunRead(QAbstractButton* button, const Steps& steps) {
         RunHandler(button, BusyFrom::AfterPrecheck, {PortAndDealerPasswordGiven(), msg::kReadPrecheck},
-                   [&steps] { return WindowJob{DealerPassword(), std::nullopt, {}, steps}; });
+                   [&steps] {
+                       return WindowJob{DealerPassword(), std::nullopt, {}, steps};
+                   });
     }
 
     // A write logged in with the main window's dealer password: the button is disabled first;
     // boxesGiven is what the dialog adds to the pre-check, refusal what it refuses to send.
     void RunWrite(QAbstractButton* button, const QString& precheckMessage, bool boxesGiven,
                   const std::function<std::optional<QString>()>& refusal, const Steps& steps) {
-        RunHandler(button, BusyFrom::BeforePrecheck, {boxesGiven && PortAndDealerPasswordGiven(), precheckMessage},
-                   [&] { return WindowJob{DealerPassword(), refusal(), {}, steps}; });
+        RunHandler(button, BusyFrom::BeforePrecheck,
+                   {boxesGiven && PortAndDealerPasswordGiven(), precheckMessage}, [&] {
+                       return WindowJob{DealerPassword(), refusal(), {}, steps};
+                   });
     }
 
 private:

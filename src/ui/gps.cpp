@@ -114,7 +114,8 @@ void TForm5::Button1Click() {
     RunWrite(
         Button1, msg::kWritePrecheck, true, [this] { return radio::RefuseGpsInput(Mode(), Server()); },
         [this](Link& link) {
-            return radio::WriteGpsSteps(link, [this] { return Mode(); }, [this] { return Server(); });
+            return radio::WriteGpsSteps(
+                link, [this] { return Mode(); }, [this] { return Server(); });
         });
 }
 

@@ -3,6 +3,7 @@
 #include "protocol/codecs.h"
 #include "protocol/messages.h"
 #include "protocol/radio.h"
+#include "serial/serialports.h"
 #include "ui/apn.h"
 #include "ui/beizhu.h"
 #include "ui/gauge.h"
@@ -12,7 +13,6 @@
 #include "ui/msg.h"
 #include "ui/password.h"
 #include "ui/window_exchange.h"
-#include "serial/serialports.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -315,7 +315,8 @@ constexpr int kReadSteps = 2;
 } // namespace
 
 radio::MainSettings TForm1::MainBoxes() const {
-    return {{t1->text(), t2->text(), t3->text(), t4->text()}, t5->text(), t6->text(), RadioButton1->isChecked()};
+    return {
+        {t1->text(), t2->text(), t3->text(), t4->text()}, t5->text(), t6->text(), RadioButton1->isChecked()};
 }
 
 void TForm1::ShowMainValues(const radio::MainValues& values) {
@@ -329,8 +330,8 @@ void TForm1::ShowMainValues(const radio::MainValues& values) {
 }
 
 bool TForm1::MainWriteBoxesGiven() const {
-    const bool octetsGiven = !t1->text().isEmpty() && !t2->text().isEmpty() && !t3->text().isEmpty() &&
-                             !t4->text().isEmpty();
+    const bool octetsGiven =
+        !t1->text().isEmpty() && !t2->text().isEmpty() && !t3->text().isEmpty() && !t4->text().isEmpty();
     const bool newDealerGiven = !CheckBox1->isChecked() || !t7->text().isEmpty();
     return PortAndDealerPasswordGiven() && octetsGiven && !t6->text().isEmpty() && newDealerGiven;
 }
@@ -343,13 +344,16 @@ void TForm1::Button1Click() {
     }
     Gauge1->SetMaxValue(kWriteSteps);
     const auto progress = [this](int value) { Gauge1->SetProgress(value); };
-    const std::optional<QString> newDealer = CheckBox1->isChecked() ? std::optional(t7->text()) : std::nullopt;
+    const auto newDealer = [this] {
+        return CheckBox1->isChecked() ? std::optional(t7->text()) : std::nullopt;
+    };
     WindowJob job;
     job.password = DealerPassword();
-    job.refusal = radio::RefuseMainInput(MainBoxes(), newDealer);
+    job.refusal = radio::RefuseMainInput(MainBoxes(), newDealer());
     job.atAttemptStart = [progress](int) { progress(0); };
     job.steps = [this, newDealer, progress](Link& link) {
-        return radio::WriteMainSteps(link, [this] { return MainBoxes(); }, newDealer, progress);
+        return radio::WriteMainSteps(
+            link, [this] { return MainBoxes(); }, newDealer, progress);
     };
     if (RunWindowExchange(this, job) == ExchangeOutcome::Succeeded)
         progress(0); // the success message has been closed
@@ -366,8 +370,8 @@ void TForm1::Button2Click() {
     WindowJob job;
     job.password = DealerPassword();
     job.steps = [this, progress](Link& link) {
-        return radio::ReadMainSteps(link, [this](const radio::MainValues& values) { ShowMainValues(values); },
-                                    progress);
+        return radio::ReadMainSteps(
+            link, [this](const radio::MainValues& values) { ShowMainValues(values); }, progress);
     };
     if (RunWindowExchange(this, job) == ExchangeOutcome::Succeeded)
         progress(0); // the success message has been closed

@@ -40,12 +40,14 @@ WindowJob TForm2::WithOldPassword(std::optional<QString> refusal, Steps steps) c
 
 // Neither pre-check looks at the port text: an empty one fails to open like a port in use.
 void TForm2::Button2Click() {
-    RunHandler(Button2, BusyFrom::AfterPrecheck, {!Edit1->text().isEmpty(), msg::kDealerPasswordEmpty}, [this] {
-        Edit2->clear(); // a failed read leaves it empty
-        return WithOldPassword(std::nullopt, [this](Link& link) {
-            return radio::ReadDealerSteps(link, [this](const QString& stored) { Edit2->setText(stored); });
-        });
-    });
+    RunHandler(Button2, BusyFrom::AfterPrecheck, {!Edit1->text().isEmpty(), msg::kDealerPasswordEmpty},
+               [this] {
+                   Edit2->clear(); // a failed read leaves it empty
+                   return WithOldPassword(std::nullopt, [this](Link& link) {
+                       return radio::ReadDealerSteps(
+                           link, [this](const QString& stored) { Edit2->setText(stored); });
+                   });
+               });
 }
 
 void TForm2::Button1Click() {

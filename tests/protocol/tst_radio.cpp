@@ -12,15 +12,11 @@ using namespace pttprog;
 using namespace pttprog::radio;
 using pttprog::test::Bytes;
 using pttprog::test::CommandsHeard;
+using pttprog::test::Ff;
+using pttprog::test::Field;
 
 namespace {
 
-QByteArray Ff(int n) {
-    return QByteArray(n, static_cast<char>(0xFF));
-}
-QByteArray Field(const QByteArray& text, int width = 16) {
-    return QByteArray(1, char(text.size())) + text + Ff(width - 1 - int(text.size()));
-}
 QString Reply(const QByteArray& data) {
     return QStringLiteral("52001040") + ToHex(data);
 }
@@ -221,7 +217,8 @@ private slots:
         QList<int> progress;
         const Outcome result = Exchange(radio, [&](Link& link) {
             return WriteMainSteps(
-                link, [&] { return settings; }, QStringLiteral("abc"), [&](int v) { progress.append(v); });
+                link, [&] { return settings; }, [] { return std::optional<QString>("abc"); },
+                [&](int v) { progress.append(v); });
         });
         QCOMPARE(result.outcome, ExchangeOutcome::Succeeded);
         QCOMPARE(result.messages, QStringList{msg::kWriteOk});
@@ -243,8 +240,8 @@ private slots:
         QList<int> progress;
         const Outcome result = Exchange(radio, [&](Link& link) {
             return WriteMainSteps(
-                link, [] { return Settings("1", "2", "3", "4", "a", "b", false); }, {},
-                [&](int v) { progress.append(v); });
+                link, [] { return Settings("1", "2", "3", "4", "a", "b", false); },
+                [] { return std::optional<QString>(); }, [&](int v) { progress.append(v); });
         });
         QCOMPARE(result.outcome, ExchangeOutcome::Failed);
         QCOMPARE(result.messages, QStringList{msg::kWriteFailed});

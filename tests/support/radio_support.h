@@ -15,6 +15,15 @@ inline QByteArray Bytes(const std::vector<uint8_t>& bytes) {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
 }
 
+inline QByteArray Ff(int n) {
+    return QByteArray(n, static_cast<char>(0xFF));
+}
+
+// A counted text field as the radio stores it: length byte, text, 0xFF fill.
+inline QByteArray Field(const QByteArray& text, int width = 16) {
+    return QByteArray(1, char(text.size())) + text + Ff(width - 1 - int(text.size()));
+}
+
 inline QString PathOf(const sim::Radio& radio) {
     return QString::fromStdString(radio.path());
 }

@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,19 +24,20 @@
 
 using namespace pttprog;
 using test::CommandsHeard;
+using test::Ff;
+using test::Field;
 using test::LoginsHeard;
 using test::PathOf;
 using test::RecordedMessages;
 
 namespace {
 
-QByteArray Ff(int n) { return QByteArray(n, static_cast<char>(0xFF)); }
-// A 16-byte counted text field as the radio stores it.
-QByteArray Field(const QByteArray& text) { return char(text.size()) + text + Ff(15 - int(text.size())); }
 const QByteArray kReadFrame("\x52\x00\x10\x40", 4);
 const QByteArray kWriteHeader("\x57\x00\x10\x31", 4);
 
-std::vector<uint8_t> Vector(const QByteArray& bytes) { return {bytes.begin(), bytes.end()}; }
+std::vector<uint8_t> Vector(const QByteArray& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
 
 // What a dealer types into the main window before clicking.
 struct Boxes {
@@ -68,9 +68,9 @@ private:
 
 // What one click showed while its handler ran.
 struct Run {
-    QStringList gauge;      // each gauge state seen, as "progress text"; repeats folded
-    QStringList atMessage;  // the gauge state when each message showed
-    QList<bool> enabledAtMessage; // the watched control, when each message showed
+    QStringList gauge;             // each gauge state seen, as "progress text"; repeats folded
+    QStringList atMessage;         // the gauge state when each message showed
+    QList<bool> enabledAtMessage;  // the watched control, when each message showed
     bool enabledWhileBusy = false; // the watched control, while the link was in use
     QStringList disabledAtMessage; // every disabled control, when the first message showed
 };
@@ -112,7 +112,9 @@ class TestMainBlock : public QObject {
     }
 
     QStringList Messages() const { return messages_->texts; }
-    QString GaugeState() const { return QStringLiteral("%1 %2").arg(form_->Gauge1->Progress()).arg(form_->Gauge1->Text()); }
+    QString GaugeState() const {
+        return QStringLiteral("%1 %2").arg(form_->Gauge1->Progress()).arg(form_->Gauge1->Text());
+    }
     QLineEdit* Box(const QString& name) const { return form_->findChild<QLineEdit*>(name); }
     bool HasFocus(const QWidget* control) const { return QApplication::focusWidget() == control; }
 
@@ -196,8 +198,8 @@ private slots:
         QTest::newRow("normal") << normal << Field("192.168.001.10") + Field("user") + Field("pw") + '\x01';
         Boxes noAccount;
         noAccount.account.clear();
-        QTest::newRow("empty account") << noAccount
-                                       << Field("1.2.3.4") + '\x00' + Ff(15) + Field("pw") + QByteArray(1, 0);
+        QTest::newRow("empty account")
+            << noAccount << Field("1.2.3.4") + '\x00' + Ff(15) + Field("pw") + QByteArray(1, 0);
     }
     void writeSendsTheBlockAndConfirmsIt() {
         QFETCH(Boxes, boxes);
@@ -225,12 +227,41 @@ private slots:
         const QList<QByteArray> heard = CommandsHeard(*radio_);
         QCOMPARE(heard.size(), 3);
         QVERIFY(heard[0].startsWith(kWriteHeader));
-        QCOMPARE(heard[1], QByteArray("\x57\x00\x48\x04\x03" "abc", 8));
+        QCOMPARE(heard[1], QByteArray("\x57\x00\x48\x04\x03"
+                                      "abc",
+                                      8));
         QCOMPARE(heard[2], kReadFrame);
         // The box keeps the old password, so the next exchange logs in with it and is refused.
         QCOMPARE(form_->Edit1->text(), QStringLiteral("470258"));
         Click(form_->Button2);
         QCOMPARE(Messages(), (QStringList{msg::kWriteOk, msg::kLoginRefused}));
+    }
+
+    // The boxes stay editable while a write runs: the read-back compares against them as they
+    // are then, and the next attempt writes them again.
+    void boxEditedDuringAWriteIsWrittenAgain() {
+        sim::Options options;
+        options.baudRates = {4800, 57600, 2400};
+        Start(options);
+        Fill(Boxes{});
+        bool edited = false;
+        QTimer editor;
+        connect(&editor, &QTimer::timeout, this, [&] {
+            if (!edited && form_->Gauge1->Progress() == 1) {
+                QTest::keyClicks(form_->t6, QStringLiteral("x"));
+                edited = true;
+            }
+        });
+        editor.start(1);
+        Click(form_->Button1);
+        QVERIFY(edited);
+        QCOMPARE(Messages(), QStringList{msg::kWriteOk});
+        const QList<QByteArray> heard = CommandsHeard(*radio_);
+        QCOMPARE(heard.size(), 4);
+        constexpr int kPasswordAt = 4 + 32;
+        QCOMPARE(heard[0].mid(kPasswordAt, 16), Field("pw"));
+        QCOMPARE(heard[2].mid(kPasswordAt, 16), Field("pwx"));
+        QCOMPARE(LoginsHeard(*radio_).size(), 2);
     }
 
     void ignoredWriteFailsAfterSixAttempts() {
@@ -245,7 +276,9 @@ private slots:
         // Each attempt starts the gauge again; the last failed read-back leaves it at 2.
         QStringList sixAttempts;
         for (int i = 0; i < 6; ++i)
-            sixAttempts << "0 0%" << "1 33%" << "2 66%";
+            sixAttempts << "0 0%"
+                        << "1 33%"
+                        << "2 66%";
         QCOMPARE(run.gauge, sixAttempts);
         QCOMPARE(GaugeState(), QStringLiteral("2 66%"));
         VerifyButtonReturned(run, form_->Button1);
@@ -257,12 +290,14 @@ private slots:
         QTest::addColumn<QString>("account");
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("phoneOn");
-        QTest::newRow("stored values") << Field("10.0.0.254") + Field("acc") + Field("pw") + '\x00' + Ff(15)
-                                       << QStringList{"10", "0", "0", "254"} << "acc" << "pw" << false;
-        QTest::newRow("erased") << QByteArray() << QStringList{"", "", "", ""} << "" << "" << true;
+        QTest::newRow("stored values") << Field("10.0.0.254") + Field("acc") + Field("pw") + '\x00'
+                                       << QStringList{"10", "0", "0", "254"} << "acc"
+                                       << "pw" << false;
+        QTest::newRow("erased") << QByteArray() << QStringList{"", "", "", ""} << ""
+                                << "" << true;
         QTest::newRow("flag 02 leaves the radio buttons")
-            << Field("1.2.3.4") + Field("a") + Field("b") + '\x02' + Ff(15) << QStringList{"1", "2", "3", "4"}
-            << "a" << "b" << true;
+            << Field("1.2.3.4") + Field("a") + Field("b") + '\x02' << QStringList{"1", "2", "3", "4"} << "a"
+            << "b" << true;
     }
     void readFillsTheBoxes() {
         QFETCH(QByteArray, stored);
@@ -283,7 +318,8 @@ private slots:
         const Run run = Click(form_->Button2);
         QCOMPARE(Messages(), QStringList{msg::kReadOk});
         QCOMPARE(CommandsHeard(*radio_), QList<QByteArray>{kReadFrame});
-        QCOMPARE((QStringList{form_->t1->text(), form_->t2->text(), form_->t3->text(), form_->t4->text()}), octets);
+        QCOMPARE((QStringList{form_->t1->text(), form_->t2->text(), form_->t3->text(), form_->t4->text()}),
+                 octets);
         QCOMPARE(form_->t5->text(), account);
         QCOMPARE(form_->t6->text(), password);
         QCOMPARE(form_->RadioButton1->isChecked(), phoneOn);
@@ -319,7 +355,8 @@ private slots:
         QTest::newRow("write, password empty")
             << write << true << with([](Boxes& b) { b.password.clear(); }) << msg::kWritePrecheck << true;
         QTest::newRow("write, new dealer password empty")
-            << write << true << with([](Boxes& b) { b.newDealer = QString(); }) << msg::kWritePrecheck << true;
+            << write << true << with([](Boxes& b) { b.newDealer = QString(); }) << msg::kWritePrecheck
+            << true;
         QTest::newRow("read, no port") << read << false << Boxes{} << msg::kReadPrecheck << false;
         QTest::newRow("read, no dealer password")
             << read << true << with([](Boxes& b) { b.dealer.clear(); }) << msg::kReadPrecheck << false;
@@ -350,10 +387,12 @@ private slots:
         const QString write = QStringLiteral("Button1"), read = QStringLiteral("Button2");
         QTest::newRow("chinese password of 18 bytes")
             << write << "t6" << QStringLiteral("中文中文中文中文") << msg::kAccountTooLong;
-        QTest::newRow("account of 16 bytes") << write << "t5" << QStringLiteral("中文中文中文中") << msg::kAccountTooLong;
+        QTest::newRow("account of 17 bytes")
+            << write << "t5" << QStringLiteral("中文中文中文中") << msg::kAccountTooLong;
         QTest::newRow("new dealer password of 8 bytes")
             << write << "t7" << QStringLiteral("中文中文") << msg::kDealerTooLong;
-        QTest::newRow("emoji in the account") << write << "t5" << QStringLiteral("\U0001F600") << msg::kUnencodable;
+        QTest::newRow("emoji in the account")
+            << write << "t5" << QStringLiteral("\U0001F600") << msg::kUnencodable;
         QTest::newRow("emoji in the dealer password, write")
             << write << "Edit1" << QStringLiteral("\U0001F600") << msg::kUnencodable;
         QTest::newRow("emoji in the dealer password, read")
@@ -393,11 +432,12 @@ private slots:
     void versionIsAskedAtEachRateAndShownUnchanged() {
         sim::Options options;
         options.baudRates = {2400};
-        options.versionText = "PTT V2.2\r\nBUILD 0815\r\n";
+        // Short enough to arrive within the fixed wait at 2400 baud, read-interval pause included.
+        options.versionText = "V2\r\n";
         Start(options);
         const QStringList disabledBefore = DisabledControls(form_.get());
         const Run run = Click(form_->Label10, form_->Button1);
-        QCOMPARE(Messages(), QStringList{QStringLiteral("PTT V2.2\r\nBUILD 0815\r\n")});
+        QCOMPARE(Messages(), QStringList{QStringLiteral("V2\r\n")});
         QCOMPARE(run.disabledAtMessage, disabledBefore); // no control is disabled meanwhile
         // Asked once at each rate; neither echo-off nor login.
         const auto toRadio = [this] {
