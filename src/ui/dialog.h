@@ -27,7 +27,7 @@ struct Precheck {
     QString message; // shown when it does not
 };
 
-using Steps = std::function<StepResult(Link&)>;
+using WindowSteps = std::function<StepResult(Link&)>;
 
 class ProgrammingDialog : public QDialog {
 public:
@@ -103,7 +103,7 @@ protected:
 
     // A read logged in with the main window's dealer password: checked before the button is
     // disabled.
-    void RunRead(QAbstractButton* button, const Steps& steps) {
+    void RunRead(QAbstractButton* button, const WindowSteps& steps) {
         RunHandler(button, BusyFrom::AfterPrecheck, {PortAndDealerPasswordGiven(), msg::kReadPrecheck},
                    [&steps] {
                        return WindowJob{DealerPassword(), std::nullopt, {}, steps};
@@ -113,7 +113,7 @@ protected:
     // A write logged in with the main window's dealer password: the button is disabled first;
     // boxesGiven is what the dialog adds to the pre-check, refusal what it refuses to send.
     void RunWrite(QAbstractButton* button, const QString& precheckMessage, bool boxesGiven,
-                  const std::function<std::optional<QString>()>& refusal, const Steps& steps) {
+                  const std::function<std::optional<QString>()>& refusal, const WindowSteps& steps) {
         RunHandler(button, BusyFrom::BeforePrecheck,
                    {boxesGiven && PortAndDealerPasswordGiven(), precheckMessage}, [&] {
                        return WindowJob{DealerPassword(), refusal(), {}, steps};

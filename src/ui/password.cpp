@@ -34,7 +34,7 @@ TForm2::TForm2(QWidget* parent)
 TForm2::~TForm2() = default;
 
 // The dialog logs in with its own old-password box.
-WindowJob TForm2::WithOldPassword(std::optional<QString> refusal, Steps steps) const {
+WindowJob TForm2::WithOldPassword(std::optional<QString> refusal, WindowSteps steps) const {
     return {Edit1->text(), std::move(refusal), {}, std::move(steps)};
 }
 

@@ -23,7 +23,7 @@ public:
     void Button2Click(); // read
 
 private:
-    WindowJob WithOldPassword(std::optional<QString> refusal, Steps steps) const;
+    WindowJob WithOldPassword(std::optional<QString> refusal, WindowSteps steps) const;
 
     GlobalFormReference<TForm2> reference_;
 };

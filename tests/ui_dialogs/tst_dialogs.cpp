@@ -58,32 +58,38 @@ private slots:
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<bool>("resizable");
+        QTest::addColumn<QSize>("size"); // the client area; the whole window where it is resizable
+        QTest::addColumn<QPoint>("position");
         QTest::addColumn<QStringList>("tabOrder");
         QTest::addColumn<QStringList>("boxNames"); // accessible names, in tab order
         QTest::newRow("dealer password")
             << "Form2"
-            << "经销商密码修改" << false << QStringList{"Edit1", "Edit2", "Button1", "Button2"}
-            << QStringList{"旧密码", "新密码"};
+            << "经销商密码修改" << false << QSize(346, 184) << QPoint(597, 367)
+            << QStringList{"Edit1", "Edit2", "Button1", "Button2"} << QStringList{"旧密码", "新密码"};
         QTest::newRow("URL") << "Form3"
-                             << "URL设置" << false << QStringList{"Edit1", "Button1", "Button2"}
-                             << QStringList{"URL名称"};
+                             << "URL设置" << false << QSize(567, 155) << QPoint(521, 353)
+                             << QStringList{"Edit1", "Button1", "Button2"} << QStringList{"URL名称"};
         QTest::newRow("APN") << "Form4"
-                             << "APN设置" << false << QStringList{"t1", "t2", "Button1", "Button2"}
+                             << "APN设置" << false << QSize(550, 183) << QPoint(532, 345)
+                             << QStringList{"t1", "t2", "Button1", "Button2"}
                              << QStringList{"APN名称", "APN密码"};
         QTest::newRow("GPS") << "Form5"
-                             << "GPS设置" << false
+                             << "GPS设置" << false << QSize(559, 291) << QPoint(525, 312)
                              << QStringList{"t9",  "t10",          "t11",          "Button1",     "Button2",
                                             "t12", "RadioButton1", "RadioButton2", "RadioButton3"}
                              << QStringList{"GPS服务器地址", "GPS服务器端口", "终端手机号(设备ID)",
                                             "终端注册(终端ID)"};
-        QTest::newRow("boot message") << "Form6"
-                                      << "开机信息" << true << QStringList{"t1", "t2", "Button1", "Button2"}
-                                      << QStringList{"开机信息1", "开机信息2"};
+        QTest::newRow("boot message")
+            << "Form6"
+            << "开机信息" << true << QSize(418, 216) << QPoint(568, 364)
+            << QStringList{"t1", "t2", "Button1", "Button2"} << QStringList{"开机信息1", "开机信息2"};
     }
     void looks() {
         QFETCH(QString, dialog);
         QFETCH(QString, caption);
         QFETCH(bool, resizable);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, position);
         QFETCH(QStringList, tabOrder);
         QFETCH(QStringList, boxNames);
         Bench bench;
@@ -92,6 +98,8 @@ private slots:
             gps->RadioButton3->click(); // the server boxes take the focus only while enabled
         QCOMPARE(form->windowTitle(), caption);
         QCOMPARE(form->minimumSize() != form->maximumSize(), resizable);
+        QCOMPARE(form->size(), size);
+        QCOMPARE(form->pos(), position);
 
         // Each showing paints the background again and empties the boxes.
         const QList<QLineEdit*> boxes = form->findChildren<QLineEdit*>();
