@@ -1,8 +1,10 @@
 #include "ui/appearance.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPushButton>
 #include <QWidget>
 
 namespace pttprog {
@@ -95,6 +97,47 @@ void SetUpFixedDialog(QWidget* dialog, const QString& caption, QSize client, QPo
 
 void KeepOuterSize(QWidget* window, QSize outer, bool fixedSize) {
     new OuterSizeKeeper(window, outer, fixedSize);
+}
+
+QLabel* AddLabel(QWidget* parent, const char* name, const QString& caption, const QRect& bounds,
+                 const QFont& font) {
+    auto* label = AddControl<QLabel>(parent, name, bounds, font);
+    label->setText(caption);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+QLineEdit* AddBox(QWidget* parent, const char* name, const QString& accessibleName, const QRect& bounds,
+                  const QFont& font, int maxLength) {
+    auto* box = AddControl<QLineEdit>(parent, name, bounds, font);
+    box->setAccessibleName(accessibleName);
+    if (maxLength > 0)
+        box->setMaxLength(maxLength);
+    return box;
+}
+
+QPushButton* AddButton(QWidget* parent, const char* name, const QString& caption, const QRect& bounds,
+                       const QFont& font) {
+    auto* button = AddControl<QPushButton>(parent, name, bounds, font);
+    button->setText(caption);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QString AccessibleNameFrom(const QString& labelCaption) {
+    QString name = labelCaption.trimmed();
+    if (name.endsWith(':'))
+        name.chop(1);
+    return name.trimmed();
+}
+
+void SetTabOrder(std::initializer_list<QWidget*> order) {
+    QWidget* previous = nullptr;
+    for (QWidget* next : order) {
+        if (previous)
+            QWidget::setTabOrder(previous, next);
+        previous = next;
+    }
 }
 
 } // namespace pttprog

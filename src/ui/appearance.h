@@ -8,8 +8,11 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <initializer_list>
 
+class QLabel;
 class QLineEdit;
+class QPushButton;
 class QWidget;
 
 namespace pttprog {
@@ -32,6 +35,19 @@ Control* AddControl(QWidget* parent, const char* name, const QRect& bounds, cons
     control->setFont(font);
     return control;
 }
+
+// Controls the windows are built from, at their designed pixel bounds.
+QLabel* AddLabel(QWidget* parent, const char* name, const QString& caption, const QRect& bounds,
+                 const QFont& font);
+// maxLength 0 leaves the box without a limit.
+QLineEdit* AddBox(QWidget* parent, const char* name, const QString& accessibleName, const QRect& bounds,
+                  const QFont& font, int maxLength);
+// Enter in a box does not press the button.
+QPushButton* AddButton(QWidget* parent, const char* name, const QString& caption, const QRect& bounds,
+                       const QFont& font);
+// A box is known to screen readers by its label's caption, without the colon and the blanks.
+QString AccessibleNameFrom(const QString& labelCaption);
+void SetTabOrder(std::initializer_list<QWidget*> order);
 
 // Sizes the window so that its frame, once the window manager reports one, measures outer;
 // without a frame the client area itself is outer. fixedSize also forbids resizing.

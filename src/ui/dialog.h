@@ -48,41 +48,20 @@ protected:
     }
 
     QLabel* AddLabel(const char* name, const QString& caption, const QRect& bounds, const QFont& font) {
-        auto* label = AddControl<QLabel>(this, name, bounds, font);
-        label->setText(caption);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        return label;
+        return pttprog::AddLabel(this, name, caption, bounds, font);
     }
 
-    // A box is named after its label, without the colon and the blanks before it.
+    // A box named after its label, emptied at each showing.
     QLineEdit* AddBox(const char* name, QLabel* label, const QRect& bounds, const QFont& font,
                       int maxLength) {
-        auto* box = AddControl<QLineEdit>(this, name, bounds, font);
-        QString caption = label->text().trimmed();
-        if (caption.endsWith(':'))
-            caption.chop(1);
-        box->setAccessibleName(caption.trimmed());
+        auto* box = pttprog::AddBox(this, name, AccessibleNameFrom(label->text()), bounds, font, maxLength);
         label->setBuddy(box);
-        if (maxLength > 0)
-            box->setMaxLength(maxLength);
         emptiedAtShowing_.push_back(box);
         return box;
     }
 
     QPushButton* AddButton(const char* name, const QString& caption, const QRect& bounds, const QFont& font) {
-        auto* button = AddControl<QPushButton>(this, name, bounds, font);
-        button->setText(caption);
-        button->setAutoDefault(false); // Enter in a box does not press a button
-        return button;
-    }
-
-    static void SetTabOrder(std::initializer_list<QWidget*> order) {
-        QWidget* previous = nullptr;
-        for (QWidget* next : order) {
-            if (previous)
-                setTabOrder(previous, next);
-            previous = next;
-        }
+        return pttprog::AddButton(this, name, caption, bounds, font);
     }
 
     // The pre-check, then the exchange that job() describes once the pre-check has passed; the

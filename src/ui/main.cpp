@@ -80,25 +80,13 @@ void TForm1::CreateControls() {
     const QFont formFont = font();
 
     const auto label = [this](const char* name, const QString& caption, const QRect& bounds,
-                              const QFont& font) {
-        auto* control = AddControl<QLabel>(this, name, bounds, font);
-        control->setText(caption);
-        control->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        return control;
-    };
+                              const QFont& font) { return AddLabel(this, name, caption, bounds, font); };
     const auto box = [this, &boxFont](const char* name, const QString& accessibleName, const QRect& bounds,
                                       int maxLength) {
-        auto* control = AddControl<QLineEdit>(this, name, bounds, boxFont);
-        control->setAccessibleName(accessibleName);
-        if (maxLength > 0)
-            control->setMaxLength(maxLength);
-        return control;
+        return AddBox(this, name, accessibleName, bounds, boxFont, maxLength);
     };
     const auto button = [this, &boxFont](const char* name, const QString& caption, const QRect& bounds) {
-        auto* control = AddControl<QPushButton>(this, name, bounds, boxFont);
-        control->setText(caption);
-        control->setAutoDefault(false);
-        return control;
+        return AddButton(this, name, caption, bounds, boxFont);
     };
     constexpr int kNoLimit = 0;
 
@@ -160,11 +148,9 @@ void TForm1::CreateControls() {
 
 // The group box itself takes no focus; its place in the order is taken by its radio buttons.
 void TForm1::SetTabOrder() {
-    const QList<QWidget*> order{Button1, ComboBox1, t1,      t2,        t3,      t4,           t5,
-                                t6,      Button2,   Button3, Edit1,     Button4, RadioButton1, RadioButton2,
-                                t7,      Button5,   Button6, CheckBox1, Button7, Button8};
-    for (qsizetype i = 1; i < order.size(); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    pttprog::SetTabOrder({Button1, ComboBox1, t1,      t2,        t3,      t4,           t5,
+                          t6,      Button2,   Button3, Edit1,     Button4, RadioButton1, RadioButton2,
+                          t7,      Button5,   Button6, CheckBox1, Button7, Button8});
 }
 
 void TForm1::InstallKeyFilters() {
