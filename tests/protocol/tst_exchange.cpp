@@ -3,6 +3,7 @@
 #include "protocol/exchange.h"
 #include "protocol/messages.h"
 #include "protocol/radio.h"
+#include "serial/platform/FakeBackend.h"
 #include "sim/radio.h"
 
 #include <QTest>
@@ -192,6 +193,41 @@ private slots:
         QCOMPARE(run.outcome, ExchangeOutcome::PortBusy);
         QCOMPARE(run.messages, QStringList{msg::kPortBusy});
         QCOMPARE(run.attemptsStarted, QList<int>{0});
+    }
+
+    // A port this user may not open is told apart from one in use or gone.
+    void portThatMayNotBeOpened() {
+        auto backend = std::make_shared<platform::FakeBackend>();
+        backend->failNextOpen(platform::OpenStep::Open, platform::OpenError::PermissionDenied, EACCES);
+        Link link(nullptr, backend);
+        const Run run = RunReadMain(link, "/dev/ttyUSB0");
+        QCOMPARE(run.outcome, ExchangeOutcome::PortDenied);
+        QCOMPARE(run.messages, QStringList{msg::kPortDenied});
+        QCOMPARE(run.attemptsStarted, QList<int>{0});
+    }
+
+    // Whatever raises the component's error while the port is open, the attempt closes the
+    // port before the message, and no further attempt is made.
+    void errorOnTheOpenPortClosesIt() {
+        sim::Radio radio;
+        Link link;
+        Run run;
+        ExchangeJob job = ReadMainJob(Path(radio), run);
+        job.steps = [&run](Link& l, int attempt) -> StepResult {
+            run.stepAttempts.append(attempt);
+            Q_UNUSED(l);
+            throw ECommsError("This serial port already opened");
+        };
+        bool openAtMessage = true;
+        run.outcome = RunExchange(link, job, [&](const QString& m) {
+            openAtMessage = link.Comm1.IsOpen();
+            run.messages.append(m);
+        });
+        QCOMPARE(run.outcome, ExchangeOutcome::PortBusy);
+        QCOMPARE(run.messages, QStringList{msg::kPortBusy});
+        QCOMPARE(run.stepAttempts, QList<int>{0});
+        QVERIFY(!openAtMessage);
+        QVERIFY(!link.InUse());
     }
 
     void portHeldElsewhere() {
