@@ -54,9 +54,13 @@ template <typename F> Measure Time(F&& run) {
     return {double(timer.nsecsElapsed()) / 1e6, CpuMs() - cpu0};
 }
 
-void Report(const char* what, const Measure& m, double floorMs) {
-    std::printf("%-34s wall %7.1f ms  floor %7.1f ms  ratio %.3f  cpu %5.1f ms (%.1f%% of wall)\n", what,
-                m.wallMs, floorMs, m.wallMs / floorMs, m.cpuMs, 100.0 * m.cpuMs / m.wallMs);
+// floorMs counts every byte's time on the wire both ways; a pseudo-terminal carries the tool's
+// bytes at once and only the radio paces its own, so lineFloorMs counts the radio's bytes alone.
+void Report(const char* what, const Measure& m, double floorMs, double lineFloorMs) {
+    std::printf("%-32s wall %7.1f ms  floor %7.1f (ratio %.3f)  pty floor %7.1f (ratio %.3f)  cpu %5.1f ms "
+                "(%.1f%%)\n",
+                what, m.wallMs, floorMs, m.wallMs / floorMs, lineFloorMs, m.wallMs / lineFloorMs, m.cpuMs,
+                100.0 * m.cpuMs / m.wallMs);
 }
 
 ExchangeOutcome Run(Link& link, const QString& port, std::function<StepResult(Link&, int)> steps) {
@@ -77,6 +81,7 @@ int main(int argc, char** argv) {
         Link link;
         // Echo-off 2x5, login 14, ack 1, read 4, reply 68 bytes; two replies, one interval each.
         const double floor = kAttemptWaitsMs + (10 + 14 + 1 + 4 + 68) * kMsPerByteAt4800 + 2 * kIntervalMs;
+        const double lineFloor = kAttemptWaitsMs + (1 + 68) * kMsPerByteAt4800 + 2 * kIntervalMs;
         for (int i = 0; i < rounds; ++i) {
             auto m = Time([&] {
                 Run(link, sim.path(), [](Link& l, int) {
@@ -84,11 +89,12 @@ int main(int argc, char** argv) {
                         l, [](const radio::MainValues&) {}, [](int) {});
                 });
             });
-            Report("read main block, 4800 baud", m, floor);
+            Report("read main block, 4800 baud", m, floor, lineFloor);
         }
         // Echo-off 10, login 14, ack, block write 53, ack, read 4, reply 68; three replies.
         const double writeFloor =
             kAttemptWaitsMs + (10 + 14 + 1 + 53 + 1 + 4 + 68) * kMsPerByteAt4800 + 3 * kIntervalMs;
+        const double writeLineFloor = kAttemptWaitsMs + (1 + 1 + 68) * kMsPerByteAt4800 + 3 * kIntervalMs;
         const radio::MainSettings settings{{"192", "168", "1", "10"}, "account", "secret", true};
         for (int i = 0; i < rounds; ++i) {
             auto m = Time([&] {
@@ -97,12 +103,12 @@ int main(int argc, char** argv) {
                         l, [&] { return settings; }, [] { return std::optional<QString>(); }, [](int) {});
                 });
             });
-            Report("write main block + read-back", m, writeFloor);
+            Report("write main block + read-back", m, writeFloor, writeLineFloor);
         }
         // Settle 100, fixed 200 ms wait; the answer arrives within it.
         for (int i = 0; i < rounds; ++i) {
             auto m = Time([&] { QueryVersion(link, sim.path()); });
-            Report("version query, answered at 4800", m, 300.0);
+            Report("version query, answered at 4800", m, 300.0, 300.0);
         }
     }
     {
@@ -111,7 +117,7 @@ int main(int argc, char** argv) {
         // Six attempts of settle, echo-off and 51 slices of 10 ms.
         const double floor = 6 * (kAttemptWaitsMs + 510.0);
         auto m = Time([&] { Run(link, sim.path(), [](Link&, int) { return StepResult{}; }); });
-        Report("six unanswered attempts", m, floor);
+        Report("six unanswered attempts", m, floor, floor);
     }
     return 0;
 }
