@@ -39,11 +39,8 @@ bool PortAndDealerPasswordGiven() {
 
 std::optional<ExchangeOutcome> RunWindowExchange(QWidget* window, const WindowJob& job) {
     const auto password = ToRadioText(job.password);
-    const std::optional<QString> refusal = job.refusal ? job.refusal
-                                           : password  ? std::nullopt
-                                                       : std::optional(msg::kUnencodable);
-    if (refusal) {
-        ShowMessage(window, *refusal);
+    if (job.refusal || !password) {
+        ShowMessage(window, job.refusal.value_or(msg::kUnencodable));
         return std::nullopt;
     }
     ExchangeJob exchange;

@@ -5,7 +5,11 @@
 #include "ui/messagebox.h"
 #include "ui/startup.h"
 
+#include <QAbstractButton>
+#include <QList>
 #include <QStringList>
+#include <QWidget>
+#include <functional>
 
 namespace pttprog::test {
 
@@ -27,18 +31,33 @@ private:
     QStringList ports_;
 };
 
-// Records every message instead of showing it, for as long as it lives.
+// Records every message instead of showing it, for as long as it lives, with the buttons of
+// its window that were disabled while it showed (which tells a handler's order of steps).
 class RecordedMessages {
 public:
     RecordedMessages()
-        : previous_(SetMessageHook([this](QWidget*, const QString& text) { texts.append(text); })) {}
+        : previous_(SetMessageHook([this](QWidget* parent, const QString& text) { Record(parent, text); })) {}
     ~RecordedMessages() { SetMessageHook(std::move(previous_)); }
     RecordedMessages(const RecordedMessages&) = delete;
     RecordedMessages& operator=(const RecordedMessages&) = delete;
 
     QStringList texts;
+    QList<QStringList> disabledButtons; // object names, one list per message
+    std::function<void()> onEach;       // looks at the windows as each message shows
 
 private:
+    void Record(QWidget* parent, const QString& text) {
+        if (onEach)
+            onEach();
+        QStringList disabled;
+        if (parent)
+            for (const auto* button : parent->findChildren<QAbstractButton*>())
+                if (!button->isEnabled())
+                    disabled.append(button->objectName());
+        texts.append(text);
+        disabledButtons.append(disabled);
+    }
+
     MessageHook previous_;
 };
 

@@ -23,43 +23,6 @@
 
 namespace pttprog::test {
 
-// One message as it showed: its text and the dialog buttons that were disabled meanwhile.
-struct Shown {
-    QString text;
-    QStringList disabledButtons;
-};
-
-// Records every message instead of showing it, for as long as it lives.
-class DialogMessages {
-public:
-    DialogMessages()
-        : previous_(SetMessageHook([this](QWidget* parent, const QString& text) { Record(parent, text); })) {}
-    ~DialogMessages() { SetMessageHook(std::move(previous_)); }
-    DialogMessages(const DialogMessages&) = delete;
-    DialogMessages& operator=(const DialogMessages&) = delete;
-
-    QStringList texts() const {
-        QStringList all;
-        for (const Shown& message : shown)
-            all.append(message.text);
-        return all;
-    }
-
-    QList<Shown> shown;
-
-private:
-    void Record(QWidget* parent, const QString& text) {
-        QStringList disabled;
-        if (parent)
-            for (const auto* button : parent->findChildren<QAbstractButton*>())
-                if (!button->isEnabled())
-                    disabled.append(button->objectName());
-        shown.append({text, disabled});
-    }
-
-    MessageHook previous_;
-};
-
 // The six windows with the simulated radio's terminal as the chosen port.
 struct Bench {
     explicit Bench(sim::Options options = {})
@@ -80,7 +43,7 @@ struct Bench {
 
     sim::Radio radio;
     std::unique_ptr<TForm1> forms;
-    DialogMessages messages;
+    RecordedMessages messages;
 };
 
 // Something the dealer does in a dialog: type into a box (characters beyond ASCII come from

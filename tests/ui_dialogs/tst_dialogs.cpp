@@ -253,8 +253,8 @@ private slots:
         Apply(bench.Show(dialog), inputs);
         auto* clicked = bench.Find<QAbstractButton>(dialog, button);
         Click(clicked);
-        QCOMPARE(bench.messages.texts(), QStringList{message});
-        QCOMPARE(bench.messages.shown.front().disabledButtons.contains(button), disabledMeanwhile);
+        QCOMPARE(bench.messages.texts, QStringList{message});
+        QCOMPARE(bench.messages.disabledButtons.front().contains(button), disabledMeanwhile);
         QVERIFY(clicked->isEnabled());
         QCOMPARE(bench.radio.bytesReceived(), uint64_t(0));
     }
@@ -304,7 +304,7 @@ private slots:
         QFETCH(QString, message);
         Bench bench;
         Apply(bench.Show(dialog), inputs);
-        QCOMPARE(bench.messages.texts(), QStringList{message});
+        QCOMPARE(bench.messages.texts, QStringList{message});
         QCOMPARE(bench.radio.bytesReceived(), uint64_t(0));
         QVERIFY(bench.Find<QAbstractButton>(dialog, "Button1")->isEnabled());
     }
@@ -353,8 +353,8 @@ private slots:
         for (const Stored& stored : memory)
             bench.radio.setMemory(stored.address, {stored.bytes.begin(), stored.bytes.end()});
         Apply(bench.Show(dialog), inputs + Inputs{Clicked("Button2")});
-        QCOMPARE(bench.messages.texts(), QStringList{msg::kReadOk});
-        QVERIFY(bench.messages.shown.front().disabledButtons.contains("Button2"));
+        QCOMPARE(bench.messages.texts, QStringList{msg::kReadOk});
+        QVERIFY(bench.messages.disabledButtons.front().contains("Button2"));
         QVERIFY(bench.Find<QAbstractButton>(dialog, "Button2")->isEnabled());
         QCOMPARE(CommandsHeard(bench.radio), frames);
         for (const auto& [box, text] : boxes)
@@ -436,9 +436,9 @@ private slots:
         QFETCH(QString, message);
         Bench bench;
         Apply(bench.Show(dialog), inputs);
-        QCOMPARE(bench.messages.texts(), QStringList{message});
-        QVERIFY(bench.messages.shown.front().disabledButtons.contains("Button1"));
-        QVERIFY(!bench.messages.shown.front().disabledButtons.contains("Button2"));
+        QCOMPARE(bench.messages.texts, QStringList{message});
+        QVERIFY(bench.messages.disabledButtons.front().contains("Button1"));
+        QVERIFY(!bench.messages.disabledButtons.front().contains("Button2"));
         QVERIFY(bench.Find<QAbstractButton>(dialog, "Button1")->isEnabled());
         QCOMPARE(CommandsHeard(bench.radio), frames);
     }

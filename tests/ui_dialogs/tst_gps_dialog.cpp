@@ -100,7 +100,7 @@ private slots:
         bench.radio.setMemory(0x80, {block.begin(), block.end()});
         QDialog* dialog = bench.Show("Form5");
         Apply(dialog, {Clicked(selectedBefore), Clicked("Button2")});
-        QCOMPARE(bench.messages.texts(), QStringList{msg::kReadOk});
+        QCOMPARE(bench.messages.texts, QStringList{msg::kReadOk});
         QCOMPARE(CheckedMode(), selectedAfter);
         QCOMPARE(ServerBoxesEnabled(), boxesEnabled);
         QCOMPARE(ServerTexts(), (QStringList{"host.cn", "7000", "13800138000", "T1"}));

@@ -15,14 +15,14 @@ private slots:
         bench.forms->Edit1->setText(QStringLiteral("main"));
         QDialog* dialog = bench.Show("Form2");
         Apply(dialog, {Typed("Edit1", "470258"), Typed("Edit2", "abc"), Clicked("Button1")});
-        QCOMPARE(bench.messages.texts(), QStringList{msg::kChangeOk});
+        QCOMPARE(bench.messages.texts, QStringList{msg::kChangeOk});
         QCOMPARE(Bytes(bench.radio.memory(0x48, 4)), QByteArray("\x03"
                                                                 "abc"));
 
         Form2->Edit1->clear();
         Form2->Edit2->setText(QStringLiteral("stale"));
         Apply(dialog, {Typed("Edit1", "abc"), Clicked("Button2")});
-        QCOMPARE(bench.messages.texts(), (QStringList{msg::kChangeOk, msg::kReadOk}));
+        QCOMPARE(bench.messages.texts, (QStringList{msg::kChangeOk, msg::kReadOk}));
         QCOMPARE(Form2->Edit2->text(), QStringLiteral("abc"));
         QCOMPARE(LoginsHeard(bench.radio), (QList<QByteArray>{"470258", "abc"}));
         QCOMPARE(bench.forms->Edit1->text(), QStringLiteral("main"));
@@ -44,7 +44,7 @@ private slots:
         options.baudRates = {4800, 57600, 2400};
         Bench bench(options);
         Apply(bench.Show("Form2"), {Typed("Edit1", "999"), Typed("Edit2", "1"), Clicked(button)});
-        QCOMPARE(bench.messages.texts(), QStringList{msg::kLoginRefused});
+        QCOMPARE(bench.messages.texts, QStringList{msg::kLoginRefused});
         QCOMPARE(LoginsHeard(bench.radio), QList<QByteArray>{"999"});
         QVERIFY(CommandsHeard(bench.radio).isEmpty());
         QCOMPARE(Form2->Edit2->text(), newBoxAfter);
@@ -56,7 +56,7 @@ private slots:
         Bench bench;
         bench.forms->ComboBox1->clear();
         Apply(bench.Show("Form2"), {Typed("Edit1", "470258"), Clicked("Button2")});
-        QCOMPARE(bench.messages.texts(), QStringList{msg::kPortBusy});
+        QCOMPARE(bench.messages.texts, QStringList{msg::kPortBusy});
         QCOMPARE(bench.radio.bytesReceived(), uint64_t(0));
         QVERIFY(Form2->Button2->isEnabled());
     }
@@ -67,7 +67,7 @@ private slots:
         options.nakWrites = true;
         Bench bench(options);
         Apply(bench.Show("Form2"), {Typed("Edit1", "470258"), Typed("Edit2", "new"), Clicked("Button1")});
-        QCOMPARE(bench.messages.texts(), QStringList{msg::kChangeFailed});
+        QCOMPARE(bench.messages.texts, QStringList{msg::kChangeFailed});
         const QByteArray write = Frame({0x57, 0x00, 0x48, 0x04, 0x03}, "new");
         QCOMPARE(CommandsHeard(bench.radio), QList<QByteArray>(6, write));
         QVERIFY(Form2->Button1->isEnabled());

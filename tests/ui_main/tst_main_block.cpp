@@ -49,23 +49,6 @@ struct Boxes {
     std::optional<QString> newDealer; // CheckBox1 checked and t7 filled
 };
 
-// Looks at the windows each time a message shows, then passes the message on.
-class OnEachMessage {
-public:
-    explicit OnEachMessage(std::function<void()> look)
-        : previous_(SetMessageHook([this, look = std::move(look)](QWidget* parent, const QString& text) {
-            look();
-            if (previous_)
-                previous_(parent, text);
-        })) {}
-    ~OnEachMessage() { SetMessageHook(std::move(previous_)); }
-    OnEachMessage(const OnEachMessage&) = delete;
-    OnEachMessage& operator=(const OnEachMessage&) = delete;
-
-private:
-    MessageHook previous_;
-};
-
 // What one click showed while its handler ran.
 struct Run {
     QStringList gauge;             // each gauge state seen, as "progress text"; repeats folded
@@ -159,16 +142,17 @@ class TestMainBlock : public QObject {
         QTimer sampler;
         sampler.setTimerType(Qt::PreciseTimer);
         connect(&sampler, &QTimer::timeout, this, lookAtGauge);
-        OnEachMessage hook([&] {
+        messages_->onEach = [&] {
             lookAtGauge();
             run.atMessage.append(GaugeState());
             run.enabledAtMessage.append(watched->isEnabled());
             if (run.disabledAtMessage.isEmpty())
                 run.disabledAtMessage = DisabledControls(form_.get());
-        });
+        };
         lookAtGauge();
         sampler.start(1);
         QTest::mouseClick(target, Qt::LeftButton);
+        messages_->onEach = nullptr; // it looks at this run's locals
         return run;
     }
 
