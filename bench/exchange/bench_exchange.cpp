@@ -99,8 +99,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < rounds; ++i) {
             auto m = Time([&] {
                 Run(link, sim.path(), [&](Link& l, int) {
-                    return radio::WriteMainSteps(
-                        l, [&] { return settings; }, [] { return std::optional<QString>(); }, [](int) {});
+                    return radio::WriteMainSteps(l, settings, std::nullopt, [](int) {});
                 });
             });
             Report("write main block + read-back", m, writeFloor, writeLineFloor);

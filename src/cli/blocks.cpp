@@ -135,8 +135,7 @@ std::variant<Steps, Refusal> MainWrite(const Values& values, const WriteExtras& 
     if (auto refusal = FromCore(radio::RefuseMainInput(settings, newDealer)))
         return *refusal;
     return Steps([settings, newDealer](Link& link, int) {
-        return radio::WriteMainSteps(
-            link, [settings] { return settings; }, [newDealer] { return newDealer; }, [](int) {});
+        return radio::WriteMainSteps(link, settings, newDealer, [](int) {});
     });
 }
 
@@ -144,8 +143,7 @@ std::variant<Steps, Refusal> ApnWrite(const Values& values) {
     const radio::ApnSettings settings{Text(values, "name"), Text(values, "password")};
     if (auto refusal = FromCore(radio::RefuseApnInput(settings)))
         return *refusal;
-    return Steps(
-        [settings](Link& link, int) { return radio::WriteApnSteps(link, [settings] { return settings; }); });
+    return Steps([settings](Link& link, int) { return radio::WriteApnSteps(link, settings); });
 }
 
 std::optional<GpsMode> GpsModeNamed(const QString& name) {
@@ -172,10 +170,7 @@ std::variant<Steps, Refusal> GpsWrite(const Values& values) {
     if (auto refusal = FromCore(radio::RefuseGpsInput(*mode, server)))
         return *refusal;
     const GpsMode chosen = *mode;
-    return Steps([chosen, server](Link& link, int) {
-        return radio::WriteGpsSteps(
-            link, [chosen] { return chosen; }, [server] { return server; });
-    });
+    return Steps([chosen, server](Link& link, int) { return radio::WriteGpsSteps(link, chosen, server); });
 }
 
 std::variant<Steps, Refusal> UrlWrite(const Values& values) {
@@ -184,14 +179,14 @@ std::variant<Steps, Refusal> UrlWrite(const Values& values) {
         return Window(msg::kWritePrecheck, QStringLiteral("the URL is empty"));
     if (auto refusal = FromCore(radio::RefuseUrl(url)))
         return *refusal;
-    return Steps([url](Link& link, int) { return radio::WriteUrlSteps(link, [url] { return url; }); });
+    return Steps([url](Link& link, int) { return radio::WriteUrlSteps(link, url); });
 }
 
 std::variant<Steps, Refusal> BootWrite(const Values& values) {
     const radio::BootLines lines{Text(values, "line1"), Text(values, "line2")};
     if (auto refusal = FromCore(radio::RefuseBootLines(lines)))
         return *refusal;
-    return Steps([lines](Link& link, int) { return radio::WriteBootSteps(link, [lines] { return lines; }); });
+    return Steps([lines](Link& link, int) { return radio::WriteBootSteps(link, lines); });
 }
 
 // The dialog's change, and when asked a read of the field in the same login to prove it took.

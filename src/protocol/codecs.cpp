@@ -82,6 +82,13 @@ QString ToHex(const QByteArray& bytes) {
     return QString::fromLatin1(bytes.toHex().toUpper());
 }
 
+QByteArray RadioTextOrThrow(const QString& text) {
+    auto bytes = ToRadioText(text);
+    if (!bytes)
+        throw UnsendableText("text the radio's character set cannot hold");
+    return *bytes;
+}
+
 QByteArray ReadFrame(quint16 address, quint8 count) {
     QByteArray frame("R");
     frame.append(static_cast<char>(address >> 8));
@@ -91,6 +98,9 @@ QByteArray ReadFrame(quint16 address, quint8 count) {
 }
 
 QByteArray WriteFrame(quint16 address, const QByteArray& data) {
+    constexpr qsizetype kMaxData = 0xFF;
+    if (data.size() > kMaxData)
+        throw UnsendableText("write frame data longer than its count byte can give");
     QByteArray frame("W");
     frame.append(static_cast<char>(address >> 8));
     frame.append(static_cast<char>(address & 0xFF));
@@ -120,12 +130,17 @@ QByteArray ReplyBytes(const QString& reply, int offset, int count) {
 
 QByteArray CountedTextField(const QByteArray& text) {
     constexpr int kWidth = 16;
-    QByteArray field = ShortCountedText(text.left(kWidth - 1));
+    if (text.size() > kWidth - 1)
+        throw UnsendableText("text longer than its 16-byte field");
+    QByteArray field = ShortCountedText(text);
     field.append(kWidth - field.size(), static_cast<char>(0xFF));
     return field;
 }
 
 QByteArray ShortCountedText(const QByteArray& text) {
+    constexpr qsizetype kMaxText = 0xFF - 1; // the frame's count byte covers the length byte too
+    if (text.size() > kMaxText)
+        throw UnsendableText("text longer than one write frame holds");
     return QByteArray(1, static_cast<char>(text.size())) + text;
 }
 

@@ -6,8 +6,16 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <stdexcept>
 
 namespace pttprog {
+
+// A text that cannot go into a frame whole. The windows and the command line refuse such texts
+// before the port opens; this only keeps a missed check from turning into a wrong frame.
+class UnsendableText : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // Texts travel as GBK bytes. A text GBK cannot represent is refused, never replaced by "?".
 std::optional<QByteArray> ToRadioText(const QString& text);
@@ -16,7 +24,11 @@ QString FromRadioText(const QByteArray& bytes);
 // Every received byte as two upper-case hex digits.
 QString ToHex(const QByteArray& bytes);
 
+// The text's GBK bytes; throws UnsendableText when GBK cannot hold it.
+QByteArray RadioTextOrThrow(const QString& text);
+
 QByteArray ReadFrame(quint16 address, quint8 count);
+// Throws UnsendableText for more data than the count byte can give.
 QByteArray WriteFrame(quint16 address, const QByteArray& data);
 
 inline const QByteArray kLoginPrefix = QByteArrayLiteral("DLHK_DMM");
@@ -35,10 +47,11 @@ constexpr int ReadReplyLength(int count) {
 int ReplyByte(const QString& reply, int offset);
 QByteArray ReplyBytes(const QString& reply, int offset, int count);
 
-// 16-byte slot: length byte (0 to 15), the text, 0xFF up to the end. Longer texts are cut to
-// 15 bytes (callers refuse them before this point).
+// 16-byte slot: length byte (0 to 15), the text, 0xFF up to the end. A longer text throws
+// UnsendableText: it is never cut.
 QByteArray CountedTextField(const QByteArray& text);
-// Length byte and the text only; the rest of the slot keeps its old bytes.
+// Length byte and the text only; the rest of the slot keeps its old bytes. A text too long for
+// one write frame throws UnsendableText.
 QByteArray ShortCountedText(const QByteArray& text);
 QByteArray ShortTextWriteFrame(quint16 address, const QByteArray& text);
 

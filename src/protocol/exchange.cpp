@@ -3,6 +3,7 @@
 #include "protocol/codecs.h"
 #include "protocol/messages.h"
 
+#include <algorithm>
 #include <array>
 
 namespace pttprog {
@@ -13,6 +14,10 @@ constexpr std::array<quint32, 3> kBaudOrder{4800, 57600, 2400};
 constexpr quint32 kSettleMs = 100;
 constexpr quint32 kEchoOffMs = 50;
 constexpr quint32 kVersionWaitMs = 100;
+constexpr quint32 kVersionCapMs = 1000;
+// A chunk reaches the receive strings one receive interval after its last byte; this much more
+// covers the hand-over between threads.
+constexpr quint32 kDeliveryMarginMs = 50;
 
 // Marks the link busy for the length of one exchange or query, so that a second one started
 // from inside its waits leaves the port, its settings and the receive strings alone.
@@ -42,6 +47,26 @@ public:
 private:
     TComm& comm_;
 };
+
+// After the fixed wait, an answer may still be on its way: its bytes are handed over only once
+// the line has been quiet for the receive interval. Reads on until nothing more has come for
+// that long (and a margin), from the end of the wait or the latest delivery, at most until the
+// cap counted from the query.
+void AwaitQuietLine(Link& link, quint32 sentAt) {
+    const quint32 quietMs = link.Comm1.ReadIntervalTimeout() + kDeliveryMarginMs;
+    qsizetype seen = link.RxHex.size();
+    quint32 lastChange = SystemTickCount();
+    for (;;) {
+        const quint32 now = SystemTickCount();
+        if (now - lastChange >= quietMs || now - sentAt >= kVersionCapMs)
+            return;
+        DelayMs(std::min<quint32>(10, kVersionCapMs - (now - sentAt)));
+        if (link.RxHex.size() != seen) {
+            seen = link.RxHex.size();
+            lastChange = SystemTickCount();
+        }
+    }
+}
 
 bool LinkTaken(const Link& link) {
     return link.InUse() || link.Comm1.IsOpen();
@@ -158,9 +183,11 @@ VersionReply AskVersion(Link& link, const QString& portText) {
             PortGuard guard(link.Comm1);
             DelayMs(kSettleMs);
             link.ClearReceived();
+            const quint32 sentAt = SystemTickCount();
             link.Send(kVersionQuery);
             DelayMs(kVersionWaitMs); // a fixed wait: the answer has no length to wait for
             DelayMs(kVersionWaitMs);
+            AwaitQuietLine(link, sentAt);
             answer = link.RxText;
         } catch (const ECommsError& error) {
             return {OpenFailureOutcome(error), {}};

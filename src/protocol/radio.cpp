@@ -3,6 +3,10 @@
 #include "protocol/codecs.h"
 #include "protocol/messages.h"
 
+#include <QList>
+#include <QRegularExpression>
+#include <algorithm>
+
 namespace pttprog::radio {
 
 namespace {
@@ -62,7 +66,44 @@ bool IsReadReply(const QString& reply, quint8 count) {
 }
 
 QByteArray RadioBytes(const QString& text) {
-    return ToRadioText(text).value_or(QByteArray());
+    return RadioTextOrThrow(text);
+}
+
+// A step's frames are all built before the first one is sent, so a text that cannot be sent
+// whole stops the step with nothing written.
+template <typename Build> auto BuildFrames(Build build) -> std::optional<decltype(build())> {
+    try {
+        return build();
+    } catch (const UnsendableText&) {
+        return std::nullopt;
+    }
+}
+
+// Sends each frame; the reply to the last one.
+QString AskEach(Link& link, const QList<QByteArray>& frames) {
+    QString reply;
+    for (const QByteArray& frame : frames)
+        reply = Ask(link, frame, 2);
+    return reply;
+}
+
+struct TextAt {
+    quint16 address;
+    QString text;
+};
+
+// Two short texts; only the second acknowledgement is judged, as the read-back catches a first
+// text not stored. Nothing when both were acknowledged.
+std::optional<StepResult> WriteTextPair(Link& link, const TextAt& first, const TextAt& second) {
+    const auto frames = BuildFrames([&] {
+        return QList<QByteArray>{ShortTextWriteFrame(first.address, RadioBytes(first.text)),
+                                 ShortTextWriteFrame(second.address, RadioBytes(second.text))};
+    });
+    if (!frames)
+        return StepResult{StepVerdict::Stop, msg::kUnencodable};
+    if (AskEach(link, *frames) != kAck)
+        return StepResult{StepVerdict::Retry, msg::kWriteFailed};
+    return std::nullopt;
 }
 
 // A stored text against what a box holds now, byte for byte.
@@ -154,10 +195,25 @@ bool TextOrEmptyMatches(const CountedField& field, const QString& box) {
 
 // ----- main parameter block -----
 
+namespace {
+
+// One to three digits, 0 to 255: what typing lets into an octet box.
+std::optional<QString> RefuseOctet(const QString& octet) {
+    static const QRegularExpression digits(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,3}")));
+    constexpr int kOctetMaximum = 255;
+    if (!digits.match(octet).hasMatch() || octet.toInt() > kOctetMaximum)
+        return msg::kOctetRange;
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<QString> RefuseMainInput(const MainSettings& settings,
                                        const std::optional<QString>& newDealer) {
     constexpr int kMaxBytes = kCountedWidth - 1;
-    return FirstRefusal({RefuseText(settings.account, kMaxBytes, msg::kAccountTooLong),
+    return FirstRefusal({RefuseOctet(settings.octets[0]), RefuseOctet(settings.octets[1]),
+                         RefuseOctet(settings.octets[2]), RefuseOctet(settings.octets[3]),
+                         RefuseText(settings.account, kMaxBytes, msg::kAccountTooLong),
                          RefuseText(settings.password, kMaxBytes, msg::kAccountTooLong),
                          newDealer ? RefuseDealerPassword(*newDealer) : std::nullopt});
 }
@@ -199,24 +255,27 @@ MainValues DecodeMainBlock(const QString& reply) {
     return values;
 }
 
-StepResult WriteMainSteps(Link& link, const std::function<MainSettings()>& current,
-                          const std::function<std::optional<QString>()>& newDealer,
+StepResult WriteMainSteps(Link& link, const MainSettings& settings, const std::optional<QString>& newDealer,
                           const Progress& progress) {
     progress(1);
-    const MainSettings settings = current();
-    const std::optional<QString> dealer = newDealer();
-    if (auto refusal = RefuseMainInput(settings, dealer))
+    if (auto refusal = RefuseMainInput(settings, newDealer))
         return Stop(*refusal);
-    QString reply = Ask(link, MainBlockWriteFrame(settings), 2);
-    if (dealer) // only the acknowledgement of the last write is judged
-        reply = Ask(link, ShortTextWriteFrame(kDealerAddress, RadioBytes(*dealer)), 2);
+    const auto frames = BuildFrames([&] {
+        QList<QByteArray> built{MainBlockWriteFrame(settings)};
+        if (newDealer)
+            built.append(ShortTextWriteFrame(kDealerAddress, RadioBytes(*newDealer)));
+        return built;
+    });
+    if (!frames)
+        return Stop(msg::kUnencodable);
+    QString reply = AskEach(link, *frames); // only the acknowledgement of the last write is judged
     if (reply != kAck) {
         progress(0);
         return Retry(msg::kWriteFailed);
     }
     progress(2);
     reply = AskRead(link, kMainAddress, kMainReadCount);
-    if (!IsReadReply(reply, kMainReadCount) || !MainReadBackMatches(reply, current()))
+    if (!IsReadReply(reply, kMainReadCount) || !MainReadBackMatches(reply, settings))
         return Retry(msg::kWriteFailed);
     progress(3);
     return Success(msg::kWriteOk);
@@ -238,6 +297,9 @@ StepResult ReadMainSteps(Link& link, const std::function<void(const MainValues&)
 // ----- dealer password field -----
 
 std::optional<QString> RefuseDealerPassword(const QString& password) {
+    // A radio given an empty dealer password refuses every later login.
+    if (password.isEmpty())
+        return msg::kDealerPasswordEmpty;
     return RefuseText(password, kDealerMaxBytes, msg::kDealerTooLong);
 }
 
@@ -250,7 +312,13 @@ StepResult ReadDealerSteps(Link& link, const std::function<void(const QString&)>
 }
 
 StepResult WriteDealerSteps(Link& link, const QString& newPassword) {
-    const QString reply = Ask(link, ShortTextWriteFrame(kDealerAddress, RadioBytes(newPassword)), 2);
+    if (auto refusal = RefuseDealerPassword(newPassword))
+        return Stop(*refusal);
+    const auto frame =
+        BuildFrames([&] { return ShortTextWriteFrame(kDealerAddress, RadioBytes(newPassword)); });
+    if (!frame)
+        return Stop(msg::kUnencodable);
+    const QString reply = Ask(link, *frame, 2);
     return reply == kAck ? Success(msg::kChangeOk) : Retry(msg::kChangeFailed);
 }
 
@@ -269,21 +337,19 @@ StepResult ReadApnSteps(Link& link, const std::function<void(const ApnSettings&)
     return ReadBlock(link, kApnAddress, kApnReadCount, &DecodeApnBlock, apply);
 }
 
-StepResult WriteApnSteps(Link& link, const std::function<ApnSettings()>& current) {
-    const ApnSettings settings = current();
+StepResult WriteApnSteps(Link& link, const ApnSettings& settings) {
     if (auto refusal = RefuseApnInput(settings))
         return Stop(*refusal);
-    Ask(link, ShortTextWriteFrame(kApnAddress, RadioBytes(settings.name)), 2); // caught by the read-back
-    if (Ask(link, ShortTextWriteFrame(kApnPasswordAddress, RadioBytes(settings.password)), 2) != kAck)
-        return Retry(msg::kWriteFailed);
+    if (auto failed =
+            WriteTextPair(link, {kApnAddress, settings.name}, {kApnPasswordAddress, settings.password}))
+        return *failed;
     const QString reply = AskRead(link, kApnAddress, kApnReadCount);
     // A failed read-back is final: the radio took both writes and holds something else.
     if (!IsReadReply(reply, kApnReadCount))
         return Stop(msg::kWriteFailed);
-    const ApnSettings now = current();
     const bool same =
-        TextOrEmptyMatches(DecodeCountedField(reply, 0, kApnNameWidth), now.name) &&
-        TextOrEmptyMatches(DecodeCountedField(reply, kApnPasswordOffset, kCountedWidth), now.password);
+        TextOrEmptyMatches(DecodeCountedField(reply, 0, kApnNameWidth), settings.name) &&
+        TextOrEmptyMatches(DecodeCountedField(reply, kApnPasswordOffset, kCountedWidth), settings.password);
     return same ? Success(msg::kWriteOk) : Stop(msg::kWriteFailed);
 }
 
@@ -299,6 +365,24 @@ QString ServerText(const GpsServer& server) {
     return server.address + ',' + server.port;
 }
 
+// Twelve bytes: the number's bytes with "0" bytes in front.
+QByteArray PhoneBytes(const QString& phone) {
+    const QByteArray bytes = RadioBytes(phone);
+    if (bytes.size() > kGpsPhoneDigits)
+        throw UnsendableText("phone number longer than its twelve bytes");
+    return QByteArray(kGpsPhoneDigits - bytes.size(), '0') + bytes;
+}
+
+bool AllDigits(const QString& text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= '0' && c <= '9'; });
+}
+
+// What typing lets into the phone box: the characters 32 to 126.
+bool TypablePhone(const QString& text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() >= 32 && c.unicode() < 127; });
+}
+
 // The address and port must come back from the stored text as they went in.
 bool ServerSplitsBack(const GpsServer& server) {
     return DelimitedSplit(ServerText(server), ',') == QStringList{server.address, server.port};
@@ -309,9 +393,14 @@ bool ServerSplitsBack(const GpsServer& server) {
 std::optional<QString> RefuseGpsInput(GpsMode mode, const GpsServer& server) {
     if (mode != GpsMode::Server)
         return std::nullopt;
+    const auto unless = [](bool passes, const QString& refusal) {
+        return passes ? std::nullopt : std::optional<QString>(refusal);
+    };
     return FirstRefusal({
+        unless(AllDigits(server.port), msg::kGpsPortDigits),
         RefuseText(ServerText(server), kGpsServerWidth - 1, msg::kGpsServerTooLong),
-        ServerSplitsBack(server) ? std::nullopt : std::optional<QString>(msg::kGpsAddressInvalid),
+        unless(ServerSplitsBack(server), msg::kGpsAddressInvalid),
+        unless(TypablePhone(server.phone), msg::kGpsPhoneInvalid),
         RefuseText(server.phone, kGpsPhoneDigits, msg::kGpsPhoneTooLong),
         RefuseText(server.terminalId, kCountedWidth - 1, msg::kGpsTerminalIdTooLong),
     });
@@ -358,26 +447,34 @@ StepResult ReadGpsSteps(Link& link, const std::function<void(GpsMode)>& applyMod
     return ReadBlock(link, kGpsAddress, kGpsReadCount, &DecodeGpsBlock, applyServer);
 }
 
-StepResult WriteGpsSteps(Link& link, const std::function<GpsMode()>& mode,
-                         const std::function<GpsServer()>& current) {
-    const auto modeByte = static_cast<quint8>(mode());
-    Ask(link, WriteFrame(kGpsModeAddress, QByteArray(1, static_cast<char>(modeByte))), 2);
+StepResult WriteGpsSteps(Link& link, GpsMode mode, const GpsServer& server) {
+    if (auto refusal = RefuseGpsInput(mode, server))
+        return Stop(*refusal);
+    const auto modeByte = static_cast<quint8>(mode);
+    const bool toServer = mode == GpsMode::Server;
+    const auto frames = BuildFrames([&] {
+        QList<QByteArray> built{WriteFrame(kGpsModeAddress, QByteArray(1, static_cast<char>(modeByte)))};
+        if (toServer)
+            built += {ShortTextWriteFrame(kGpsAddress, RadioBytes(ServerText(server))),
+                      ShortTextWriteFrame(kGpsPhoneAddress, PhoneBytes(server.phone)),
+                      ShortTextWriteFrame(kGpsTerminalIdAddress, RadioBytes(server.terminalId))};
+        return built;
+    });
+    if (!frames)
+        return Stop(msg::kUnencodable);
+    Ask(link, frames->front(), 2);
     // A radio that ignored the mode must not be reported as programmed.
     const QString modeReply = AskRead(link, kGpsModeAddress, 1);
     if (!IsReadReply(modeReply, 1) || ReplyByte(modeReply, 0) != modeByte)
         return Retry(msg::kWriteFailed);
-    if (modeByte != static_cast<quint8>(GpsMode::Server))
+    if (!toServer)
         return Success(msg::kWriteOk);
 
-    const GpsServer server = current();
-    if (auto refusal = RefuseGpsInput(GpsMode::Server, server))
-        return Stop(*refusal);
-    Ask(link, ShortTextWriteFrame(kGpsAddress, RadioBytes(ServerText(server))), 2);
-    Ask(link, ShortTextWriteFrame(kGpsPhoneAddress, RadioBytes(ZeroFilledPhone(server.phone))), 2);
-    if (Ask(link, ShortTextWriteFrame(kGpsTerminalIdAddress, RadioBytes(server.terminalId)), 2) != kAck)
+    // Server and phone are caught by the read-back; only the terminal ID's answer is judged.
+    if (AskEach(link, frames->mid(1)) != kAck)
         return Retry(msg::kWriteFailed);
     const QString reply = AskRead(link, kGpsAddress, kGpsReadCount);
-    if (!IsReadReply(reply, kGpsReadCount) || !GpsReadBackMatches(reply, current()))
+    if (!IsReadReply(reply, kGpsReadCount) || !GpsReadBackMatches(reply, server))
         return Retry(msg::kWriteFailed);
     return Success(msg::kWriteOk);
 }
@@ -396,15 +493,19 @@ StepResult ReadUrlSteps(Link& link, const std::function<void(const QString&)>& a
     return ReadBlock(link, kUrlAddress, kUrlReadCount, &DecodeUrlBlock, apply);
 }
 
-StepResult WriteUrlSteps(Link& link, const std::function<QString()>& current) {
-    const QString url = current();
+StepResult WriteUrlSteps(Link& link, const QString& url) {
+    if (url.isEmpty())
+        return Stop(msg::kWritePrecheck); // the radio holds no empty URL
     if (auto refusal = RefuseUrl(url))
         return Stop(*refusal);
-    if (Ask(link, ShortTextWriteFrame(kUrlAddress, RadioBytes(url)), 2) != kAck)
+    const auto frame = BuildFrames([&] { return ShortTextWriteFrame(kUrlAddress, RadioBytes(url)); });
+    if (!frame)
+        return Stop(msg::kUnencodable);
+    if (Ask(link, *frame, 2) != kAck)
         return Retry(msg::kWriteFailed);
     const QString reply = AskRead(link, kUrlAddress, kUrlReadCount);
     const bool same = IsReadReply(reply, kUrlReadCount) &&
-                      RequiredTextMatches(DecodeCountedField(reply, 0, kUrlWidth), current());
+                      RequiredTextMatches(DecodeCountedField(reply, 0, kUrlWidth), url);
     return same ? Success(msg::kWriteOk) : Retry(msg::kWriteFailed);
 }
 
@@ -424,19 +525,16 @@ StepResult ReadBootSteps(Link& link, const std::function<void(const BootLines&)>
     return ReadBlock(link, kBootAddress, kBootReadCount, &DecodeBootBlock, apply);
 }
 
-StepResult WriteBootSteps(Link& link, const std::function<BootLines()>& current) {
-    const BootLines lines = current();
+StepResult WriteBootSteps(Link& link, const BootLines& lines) {
     if (auto refusal = RefuseBootLines(lines))
         return Stop(*refusal);
-    Ask(link, ShortTextWriteFrame(kBootAddress, RadioBytes(lines.line1)), 2); // caught by the read-back
-    if (Ask(link, ShortTextWriteFrame(kBootLine2Address, RadioBytes(lines.line2)), 2) != kAck)
-        return Retry(msg::kWriteFailed);
+    if (auto failed = WriteTextPair(link, {kBootAddress, lines.line1}, {kBootLine2Address, lines.line2}))
+        return *failed;
     const QString reply = AskRead(link, kBootAddress, kBootReadCount);
-    const BootLines now = current();
     const bool same =
         IsReadReply(reply, kBootReadCount) &&
-        OptionalTextMatches(DecodeCountedField(reply, 0, kBootLineWidth), now.line1) &&
-        OptionalTextMatches(DecodeCountedField(reply, kBootLineWidth, kBootLineWidth), now.line2);
+        OptionalTextMatches(DecodeCountedField(reply, 0, kBootLineWidth), lines.line1) &&
+        OptionalTextMatches(DecodeCountedField(reply, kBootLineWidth, kBootLineWidth), lines.line2);
     // A failed read-back is final here, as for the APN.
     return same ? Success(msg::kWriteOk) : Stop(msg::kWriteFailed);
 }

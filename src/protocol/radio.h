@@ -25,19 +25,25 @@ struct MainValues {
     QString password;
     std::optional<bool> phoneOn; // unset when the stored flag is neither on nor off
 };
+// Octets of one to three digits, 0 to 255; account and password within 15 GBK bytes; the new
+// dealer password as RefuseDealerPassword.
 std::optional<QString> RefuseMainInput(const MainSettings& settings, const std::optional<QString>& newDealer);
+// Throws UnsendableText for input RefuseMainInput refuses.
 QByteArray MainBlockWriteFrame(const MainSettings& settings);
 bool MainReadBackMatches(const QString& reply, const MainSettings& current);
 MainValues DecodeMainBlock(const QString& reply);
 
+// The write steps take the values once, as checked before the exchange, and send exactly those
+// on every attempt; input their check refuses stops the step before anything is sent.
 using Progress = std::function<void(int value)>;
 // newDealer gives the new dealer password to set with the block, if one is to be set.
-StepResult WriteMainSteps(Link& link, const std::function<MainSettings()>& current,
-                          const std::function<std::optional<QString>()>& newDealer, const Progress& progress);
+StepResult WriteMainSteps(Link& link, const MainSettings& settings, const std::optional<QString>& newDealer,
+                          const Progress& progress);
 StepResult ReadMainSteps(Link& link, const std::function<void(const MainValues&)>& apply,
                          const Progress& progress);
 
 // ----- dealer password field -----
+// One to seven GBK bytes.
 std::optional<QString> RefuseDealerPassword(const QString& password);
 QString DecodeDealerPassword(const QString& reply);
 StepResult ReadDealerSteps(Link& link, const std::function<void(const QString&)>& apply);
@@ -51,7 +57,7 @@ struct ApnSettings {
 std::optional<QString> RefuseApnInput(const ApnSettings& settings);
 ApnSettings DecodeApnBlock(const QString& reply);
 StepResult ReadApnSteps(Link& link, const std::function<void(const ApnSettings&)>& apply);
-StepResult WriteApnSteps(Link& link, const std::function<ApnSettings()>& current);
+StepResult WriteApnSteps(Link& link, const ApnSettings& settings);
 
 // ----- GPS mode and block -----
 enum class GpsMode : quint8 { Off = 0, Poc = 1, Server = 2 };
@@ -61,20 +67,21 @@ struct GpsServer {
     QString phone;
     QString terminalId;
 };
+// In server mode: a port of digits, the server text within 31 GBK bytes and splitting back into
+// address and port, a phone of what typing allows within 12 bytes, a terminal ID within 15.
 std::optional<QString> RefuseGpsInput(GpsMode mode, const GpsServer& server);
 QString ZeroFilledPhone(const QString& phone); // twelve characters, "0" in front
 GpsServer DecodeGpsBlock(const QString& reply);
 bool GpsReadBackMatches(const QString& reply, const GpsServer& current);
 StepResult ReadGpsSteps(Link& link, const std::function<void(GpsMode)>& applyMode,
                         const std::function<void(const GpsServer&)>& applyServer);
-StepResult WriteGpsSteps(Link& link, const std::function<GpsMode()>& mode,
-                         const std::function<GpsServer()>& current);
+StepResult WriteGpsSteps(Link& link, GpsMode mode, const GpsServer& server);
 
 // ----- URL block -----
 std::optional<QString> RefuseUrl(const QString& url);
 QString DecodeUrlBlock(const QString& reply);
 StepResult ReadUrlSteps(Link& link, const std::function<void(const QString&)>& apply);
-StepResult WriteUrlSteps(Link& link, const std::function<QString()>& current);
+StepResult WriteUrlSteps(Link& link, const QString& url);
 
 // ----- boot message block: two lines -----
 struct BootLines {
@@ -84,6 +91,6 @@ struct BootLines {
 std::optional<QString> RefuseBootLines(const BootLines& lines);
 BootLines DecodeBootBlock(const QString& reply);
 StepResult ReadBootSteps(Link& link, const std::function<void(const BootLines&)>& apply);
-StepResult WriteBootSteps(Link& link, const std::function<BootLines()>& current);
+StepResult WriteBootSteps(Link& link, const BootLines& lines);
 
 } // namespace pttprog::radio

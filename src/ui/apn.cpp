@@ -48,9 +48,9 @@ void TForm4::Button2Click() {
 
 // Empty boxes are written as empty fields.
 void TForm4::Button1Click() {
-    RunWrite(
-        Button1, msg::kWritePrecheck, true, [this] { return radio::RefuseApnInput(Settings()); },
-        [this](Link& link) { return radio::WriteApnSteps(link, [this] { return Settings(); }); });
+    const radio::ApnSettings settings = Settings();
+    RunWrite(Button1, msg::kWritePrecheck, true, radio::RefuseApnInput(settings),
+             [settings](Link& link) { return radio::WriteApnSteps(link, settings); });
 }
 
 } // namespace pttprog

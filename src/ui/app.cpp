@@ -11,6 +11,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf16(pttprog::kApplicationTitle));
 
+    pttprog::InstallChineseQtTexts(app); // English buttons are the fallback
+
     QString error;
     const std::optional<pttprog::CommandLine> commandLine =
         pttprog::ParseCommandLine(QApplication::arguments(), error);

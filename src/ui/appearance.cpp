@@ -1,11 +1,15 @@
 #include "ui/appearance.h"
 
+#include "ui/keyfilter.h"
+
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QWidget>
+#include <vector>
 
 namespace pttprog {
 
@@ -69,7 +73,19 @@ private:
 
 } // namespace
 
+// 宋体 is a Windows font: a Song (Ming) typeface from the system stands in for it ahead of the
+// sans-serif Chinese fonts fontconfig would pick.
+void SubstituteSongti() {
+    static const bool done = [] {
+        QFont::insertSubstitutions(QStringLiteral("宋体"),
+                                   {QStringLiteral("AR PL UMing CN"), QStringLiteral("AR PL UMing TW")});
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
 QFont SongtiFont(int pixelSize) {
+    SubstituteSongti();
     return FontByName(QStringLiteral("宋体"), pixelSize);
 }
 
@@ -112,7 +128,7 @@ QLineEdit* AddBox(QWidget* parent, const char* name, const QString& accessibleNa
     auto* box = AddControl<QLineEdit>(parent, name, bounds, font);
     box->setAccessibleName(accessibleName);
     if (maxLength > 0)
-        box->setMaxLength(maxLength);
+        new TypingLimit(box, maxLength);
     return box;
 }
 
@@ -138,6 +154,21 @@ void SetTabOrder(std::initializer_list<QWidget*> order) {
             QWidget::setTabOrder(previous, next);
         previous = next;
     }
+}
+
+} // namespace pttprog
+
+namespace pttprog {
+
+void TabStopOnCheckedButton(std::initializer_list<QRadioButton*> group) {
+    const std::vector<QRadioButton*> buttons(group);
+    const auto update = [buttons] {
+        for (QRadioButton* button : buttons)
+            button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    };
+    for (QRadioButton* button : buttons)
+        QObject::connect(button, &QRadioButton::toggled, button, update);
+    update();
 }
 
 } // namespace pttprog

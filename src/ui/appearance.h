@@ -13,12 +13,13 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QWidget;
 
 namespace pttprog {
 
-// The desktop fonts the windows were designed with. Where they are missing, fontconfig picks a
-// substitute that covers the Chinese texts.
+// The desktop fonts the windows were designed with. Where 宋体 is missing a Song typeface stands
+// in (AR PL UMing); elsewhere fontconfig picks a substitute that covers the Chinese texts.
 QFont SongtiFont(int pixelSize);
 QFont YaheiFont(int pixelSize);
 
@@ -39,7 +40,7 @@ Control* AddControl(QWidget* parent, const char* name, const QRect& bounds, cons
 // Controls the windows are built from, at their designed pixel bounds.
 QLabel* AddLabel(QWidget* parent, const char* name, const QString& caption, const QRect& bounds,
                  const QFont& font);
-// maxLength 0 leaves the box without a limit.
+// maxLength limits typing only (see TypingLimit); 0 leaves the box without a limit.
 QLineEdit* AddBox(QWidget* parent, const char* name, const QString& accessibleName, const QRect& bounds,
                   const QFont& font, int maxLength);
 // Enter in a box does not press the button.
@@ -48,6 +49,8 @@ QPushButton* AddButton(QWidget* parent, const char* name, const QString& caption
 // A box is known to screen readers by its label's caption, without the colon and the blanks.
 QString AccessibleNameFrom(const QString& labelCaption);
 void SetTabOrder(std::initializer_list<QWidget*> order);
+// Tab into a group of radio buttons lands on the checked one; the arrows move within the group.
+void TabStopOnCheckedButton(std::initializer_list<QRadioButton*> group);
 
 // Sizes the window so that its frame, once the window manager reports one, measures outer;
 // without a frame the client area itself is outer. fixedSize also forbids resizing.

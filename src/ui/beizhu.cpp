@@ -36,10 +36,9 @@ void TForm3::Button2Click() {
 
 // The radio holds no empty URL: an empty box is not written.
 void TForm3::Button1Click() {
-    RunWrite(
-        Button1, msg::kWritePrecheck, !Edit1->text().isEmpty(),
-        [this] { return radio::RefuseUrl(Edit1->text()); },
-        [this](Link& link) { return radio::WriteUrlSteps(link, [this] { return Edit1->text(); }); });
+    const QString url = Edit1->text();
+    RunWrite(Button1, msg::kWritePrecheck, !url.isEmpty(), radio::RefuseUrl(url),
+             [url](Link& link) { return radio::WriteUrlSteps(link, url); });
 }
 
 } // namespace pttprog

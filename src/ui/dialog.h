@@ -60,8 +60,11 @@ protected:
         return box;
     }
 
+    // Every dialog button reads or writes the radio.
     QPushButton* AddButton(const char* name, const QString& caption, const QRect& bounds, const QFont& font) {
-        return pttprog::AddButton(this, name, caption, bounds, font);
+        QPushButton* button = pttprog::AddButton(this, name, caption, bounds, font);
+        MarkStartsExchange(button);
+        return button;
     }
 
     // The pre-check, then the exchange that job() describes once the pre-check has passed; the
@@ -89,14 +92,21 @@ protected:
                    });
     }
 
-    // A write logged in with the main window's dealer password: the button is disabled first;
-    // boxesGiven is what the dialog adds to the pre-check, refusal what it refuses to send.
+    // A write logged in with the main window's dealer password: the button is disabled first.
+    // The caller takes the values it sends once, at the click: boxesGiven is what it adds to the
+    // pre-check, refusal what it refuses to send, and steps send exactly those values.
     void RunWrite(QAbstractButton* button, const QString& precheckMessage, bool boxesGiven,
-                  const std::function<std::optional<QString>()>& refusal, const WindowSteps& steps) {
+                  const std::optional<QString>& refusal, const WindowSteps& steps) {
         RunHandler(button, BusyFrom::BeforePrecheck,
                    {boxesGiven && PortAndDealerPasswordGiven(), precheckMessage}, [&] {
-                       return WindowJob{DealerPassword(), refusal(), {}, steps};
+                       return WindowJob{DealerPassword(), refusal, {}, steps};
                    });
+    }
+
+    // Closing (the close box, Escape) while an exchange runs waits for its result.
+    void reject() override {
+        if (!PutOffCloseDuringExchange(this))
+            QDialog::reject();
     }
 
 private:

@@ -111,12 +111,10 @@ void TForm5::Button2Click() {
 // The boxes are sent only in server mode, and refused before the port opens when the radio
 // could not store them as typed.
 void TForm5::Button1Click() {
-    RunWrite(
-        Button1, msg::kWritePrecheck, true, [this] { return radio::RefuseGpsInput(Mode(), Server()); },
-        [this](Link& link) {
-            return radio::WriteGpsSteps(
-                link, [this] { return Mode(); }, [this] { return Server(); });
-        });
+    const radio::GpsMode mode = Mode();
+    const radio::GpsServer server = Server();
+    RunWrite(Button1, msg::kWritePrecheck, true, radio::RefuseGpsInput(mode, server),
+             [mode, server](Link& link) { return radio::WriteGpsSteps(link, mode, server); });
 }
 
 } // namespace pttprog

@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QWidget>
+#include <algorithm>
 
 namespace pttprog {
 
@@ -136,6 +138,36 @@ bool KeyFilter::FilterInputMethod(QObject* box, const QInputMethodEvent& event) 
     QInputMethodEvent replacement(event.preeditString(), event.attributes());
     replacement.setCommitString(filtered.kept, event.replacementStart(), event.replacementLength());
     QCoreApplication::sendEvent(box, &replacement);
+    return true;
+}
+
+TypingLimit::TypingLimit(QLineEdit* box, int limit)
+    : QObject(box)
+    , box_(box)
+    , limit_(limit) {
+    box->installEventFilter(this);
+}
+
+int TypingLimit::Room() const {
+    return limit_ - static_cast<int>(box_->text().size() - box_->selectedText().size());
+}
+
+bool TypingLimit::eventFilter(QObject*, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const std::optional<char32_t> code = TypedCharacter(static_cast<const QKeyEvent&>(*event));
+        const bool typesACharacter = code && !IsControlCode(*code);
+        return typesACharacter && Room() <= 0;
+    }
+    if (event->type() != QEvent::InputMethod)
+        return false;
+    const auto& input = static_cast<const QInputMethodEvent&>(*event);
+    const int room = std::max(0, Room());
+    if (input.commitString().size() <= room)
+        return false;
+    QInputMethodEvent shortened(input.preeditString(), input.attributes());
+    shortened.setCommitString(input.commitString().left(room), input.replacementStart(),
+                              input.replacementLength());
+    QCoreApplication::sendEvent(box_, &shortened);
     return true;
 }
 

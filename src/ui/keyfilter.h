@@ -11,6 +11,7 @@
 #include <vector>
 
 class QKeyEvent;
+class QLineEdit;
 class QInputMethodEvent;
 class QWidget;
 
@@ -63,6 +64,23 @@ private:
     bool FilterInputMethod(QObject* box, const QInputMethodEvent& event);
 
     KeyRule rule_;
+};
+
+// The most characters typing puts into a box. Unlike QLineEdit's own limit it leaves alone what a
+// program sets (a read shows the radio's value whole) and what is pasted or dropped (the write
+// checks that), so nothing is ever cut silently.
+class TypingLimit : public QObject {
+    Q_OBJECT
+public:
+    TypingLimit(QLineEdit* box, int limit);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    int Room() const; // characters typing may still add, the selection being replaced
+    QLineEdit* box_;
+    int limit_;
 };
 
 // Creates a filter owned by owner and installs it on the boxes.

@@ -15,6 +15,7 @@
 #include "ui/window_exchange.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGroupBox>
@@ -24,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -144,6 +146,10 @@ void TForm1::CreateControls() {
     Button8 = button("Button8", QStringLiteral("开机信息"), {360, 328, 105, 41});
     Button7->setVisible(false);
     Button8->setVisible(false);
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{Button1, Button2, Button4, Button5, Button6, Button7, Button8})
+        MarkStartsExchange(control);
+    TabStopOnCheckedButton({RadioButton1, RadioButton2});
 }
 
 // The group box itself takes no focus; its place in the order is taken by its radio buttons.
@@ -275,6 +281,15 @@ void TForm1::CheckBox1Click() {
         t7->clear();
 }
 
+// Closing while an exchange runs lets it finish and show its result first.
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (PutOffCloseDuringExchange(this)) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
 void TForm1::Button4Click() {
     Form2->exec();
 }
@@ -315,31 +330,43 @@ void TForm1::ShowMainValues(const radio::MainValues& values) {
         (*values.phoneOn ? RadioButton1 : RadioButton2)->setChecked(true);
 }
 
-bool TForm1::MainWriteBoxesGiven() const {
-    const bool octetsGiven =
-        !t1->text().isEmpty() && !t2->text().isEmpty() && !t3->text().isEmpty() && !t4->text().isEmpty();
-    const bool newDealerGiven = !CheckBox1->isChecked() || !t7->text().isEmpty();
-    return PortAndDealerPasswordGiven() && octetsGiven && !t6->text().isEmpty() && newDealerGiven;
+namespace {
+
+bool MainWriteBoxesGiven(const radio::MainSettings& settings, const std::optional<QString>& newDealer) {
+    const bool octetsGiven = std::none_of(settings.octets.begin(), settings.octets.end(),
+                                          [](const QString& octet) { return octet.isEmpty(); });
+    const bool newDealerGiven = !newDealer || !newDealer->isEmpty();
+    return PortAndDealerPasswordGiven() && octetsGiven && !settings.password.isEmpty() && newDealerGiven;
 }
 
+} // namespace
+
+// The gauge counts this exchange's steps from its first attempt on; a click refused before that
+// leaves another exchange's gauge alone.
+std::function<void(int)> TForm1::GaugeFrom(int steps) {
+    return [this, steps](int) {
+        Gauge1->SetMaxValue(steps);
+        Gauge1->SetProgress(0);
+    };
+}
+
+// Every value the write sends is taken here, once, checked, and sent as taken on every attempt.
 void TForm1::Button1Click() {
     ButtonBusy busy(Button1, ButtonBusy::Focus::TakeBack);
-    if (!MainWriteBoxesGiven()) {
+    const radio::MainSettings settings = MainBoxes();
+    const std::optional<QString> newDealer =
+        CheckBox1->isChecked() ? std::optional(t7->text()) : std::nullopt;
+    if (!MainWriteBoxesGiven(settings, newDealer)) {
         ShowMessage(this, msg::kWritePrecheck);
         return;
     }
-    Gauge1->SetMaxValue(kWriteSteps);
     const auto progress = [this](int value) { Gauge1->SetProgress(value); };
-    const auto newDealer = [this] {
-        return CheckBox1->isChecked() ? std::optional(t7->text()) : std::nullopt;
-    };
     WindowJob job;
     job.password = DealerPassword();
-    job.refusal = radio::RefuseMainInput(MainBoxes(), newDealer());
-    job.atAttemptStart = [progress](int) { progress(0); };
-    job.steps = [this, newDealer, progress](Link& link) {
-        return radio::WriteMainSteps(
-            link, [this] { return MainBoxes(); }, newDealer, progress);
+    job.refusal = radio::RefuseMainInput(settings, newDealer);
+    job.atAttemptStart = GaugeFrom(kWriteSteps);
+    job.steps = [settings, newDealer, progress](Link& link) {
+        return radio::WriteMainSteps(link, settings, newDealer, progress);
     };
     if (RunWindowExchange(this, job) == ExchangeOutcome::Succeeded)
         progress(0); // the success message has been closed
@@ -351,10 +378,10 @@ void TForm1::Button2Click() {
         return;
     }
     ButtonBusy busy(Button2, ButtonBusy::Focus::TakeBack);
-    Gauge1->SetMaxValue(kReadSteps);
     const auto progress = [this](int value) { Gauge1->SetProgress(value); };
     WindowJob job;
     job.password = DealerPassword();
+    job.atAttemptStart = GaugeFrom(kReadSteps);
     job.steps = [this, progress](Link& link) {
         return radio::ReadMainSteps(
             link, [this](const radio::MainValues& values) { ShowMainValues(values); }, progress);
@@ -367,8 +394,16 @@ void TForm1::Button2Click() {
 
 // Silent on every failure: only an answer is worth a message.
 void TForm1::Label10Click() {
-    if (const auto answer = QueryVersion(link_, ChosenPort()))
+    if (ExchangeRunning())
+        return; // the label takes no click meanwhile, like the buttons
+    std::optional<QByteArray> answer;
+    {
+        ExchangeInert inert;
+        answer = QueryVersion(link_, ChosenPort());
+    }
+    if (answer)
         ShowMessage(this, FromRadioText(*answer));
+    ClosePutOffWindows();
 }
 
 } // namespace pttprog

@@ -9,6 +9,7 @@
 
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -99,6 +100,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void CreateControls();
@@ -109,7 +111,7 @@ private:
     // The main parameter block as the boxes hold it now, and the radio's values put into them.
     radio::MainSettings MainBoxes() const;
     void ShowMainValues(const radio::MainValues& values);
-    bool MainWriteBoxesGiven() const;
+    std::function<void(int)> GaugeFrom(int steps);
 
     void OctetKeyUp(QLineEdit* box, QLineEdit* next, int key);
     static void OctetExit(QLineEdit* box);

@@ -1,5 +1,7 @@
 #include "ui/messagebox.h"
 
+#include "ui/window_exchange.h"
+
 #include <QMessageBox>
 #include <utility>
 
@@ -19,8 +21,15 @@ void ShowMessage(QWidget* parent, const QString& text) {
         hook(parent, text);
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf16(kApplicationTitle), text, QMessageBox::Ok,
-                    parent);
+    const QString title = QString::fromUtf16(kApplicationTitle);
+    if (ExchangeRunning()) {
+        // A loop of its own here would hold the running exchange up until the box is closed.
+        auto* box = new QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
     box.exec();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Every message the windows show goes through ShowMessage: modal, one OK button, captioned with
-// the application title. Tests set a hook that receives the text instead, so that handlers run
-// to their end without a box waiting for a click.
+// the application title; one shown while an exchange runs does not wait for its click. Tests set a hook that
+// receives the text instead, so that handlers run to their end without a box waiting for a click.
 
 #include <QString>
 #include <functional>

@@ -46,9 +46,9 @@ void TForm6::Button2Click() {
 
 // Empty lines are written as empty lines; a line is measured in GBK bytes.
 void TForm6::Button1Click() {
-    RunWrite(
-        Button1, msg::kBootWritePrecheck, true, [this] { return radio::RefuseBootLines(Lines()); },
-        [this](Link& link) { return radio::WriteBootSteps(link, [this] { return Lines(); }); });
+    const radio::BootLines lines = Lines();
+    RunWrite(Button1, msg::kBootWritePrecheck, true, radio::RefuseBootLines(lines),
+             [lines](Link& link) { return radio::WriteBootSteps(link, lines); });
 }
 
 } // namespace pttprog

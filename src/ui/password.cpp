@@ -50,11 +50,16 @@ void TForm2::Button2Click() {
                });
 }
 
+// The old and the new password are taken once, at the click.
 void TForm2::Button1Click() {
-    const bool boxesGiven = !Edit1->text().isEmpty() && !Edit2->text().isEmpty();
-    RunHandler(Button1, BusyFrom::AfterPrecheck, {boxesGiven, msg::kDealerPasswordEmpty}, [this] {
-        return WithOldPassword(radio::RefuseDealerPassword(Edit2->text()),
-                               [this](Link& link) { return radio::WriteDealerSteps(link, Edit2->text()); });
+    const QString oldPassword = Edit1->text();
+    const QString newPassword = Edit2->text();
+    const bool boxesGiven = !oldPassword.isEmpty() && !newPassword.isEmpty();
+    RunHandler(Button1, BusyFrom::AfterPrecheck, {boxesGiven, msg::kDealerPasswordEmpty}, [&] {
+        return WindowJob{oldPassword,
+                         radio::RefuseDealerPassword(newPassword),
+                         {},
+                         [newPassword](Link& link) { return radio::WriteDealerSteps(link, newPassword); }};
     });
 }
 

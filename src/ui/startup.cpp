@@ -7,6 +7,9 @@
 #include "ui/password.h"
 
 #include <QCommandLineParser>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 namespace pttprog {
 
@@ -25,6 +28,16 @@ std::optional<CommandLine> ParseCommandLine(const QStringList& arguments, QStrin
         return std::nullopt;
     }
     return CommandLine{parser.values(port)};
+}
+
+bool InstallChineseQtTexts(QCoreApplication& app) {
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    QTranslator* installed = translator.release();
+    installed->setParent(&app);
+    return QCoreApplication::installTranslator(installed);
 }
 
 std::unique_ptr<TForm1> CreateForms(MainWindowSetup setup) {

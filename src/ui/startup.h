@@ -3,6 +3,7 @@
 
 #include "ui/main.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -17,6 +18,10 @@ struct CommandLine {
 // arguments as QCoreApplication::arguments() gives them, the program's name first. On misuse
 // returns nothing and the reason in error.
 std::optional<CommandLine> ParseCommandLine(const QStringList& arguments, QString& error);
+
+// Qt's own texts (standard buttons such as "确定") in Chinese, from the system's Qt
+// translations; false when they are not installed.
+bool InstallChineseQtTexts(QCoreApplication& app);
 
 // Creates the main window and then the five dialogs, in that order; the dialogs belong to the
 // main window and all six stay until it is destroyed.

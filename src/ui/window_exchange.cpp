@@ -6,10 +6,58 @@
 #include "ui/messagebox.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
+#include <QList>
+#include <QWidget>
+#include <utility>
+#include <vector>
 
 namespace pttprog {
+
+namespace {
+
+constexpr char kStartsExchange[] = "pttprogStartsExchange";
+
+// A context menu runs a loop of its own, which would hold the exchange up until it closes.
+class ContextMenuRefuser : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::ContextMenu; }
+};
+
+struct InertState {
+    int depth = 0;
+    std::vector<std::pair<QPointer<QWidget>, bool>> disabled; // control, enabled before
+    std::vector<QPointer<QWidget>> closeAfter;
+    std::unique_ptr<ContextMenuRefuser> refuser;
+};
+
+InertState& State() {
+    static InertState state;
+    return state;
+}
+
+void MakeInert(InertState& state) {
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (!widget->property(kStartsExchange).toBool())
+            continue;
+        state.disabled.emplace_back(widget, widget->isEnabled());
+        widget->setEnabled(false);
+    }
+    state.refuser = std::make_unique<ContextMenuRefuser>();
+    qApp->installEventFilter(state.refuser.get());
+}
+
+void GiveBack(InertState& state) {
+    for (auto& [widget, wasEnabled] : std::exchange(state.disabled, {}))
+        if (widget)
+            widget->setEnabled(wasEnabled);
+    state.refuser.reset();
+}
+
+} // namespace
 
 ButtonBusy::ButtonBusy(QAbstractButton* button, Focus focus)
     : button_(button)
@@ -23,6 +71,41 @@ ButtonBusy::~ButtonBusy() {
     button_->setEnabled(true);
     if (focus_ == Focus::TakeBack)
         button_->setFocus();
+}
+
+void MarkStartsExchange(QWidget* control) {
+    control->setProperty(kStartsExchange, true);
+}
+
+bool ExchangeRunning() {
+    return State().depth > 0;
+}
+
+ExchangeInert::ExchangeInert() {
+    InertState& state = State();
+    if (state.depth++ == 0)
+        MakeInert(state);
+}
+
+ExchangeInert::~ExchangeInert() {
+    InertState& state = State();
+    if (--state.depth == 0)
+        GiveBack(state);
+}
+
+bool PutOffCloseDuringExchange(QWidget* window) {
+    if (!ExchangeRunning())
+        return false;
+    State().closeAfter.emplace_back(window);
+    return true;
+}
+
+void ClosePutOffWindows() {
+    if (ExchangeRunning())
+        return;
+    for (const QPointer<QWidget>& window : std::exchange(State().closeAfter, {}))
+        if (window)
+            window->close();
 }
 
 QString ChosenPort() {
@@ -48,7 +131,19 @@ std::optional<ExchangeOutcome> RunWindowExchange(QWidget* window, const WindowJo
     exchange.password = *password;
     exchange.atAttemptStart = job.atAttemptStart;
     exchange.steps = [&job](Link& link, int) { return job.steps(link); };
-    return RunExchange(Form1->link(), exchange, [window](const QString& text) { ShowMessage(window, text); });
+    QStringList messages;
+    std::optional<ExchangeOutcome> outcome;
+    {
+        ExchangeInert inert;
+        outcome =
+            RunExchange(Form1->link(), exchange, [&messages](const QString& text) { messages.append(text); });
+    }
+    // Shown once the port is closed and the controls are back, so a box waiting for its click
+    // holds nothing up.
+    for (const QString& text : messages)
+        ShowMessage(window, text);
+    ClosePutOffWindows();
+    return outcome;
 }
 
 } // namespace pttprog

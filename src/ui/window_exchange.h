@@ -2,6 +2,11 @@
 // What every window's read and write handlers share: the button that stays disabled while it
 // talks to the radio, the main window's port choice and dealer password, and an exchange whose
 // messages appear in message boxes.
+//
+// One exchange at a time, never paused by a window of ours: while one runs, every control that
+// would start another exchange or open a window is disabled (and given back its state after),
+// context menus stay shut, messages do not run a loop of their own, and a window asked to close
+// closes once the exchange has ended and shown its result.
 
 #include "protocol/exchange.h"
 
@@ -30,6 +35,29 @@ private:
     Focus focus_;
 };
 
+// Marks a control that starts an exchange or opens a window: it is disabled while any exchange
+// runs.
+void MarkStartsExchange(QWidget* control);
+
+// True while an exchange or a version query of the windows runs.
+bool ExchangeRunning();
+
+// For the length of one exchange or query: the marked controls disabled, context menus refused,
+// and the windows asked to close meanwhile closed at the end.
+class ExchangeInert {
+public:
+    ExchangeInert();
+    ~ExchangeInert();
+    ExchangeInert(const ExchangeInert&) = delete;
+    ExchangeInert& operator=(const ExchangeInert&) = delete;
+};
+
+// A window asked to close while an exchange runs: true when the close has been put off until the
+// exchange ends (the caller then ignores the request).
+bool PutOffCloseDuringExchange(QWidget* window);
+// Closes the windows put off, once the exchange has ended and its result has been shown.
+void ClosePutOffWindows();
+
 // The port text and the dealer password of the main window.
 QString ChosenPort();
 QString DealerPassword();
@@ -42,8 +70,9 @@ struct WindowJob {
     std::function<StepResult(Link&)> steps;
 };
 
-// Runs the exchange on the main window's link and port, with its messages shown over window.
-// Input that cannot be sent is refused with its message before the port is opened (nullopt).
+// Runs the exchange on the main window's link and port, with its messages shown over window
+// once it has ended. Input that cannot be sent is refused with its message before the port is
+// opened (nullopt).
 std::optional<ExchangeOutcome> RunWindowExchange(QWidget* window, const WindowJob& job);
 
 } // namespace pttprog

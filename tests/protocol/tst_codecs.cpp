@@ -36,6 +36,16 @@ private slots:
         QCOMPARE(CountedTextField(text).size(), 16);
     }
 
+    // A text that does not fit is an error, never a shorter frame.
+    void oversizedTextsAreErrors() {
+        QVERIFY_THROWS_EXCEPTION(UnsendableText, CountedTextField(QByteArray(16, 'a')));
+        QVERIFY_THROWS_EXCEPTION(UnsendableText, ShortCountedText(QByteArray(255, 'a')));
+        QCOMPARE(ShortCountedText(QByteArray(254, 'a')).size(), 255);
+        QVERIFY_THROWS_EXCEPTION(UnsendableText, WriteFrame(0x0010, QByteArray(256, 'a')));
+        QVERIFY_THROWS_EXCEPTION(UnsendableText, RadioTextOrThrow(QStringLiteral("\U0001F600")));
+        QCOMPARE(RadioTextOrThrow(QStringLiteral("中")), QByteArray("\xD6\xD0"));
+    }
+
     void decodeCountedField_data() {
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<int>("width");

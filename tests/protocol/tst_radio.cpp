@@ -175,6 +175,38 @@ private slots:
         QTest::newRow("gps empty server fits") << Check([] {
             return RefuseGpsInput(GpsMode::Server, {"", "", "", ""});
         }) << QString();
+        // Octets as typing allows them: one to three digits, 0 to 255.
+        for (const QString& octet : {QStringLiteral("1234"), QStringLiteral("256"), QStringLiteral(""),
+                                     QStringLiteral("1a"), QStringLiteral("\U0001F600"), QStringLiteral("１"),
+                                     QStringLiteral("1\n"), QStringLiteral(" 1")})
+            QTest::addRow("octet \"%s\"", qPrintable(octet))
+                << Check([=] { return RefuseMainInput(Settings("1", octet, "3", "4", "a", "p", false), {}); })
+                << msg::kOctetRange;
+        QTest::newRow("octets 0 and 255 and 010 fit")
+            << Check([] { return RefuseMainInput(Settings("0", "255", "010", "4", "a", "p", false), {}); })
+            << QString();
+        QTest::newRow("new dealer empty")
+            << Check([] { return RefuseMainInput(Settings("1", "2", "3", "4", "a", "p", false), QString()); })
+            << msg::kDealerPasswordEmpty;
+        QTest::newRow("dealer empty")
+            << Check([] { return RefuseDealerPassword(""); }) << msg::kDealerPasswordEmpty;
+        QTest::newRow("dealer 4 chinese")
+            << Check([] { return RefuseDealerPassword(QStringLiteral("中文中文")); }) << msg::kDealerTooLong;
+        QTest::newRow("gps port letters") << Check([] {
+            return RefuseGpsInput(GpsMode::Server, {"a", "80a", "", ""});
+        }) << msg::kGpsPortDigits;
+        QTest::newRow("gps port full-width digit") << Check([] {
+            return RefuseGpsInput(GpsMode::Server, {"a", QStringLiteral("８0"), "", ""});
+        }) << msg::kGpsPortDigits;
+        QTest::newRow("gps phone chinese") << Check([] {
+            return RefuseGpsInput(GpsMode::Server, {"a", "80", QStringLiteral("中文中文中文"), ""});
+        }) << msg::kGpsPhoneInvalid;
+        QTest::newRow("gps phone tab") << Check([] {
+            return RefuseGpsInput(GpsMode::Server, {"a", "80", QStringLiteral("1\t2"), ""});
+        }) << msg::kGpsPhoneInvalid;
+        QTest::newRow("gps phone 12 printable fits") << Check([] {
+            return RefuseGpsInput(GpsMode::Server, {"a", "80", QStringLiteral("+86 1380-01~"), ""});
+        }) << QString();
         QTest::newRow("gps boxes ignored when off") << Check([] {
             return RefuseGpsInput(GpsMode::Off, {"a b", "80", QString(13, '1'), ""});
         }) << QString();
@@ -216,9 +248,7 @@ private slots:
         const MainSettings settings = Settings("1", "2", "3", "4", "", "pw", true);
         QList<int> progress;
         const Outcome result = Exchange(radio, [&](Link& link) {
-            return WriteMainSteps(
-                link, [&] { return settings; }, [] { return std::optional<QString>("abc"); },
-                [&](int v) { progress.append(v); });
+            return WriteMainSteps(link, settings, QStringLiteral("abc"), [&](int v) { progress.append(v); });
         });
         QCOMPARE(result.outcome, ExchangeOutcome::Succeeded);
         QCOMPARE(result.messages, QStringList{msg::kWriteOk});
@@ -239,9 +269,8 @@ private slots:
         sim::Radio radio(options);
         QList<int> progress;
         const Outcome result = Exchange(radio, [&](Link& link) {
-            return WriteMainSteps(
-                link, [] { return Settings("1", "2", "3", "4", "a", "b", false); },
-                [] { return std::optional<QString>(); }, [&](int v) { progress.append(v); });
+            return WriteMainSteps(link, Settings("1", "2", "3", "4", "a", "b", false), std::nullopt,
+                                  [&](int v) { progress.append(v); });
         });
         QCOMPARE(result.outcome, ExchangeOutcome::Failed);
         QCOMPARE(result.messages, QStringList{msg::kWriteFailed});
@@ -257,24 +286,19 @@ private slots:
         QTest::addColumn<int>("attempts");
         using Steps = std::function<StepResult(Link&)>;
         QTest::newRow("apn ends at once") << Steps([](Link& l) {
-            return WriteApnSteps(l, [] { return ApnSettings{"cmnet", "x"}; });
+            return WriteApnSteps(l, ApnSettings{"cmnet", "x"});
         }) << 0x50 << 0x6F << 1;
         QTest::newRow("boot ends at once") << Steps([](Link& l) {
-            return WriteBootSteps(l, [] { return BootLines{"hello", ""}; });
+            return WriteBootSteps(l, BootLines{"hello", ""});
         }) << 0x80 << 0x92 << 1;
         QTest::newRow("url is retried")
-            << Steps([](Link& l) { return WriteUrlSteps(l, [] { return QStringLiteral("http://a.cn"); }); })
-            << 0x110 << 0x14F << 6;
-        QTest::newRow("gps mode ignored is retried") << Steps([](Link& l) {
-            return WriteGpsSteps(
-                l, [] { return GpsMode::Poc; }, [] { return GpsServer{}; });
-        }) << 0x42 << 0x42 << 6;
+            << Steps([](Link& l) { return WriteUrlSteps(l, QStringLiteral("http://a.cn")); }) << 0x110
+            << 0x14F << 6;
+        QTest::newRow("gps mode ignored is retried")
+            << Steps([](Link& l) { return WriteGpsSteps(l, GpsMode::Poc, GpsServer{}); }) << 0x42 << 0x42
+            << 6;
         QTest::newRow("gps server is retried") << Steps([](Link& l) {
-            return WriteGpsSteps(
-                l, [] { return GpsMode::Server; },
-                [] {
-                    return GpsServer{"h", "1", "", ""};
-                });
+            return WriteGpsSteps(l, GpsMode::Server, GpsServer{"h", "1", "", ""});
         }) << 0xA0 << 0xAF << 6;
     }
     void readBackFailureRetryRules() {
@@ -295,10 +319,8 @@ private slots:
     void gpsServerWriteFrames() {
         sim::Radio radio;
         const GpsServer server{"abcdefgh", "7000", "13800138000", ""};
-        const Outcome result = Exchange(radio, [&](Link& link) {
-            return WriteGpsSteps(
-                link, [] { return GpsMode::Server; }, [&] { return server; });
-        });
+        const Outcome result =
+            Exchange(radio, [&](Link& link) { return WriteGpsSteps(link, GpsMode::Server, server); });
         QCOMPARE(result.outcome, ExchangeOutcome::Succeeded);
         QCOMPARE(
             CommandsHeard(radio),
@@ -312,11 +334,51 @@ private slots:
                                QByteArray("\x57\x00\xB0\x01\x00", 5), QByteArray("\x52\x00\x80\x40", 4)}));
     }
 
+    // Input the checks refuse stops every write step before a single byte is written, even where
+    // the caller forgot to check.
+    void writeStepsRefuseBeforeSending_data() {
+        QTest::addColumn<std::function<StepResult(Link&)>>("steps");
+        QTest::addColumn<QString>("message");
+        using Steps = std::function<StepResult(Link&)>;
+        QTest::newRow("main, empty octet") << Steps([](Link& l) {
+            return WriteMainSteps(l, Settings("1", "", "3", "4", "a", "p", false), std::nullopt, [](int) {});
+        }) << msg::kOctetRange;
+        QTest::newRow("main, empty new dealer password") << Steps([](Link& l) {
+            return WriteMainSteps(l, Settings("1", "2", "3", "4", "a", "p", false), QString(), [](int) {});
+        }) << msg::kDealerPasswordEmpty;
+        QTest::newRow("dealer, 9 bytes")
+            << Steps([](Link& l) { return WriteDealerSteps(l, QStringLiteral("中文中文a")); })
+            << msg::kDealerTooLong;
+        QTest::newRow("dealer, empty")
+            << Steps([](Link& l) { return WriteDealerSteps(l, ""); }) << msg::kDealerPasswordEmpty;
+        QTest::newRow("gps, phone of 19 bytes: not even the mode") << Steps([](Link& l) {
+            return WriteGpsSteps(l, GpsMode::Server, {"h", "1", QStringLiteral("中文中文中文中文中1"), ""});
+        }) << msg::kGpsPhoneInvalid;
+        QTest::newRow("gps, port letters") << Steps([](Link& l) {
+            return WriteGpsSteps(l, GpsMode::Server, {"h", "8o", "1", ""});
+        }) << msg::kGpsPortDigits;
+        QTest::newRow("url, empty") << Steps([](Link& l) { return WriteUrlSteps(l, ""); })
+                                    << msg::kWritePrecheck;
+        QTest::newRow("apn, emoji") << Steps([](Link& l) {
+            return WriteApnSteps(l, {QStringLiteral("\U0001F600"), ""});
+        }) << msg::kUnencodable;
+    }
+    void writeStepsRefuseBeforeSending() {
+        QFETCH(std::function<StepResult(Link&)>, steps);
+        QFETCH(QString, message);
+        sim::Radio radio;
+        const Outcome result = Exchange(radio, steps);
+        QCOMPARE(result.outcome, ExchangeOutcome::Failed);
+        QCOMPARE(result.messages, QStringList{message});
+        QCOMPARE(result.attempts, 1);
+        QVERIFY(CommandsHeard(radio).isEmpty());
+    }
+
     void bootLineOfNineChinese() {
         sim::Radio radio;
         const QString line = QStringLiteral("中文中文中文中文中");
         const Outcome result = Exchange(radio, [&](Link& link) {
-            return WriteBootSteps(link, [&] { return BootLines{line, ""}; });
+            return WriteBootSteps(link, BootLines{line, ""});
         });
         QCOMPARE(result.outcome, ExchangeOutcome::Succeeded);
         const QList<QByteArray> heard = CommandsHeard(radio);

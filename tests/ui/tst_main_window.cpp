@@ -3,6 +3,7 @@
 #include "ui/beizhu.h"
 #include "ui/gauge.h"
 #include "ui/gps.h"
+#include "ui/keyfilter.h"
 #include "ui/main.h"
 #include "ui/msg.h"
 #include "ui/password.h"
@@ -303,7 +304,7 @@ private slots:
         QFETCH(QString, committed);
         QFETCH(QString, result);
         Start();
-        form_->t1->setMaxLength(4);
+        delete form_->t1->findChild<TypingLimit*>(); // room for the committed digits
         form_->t1->setFocus();
         form_->t1->setText("12");
         CommitInputMethodText(form_->t1, committed);

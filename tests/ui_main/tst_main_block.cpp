@@ -11,8 +11,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -221,31 +223,163 @@ private slots:
         QCOMPARE(Messages(), (QStringList{msg::kWriteOk, msg::kLoginRefused}));
     }
 
-    // The boxes stay editable while a write runs: the read-back compares against them as they
-    // are then, and the next attempt writes them again.
-    void boxEditedDuringAWriteIsWrittenAgain() {
+    // The values are taken once, at the click: emptying or editing the boxes while the write
+    // waits for a slow radio changes nothing on the line, in any attempt.
+    void clearAndEditsDuringAWriteChangeNothingSent() {
         sim::Options options;
-        options.baudRates = {4800, 57600, 2400};
+        options.baudRates = {2400};
+        options.ignoreWrites = sim::AddressRange{0x10, 0x4F}; // every attempt at 2400 writes again
+        Start(options);
+        Boxes boxes;
+        boxes.newDealer = QStringLiteral("abc");
+        Fill(boxes);
+        bool meddled = false;
+        QTimer meddler;
+        connect(&meddler, &QTimer::timeout, this, [&] {
+            if (meddled || !form_->link().InUse())
+                return;
+            meddled = true;
+            QTest::mouseClick(form_->Button3, Qt::LeftButton); // 清空
+            QTest::keyClicks(form_->t6, QStringLiteral("x"));
+            QTest::keyClicks(form_->t7, QStringLiteral("1"));
+        });
+        meddler.start(1);
+        Click(form_->Button1);
+        QVERIFY(meddled);
+        QCOMPARE(form_->t5->text(), QString()); // the click did empty the boxes
+        QCOMPARE(Messages(), QStringList{msg::kWriteFailed});
+        const QByteArray block = kWriteHeader + Field("1.2.3.4") + Field("acc") + Field("pw") + '\x00';
+        const QByteArray dealer("\x57\x00\x48\x04\x03"
+                                "abc",
+                                8);
+        QCOMPARE(CommandsHeard(*radio_),
+                 (QList<QByteArray>{block, dealer, kReadFrame, block, dealer, kReadFrame}));
+        QCOMPARE(LoginsHeard(*radio_), (QList<QByteArray>{"470258", "470258"}));
+    }
+
+    // Text that typing keeps out comes in by paste, drop or a program; the write refuses it before
+    // the port opens instead of sending something else.
+    void pastedOctetsAreRefused_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("text");
+        for (const char* how : {"shift+insert", "paste", "drop"}) {
+            QTest::addRow("%s emoji", how) << how << QStringLiteral("\U0001F600");
+            QTest::addRow("%s 0中文!", how)
+                << how << QStringLiteral("0中文!"); // three characters would meet the key-up check
+            QTest::addRow("%s 1234", how) << how << QStringLiteral("1234");
+            QTest::addRow("%s -1", how) << how << QStringLiteral("-1");
+        }
+    }
+    void pastedOctetsAreRefused() {
+        QFETCH(QString, how);
+        QFETCH(QString, text);
+        Start();
+        Fill(Boxes{});
+        QLineEdit* octet = form_->t3;
+        octet->clear();
+        octet->setFocus();
+        QGuiApplication::clipboard()->setText(text);
+        if (how == "shift+insert") {
+            QTest::keyClick(octet, Qt::Key_Insert, Qt::ShiftModifier);
+        } else if (how == "paste") {
+            octet->paste(); // what the context menu's Paste does
+        } else {
+            QMimeData data;
+            data.setText(text);
+            QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(octet, &enter);
+            QCoreApplication::sendEvent(octet, &drop);
+        }
+        QCOMPARE(octet->text(), text);
+        Click(form_->Button1);
+        QCOMPARE(Messages(), QStringList{msg::kOctetRange});
+        QCOMPARE(radio_->bytesReceived(), uint64_t(0));
+    }
+
+    // A read shows the stored values whole, beyond the typing limits; written back unchanged
+    // they are the same bytes, or refused.
+    void longStoredValuesReadWholeAndWriteBackOrRefuse() {
+        Start();
+        radio_->setMemory(0x10, Vector(Field("1.2.3.4") + Field(QByteArray(15, 'a')) + Field("pw") + '\x01'));
+        Click(form_->Button2);
+        QCOMPARE(form_->t5->text(), QString(15, 'a'));
+        radio_->clearFrames();
+        Click(form_->Button1);
+        QCOMPARE(CommandsHeard(*radio_).value(0),
+                 kWriteHeader + Field("1.2.3.4") + Field(QByteArray(15, 'a')) + Field("pw") + '\x01');
+
+        radio_->setMemory(0x10, Vector(Field("1234.2.3.4") + Field("a") + Field("pw") + '\x01'));
+        Click(form_->Button2);
+        QCOMPARE(form_->t1->text(), QStringLiteral("1234"));
+        radio_->clearFrames();
+        Click(form_->Button1);
+        QCOMPARE(Messages().last(), msg::kOctetRange);
+        QCOMPARE(radio_->bytesReceived() > 0, true);
+        QVERIFY(CommandsHeard(*radio_).isEmpty());
+    }
+
+    // Closing the window while it writes lets the write finish and show its result, then closes.
+    void closeDuringAWriteWaitsForTheResult() {
+        sim::Options options;
+        options.baudRates = {2400};
         Start(options);
         Fill(Boxes{});
-        bool edited = false;
-        QTimer editor;
-        connect(&editor, &QTimer::timeout, this, [&] {
-            if (!edited && form_->Gauge1->Progress() == 1) {
-                QTest::keyClicks(form_->t6, QStringLiteral("x"));
-                edited = true;
+        bool closeAsked = false;
+        bool visibleAtMessage = false;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&] {
+            if (!closeAsked && form_->link().InUse()) {
+                closeAsked = true;
+                form_->close();
             }
         });
-        editor.start(1);
-        Click(form_->Button1);
-        QVERIFY(edited);
+        messages_->onEach = [&] { visibleAtMessage = form_->isVisible(); };
+        closer.start(1);
+        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        QVERIFY(closeAsked);
         QCOMPARE(Messages(), QStringList{msg::kWriteOk});
-        const QList<QByteArray> heard = CommandsHeard(*radio_);
-        QCOMPARE(heard.size(), 4);
-        constexpr int kPasswordAt = 4 + 32;
-        QCOMPARE(heard[0].mid(kPasswordAt, 16), Field("pw"));
-        QCOMPARE(heard[2].mid(kPasswordAt, 16), Field("pwx"));
-        QCOMPARE(LoginsHeard(*radio_).size(), 2);
+        QVERIFY(visibleAtMessage);
+        QTRY_VERIFY(!form_->isVisible());
+        QCOMPARE(CommandsHeard(*radio_).size(), 2); // written and read back
+    }
+
+    // While an exchange runs nothing of ours opens a window or starts another exchange; the
+    // controls come back afterwards.
+    void nothingOpensOrStartsDuringAnExchange() {
+        sim::Options options;
+        options.baudRates = {2400};
+        Start(options);
+        const QList<QWidget*> starters{form_->Button1, form_->Button4, form_->Button5, form_->Button6,
+                                       form_->Label10};
+        int tried = 0;
+        bool modalSeen = false;
+        QTimer clicker;
+        connect(&clicker, &QTimer::timeout, this, [&] {
+            modalSeen = modalSeen || QApplication::activeModalWidget();
+            if (tried < starters.size() && form_->link().InUse())
+                QTest::mouseClick(starters[tried++], Qt::LeftButton);
+        });
+        clicker.start(5);
+        const Run run = Click(form_->Button2);
+        clicker.stop();
+        QCOMPARE(tried, starters.size());
+        QVERIFY(!modalSeen);
+        QCOMPARE(Messages(), QStringList{msg::kReadOk});
+        QCOMPARE(run.atMessage, QStringList{"2 100%"});
+        QCOMPARE(CommandsHeard(*radio_), QList<QByteArray>{kReadFrame});
+        for (QWidget* control : starters)
+            QVERIFY2(control->isEnabled(), qPrintable(control->objectName()));
+    }
+
+    // A long answer still arriving when the fixed wait ends is read whole.
+    void longVersionAnswerAt2400IsReadWhole() {
+        sim::Options options;
+        options.baudRates = {2400};
+        options.versionText = std::string(38, 'V') + "\r\n";
+        Start(options);
+        Click(form_->Label10);
+        QCOMPARE(Messages(), QStringList{QString::fromStdString(options.versionText)});
     }
 
     void ignoredWriteFailsAfterSixAttempts() {
