@@ -7,6 +7,7 @@
 
 #include <QPalette>
 #include <QRadioButton>
+#include <QTimer>
 
 using namespace pttprog;
 using namespace pttprog::test;
@@ -441,6 +442,132 @@ private slots:
         QVERIFY(!bench.messages.disabledButtons.front().contains("Button2"));
         QVERIFY(bench.Find<QAbstractButton>(dialog, "Button1")->isEnabled());
         QCOMPARE(CommandsHeard(bench.radio), frames);
+    }
+
+    // Boxes emptied or edited while a write waits for a radio that answers only at 2400 baud
+    // change nothing on the line: what was taken at the click is sent.
+    void editsDuringAWriteChangeNothingSent_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<Inputs>("inputs");
+        QTest::addColumn<Inputs>("meanwhile");
+        QTest::addColumn<QList<QByteArray>>("frames");
+        QTest::newRow("dealer password emptied")
+            << "Form2" << Inputs{Typed("Edit1", "470258"), Typed("Edit2", "123"), Clicked("Button1")}
+            << Inputs{Pasted("Edit2", "")} << QList<QByteArray>{Frame({0x57, 0x00, 0x48, 0x04, 0x03}, "123")};
+        QTest::newRow("dealer password made Chinese")
+            << "Form2" << Inputs{Typed("Edit1", "470258"), Typed("Edit2", "123"), Clicked("Button1")}
+            << Inputs{Typed("Edit2", "中文中文")}
+            << QList<QByteArray>{Frame({0x57, 0x00, 0x48, 0x04, 0x03}, "123")};
+        QTest::newRow("URL emptied") << "Form3" << Inputs{Typed("Edit1", "http://a.cn"), Clicked("Button1")}
+                                     << Inputs{Pasted("Edit1", "")}
+                                     << QList<QByteArray>{
+                                            Frame({0x57, 0x01, 0x10, 0x0C, 0x0B}, "http://a.cn"),
+                                            Frame({0x52, 0x01, 0x10, 0x40})};
+        QTest::newRow("GPS server boxes edited")
+            << "Form5"
+            << Inputs{Clicked("RadioButton3"), Typed("t9", "h"), Typed("t10", "80"), Typed("t11", "1"),
+                      Clicked("Button1")}
+            << Inputs{Typed("t10", "x"), Pasted("t11", "中文中文中文中文中1")}
+            << QList<QByteArray>{Frame({0x57, 0x00, 0x42, 0x01, 0x02}),
+                                 Frame({0x52, 0x00, 0x42, 0x01}),
+                                 Frame({0x57, 0x00, 0x80, 0x05, 0x04}, "h,80"),
+                                 Frame({0x57, 0x00, 0xA0, 0x0D, 0x0C}, "000000000001"),
+                                 Frame({0x57, 0x00, 0xB0, 0x01, 0x00}),
+                                 Frame({0x52, 0x00, 0x80, 0x40})};
+    }
+    void editsDuringAWriteChangeNothingSent() {
+        QFETCH(QString, dialog);
+        QFETCH(Inputs, inputs);
+        QFETCH(Inputs, meanwhile);
+        QFETCH(QList<QByteArray>, frames);
+        sim::Options options;
+        options.baudRates = {2400};
+        Bench bench(options);
+        QDialog* shown = bench.Show(dialog);
+        bool meddled = false;
+        QTimer meddler;
+        connect(&meddler, &QTimer::timeout, this, [&] {
+            if (meddled || !bench.forms->link().InUse())
+                return;
+            meddled = true;
+            for (QLineEdit* box : shown->findChildren<QLineEdit*>())
+                box->selectAll(); // a paste of nothing empties the box
+            Apply(shown, meanwhile);
+        });
+        meddler.start(1);
+        Apply(shown, inputs);
+        QVERIFY(meddled);
+        QCOMPARE(CommandsHeard(bench.radio), frames);
+        QCOMPARE(bench.messages.texts.size(), 1);
+    }
+
+    // Pasted text that typing keeps out is refused before the port opens, with its own message.
+    void pastedGpsTextIsRefused_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("letters in the port") << "t10"
+                                             << "80a" << msg::kGpsPortDigits;
+        QTest::newRow("Chinese phone") << "t11"
+                                       << "中文中文中文中文中1" << msg::kGpsPhoneInvalid;
+        QTest::newRow("phone of 13") << "t11"
+                                     << "1234567890123" << msg::kGpsPhoneTooLong;
+    }
+    void pastedGpsTextIsRefused() {
+        QFETCH(QString, box);
+        QFETCH(QString, pasted);
+        QFETCH(QString, message);
+        Bench bench;
+        QDialog* shown = bench.Show("Form5");
+        Apply(shown, {Clicked("RadioButton3")});
+        auto* target = bench.Find<QLineEdit>("Form5", box);
+        QGuiApplication::clipboard()->setText(pasted);
+        target->paste(); // the context menu's Paste, past the key filter
+        QCOMPARE(target->text(), pasted);
+        Apply(shown, {Clicked("Button1")});
+        QCOMPARE(bench.messages.texts, QStringList{message});
+        QCOMPARE(bench.radio.bytesReceived(), uint64_t(0));
+    }
+
+    // A read shows the stored server whole; written back unchanged it is the same bytes.
+    void longGpsValuesReadWholeAndWriteBack() {
+        Bench bench;
+        const QByteArray server = QByteArray(28, 'a') + ",12";
+        bench.radio.setMemory(0x42, {0x02});
+        bench.radio.setMemory(0x80, std::vector<uint8_t>{uint8_t(server.size())});
+        bench.radio.setMemory(0x81, {server.begin(), server.end()});
+        QDialog* shown = bench.Show("Form5");
+        Apply(shown, {Clicked("Button2")});
+        QCOMPARE(bench.Find<QLineEdit>("Form5", "t9")->text(), QString(28, 'a'));
+        bench.radio.clearFrames();
+        Apply(shown, {Clicked("Button1")});
+        QCOMPARE(bench.messages.texts.last(), msg::kWriteOk);
+        QCOMPARE(CommandsHeard(bench.radio).value(2), Frame({0x57, 0x00, 0x80, 0x20, 0x1F}, server));
+    }
+
+    // Closing a dialog while it writes lets the write finish and show its result first.
+    void closingADialogWaitsForItsWrite() {
+        sim::Options options;
+        options.baudRates = {2400};
+        Bench bench(options);
+        QDialog* shown = bench.Show("Form3");
+        bool visibleAtMessage = false;
+        bench.messages.onEach = [&] { visibleAtMessage = shown->isVisible(); };
+        QTimer closer;
+        bool asked = false;
+        connect(&closer, &QTimer::timeout, this, [&] {
+            if (!asked && bench.forms->link().InUse()) {
+                asked = true;
+                QTest::keyClick(shown, Qt::Key_Escape);
+                shown->close();
+            }
+        });
+        closer.start(1);
+        Apply(shown, {Typed("Edit1", "http://a.cn"), Clicked("Button1")});
+        QVERIFY(asked);
+        QCOMPARE(bench.messages.texts, QStringList{msg::kWriteOk});
+        QVERIFY(visibleAtMessage);
+        QTRY_VERIFY(!shown->isVisible());
     }
 };
 
