@@ -73,23 +73,26 @@ private:
 
 } // namespace
 
-// 宋体 is a Windows font: a Song (Ming) typeface from the system stands in for it ahead of the
-// sans-serif Chinese fonts fontconfig would pick.
-void SubstituteSongti() {
+// The designed fonts are Windows fonts. A Song (Ming) typeface stands in for 宋体 ahead of the
+// sans-serif Chinese fonts fontconfig would pick, and a Chinese sans-serif one for 微软雅黑, so
+// that Latin and Chinese letters come from one font of the designed widths.
+void SubstituteDesignFonts() {
     static const bool done = [] {
         QFont::insertSubstitutions(QStringLiteral("宋体"),
                                    {QStringLiteral("AR PL UMing CN"), QStringLiteral("AR PL UMing TW")});
+        QFont::insertSubstitution(QStringLiteral("微软雅黑"), QStringLiteral("WenQuanYi Zen Hei"));
         return true;
     }();
     Q_UNUSED(done);
 }
 
 QFont SongtiFont(int pixelSize) {
-    SubstituteSongti();
+    SubstituteDesignFonts();
     return FontByName(QStringLiteral("宋体"), pixelSize);
 }
 
 QFont YaheiFont(int pixelSize) {
+    SubstituteDesignFonts();
     return FontByName(QStringLiteral("微软雅黑"), pixelSize);
 }
 

@@ -19,6 +19,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -468,6 +469,49 @@ private slots:
 
         ports_->Replug({});
         QCOMPARE(ComboItems(), QStringList{"/dev/pts/7"});
+    }
+
+    // Tab into the telephone group lands on the checked button, and leaves the group after it.
+    void tabIntoTheTelephoneGroupLandsOnTheCheckedButton_data() {
+        QTest::addColumn<bool>("phoneOn");
+        QTest::newRow("off checked") << false;
+        QTest::newRow("on checked") << true;
+    }
+    void tabIntoTheTelephoneGroupLandsOnTheCheckedButton() {
+        QFETCH(bool, phoneOn);
+        Start();
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        QTest::mouseClick(phoneOn ? form_->RadioButton1 : form_->RadioButton2, Qt::LeftButton);
+        form_->Button4->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), phoneOn ? form_->RadioButton1 : form_->RadioButton2);
+        form_->CheckBox1->setChecked(true);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form_->t7);
+    }
+
+    // Every caption fits its designed bounds in the font it gets here: its width whole, and the
+    // letters above the baseline (line spacing below may pass the bounds, as on Windows).
+    void captionsFitTheirBounds() {
+        Start();
+        for (const QLabel* label : form_->findChildren<QLabel*>()) {
+            const QRect needed = label->fontMetrics().boundingRect(label->text());
+            QVERIFY2(needed.width() <= label->width() && label->fontMetrics().ascent() <= label->height(),
+                     qPrintable(QStringLiteral("%1 \"%2\" needs %3x%4 in %5x%6 (%7)")
+                                    .arg(label->objectName(), label->text())
+                                    .arg(needed.width())
+                                    .arg(label->fontMetrics().ascent())
+                                    .arg(label->width())
+                                    .arg(label->height())
+                                    .arg(QFontInfo(label->font()).family())));
+        }
+    }
+
+    void qtTextsAreChinese() {
+        QVERIFY(InstallChineseQtTexts(*qApp));
+        QMessageBox box(QMessageBox::NoIcon, "t", "x", QMessageBox::Ok);
+        QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
     }
 
     void dialogButtonsOpenTheirDialogsModally_data() {
