@@ -138,6 +138,11 @@ private slots:
         QCOMPARE(FromRadioText(QByteArray("\xD6\xD0\xCE\xC4")), QStringLiteral("中文"));
         QVERIFY(!ToRadioText(QStringLiteral("\U0001F600")).has_value()); // no GBK form
         QVERIFY(!ToRadioText(QStringLiteral("ab") + QChar(0)).has_value());
+        // Neither replaced nor dropped: a lone surrogate, and a character the converter would
+        // skip without an error (a tag space).
+        QVERIFY(!ToRadioText(QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b")).has_value());
+        QVERIFY(!ToRadioText(QStringLiteral("a") + QChar(0xDC80)).has_value());
+        QVERIFY(!ToRadioText(QStringLiteral("a󠀠b")).has_value());
         QCOMPARE(FromRadioText(QByteArray("a\x81")), QStringLiteral("a\uFFFD")); // cut double byte
     }
 };
