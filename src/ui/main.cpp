@@ -56,7 +56,8 @@ TForm1::TForm1(MainWindowSetup setup)
     , reference_(Form1, this)
     , link_(nullptr, std::move(setup.backend))
     , givenPorts_(std::move(setup.givenPorts))
-    , ports_(SystemPortsUnlessGiven(std::move(setup.ports))) {
+    , ports_(SystemPortsUnlessGiven(std::move(setup.ports)))
+    , traces_(std::move(setup.traces)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("CDMA写码"));
     setFont(SongtiFont(16));
@@ -181,6 +182,8 @@ void TForm1::FormCreate() {
 void TForm1::EnumerateSerialPorts() {
     ComboBox1->clear();
     ComboBox1->addItems(ComposePortList(givenPorts_, ports_->SerialPorts()));
+    for (int i = 0; i < ComboBox1->count(); ++i)
+        ComboBox1->setItemData(i, ports_->Description(ComboBox1->itemText(i)), Qt::ToolTipRole);
     ComboBox1->setCurrentIndex(ComboBox1->count() > 0 ? 0 : -1);
 }
 
@@ -367,7 +370,11 @@ void TForm1::Button2Click() {
 
 // Silent on every failure: only an answer is worth a message.
 void TForm1::Label10Click() {
-    if (const auto answer = QueryVersion(link_, ChosenPort()))
+    const auto answer = [this] {
+        const ExchangeTraceRecorder trace(link_, traces_);
+        return QueryVersion(link_, ChosenPort());
+    }();
+    if (answer)
         ShowMessage(this, FromRadioText(*answer));
 }
 
