@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QtDebug>
+#include <algorithm>
 
 namespace pttprog {
 
@@ -29,11 +30,19 @@ QString CannotOpen(const QFile& file) {
     return QStringLiteral("cannot write the trace file %1: %2").arg(file.fileName(), file.errorString());
 }
 
-// A new file whose name sorts after every earlier one of this folder; two exchanges in one
-// millisecond get a running number.
-QString CreateTraceFile(const QDir& dir, const QByteArray& text) {
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-    for (int number = 0; number < 100; ++number) {
+// Traces of one millisecond are numbered on from the highest kept, not from the first free
+// number: a number freed by the removal of the oldest would sort before the others.
+int NextNumber(const QDir& dir, const QString& stamp) {
+    int next = 0;
+    for (const QString& name : dir.entryList({stamp + QStringLiteral("-*") + kTraceSuffix}, QDir::Files))
+        next = std::max(next, name.mid(stamp.size() + 1, 2).toInt() + 1);
+    return next;
+}
+
+// A new file whose name sorts after every earlier one of this folder.
+QString CreateTraceFile(const QDir& dir, const QByteArray& text, const QDateTime& time) {
+    const QString stamp = time.toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    for (int number = NextNumber(dir, stamp); number < 100; ++number) {
         QFile file(dir.filePath(
             QStringLiteral("%1-%2%3").arg(stamp).arg(number, 2, 10, QChar('0')).arg(kTraceSuffix)));
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
@@ -86,11 +95,11 @@ QString DefaultTraceFolder() {
            QStringLiteral("/pttprog/traces");
 }
 
-QString KeepTrace(const QString& folder, const QByteArray& text, int keep) {
+QString KeepTrace(const QString& folder, const QByteArray& text, int keep, const QDateTime& time) {
     const QDir dir(folder);
     if (!dir.mkpath(QStringLiteral(".")))
         return QStringLiteral("cannot make the trace folder %1").arg(folder);
-    if (QString error = CreateTraceFile(dir, text); !error.isEmpty())
+    if (QString error = CreateTraceFile(dir, text, time); !error.isEmpty())
         return error;
     RemoveOldest(dir, keep);
     return {};
@@ -112,8 +121,10 @@ QString StartTraceFile(const QString& file) {
 
 ExchangeTraceRecorder::ExchangeTraceRecorder(Link& link, TraceFiles files)
     : files_(std::move(files))
-    , lines_(std::make_shared<QStringList>())
-    , trace_(link, [lines = lines_](const QString& line) { lines->append(line); }) {}
+    , lines_(std::make_shared<QStringList>()) {
+    if (!link.InUse())
+        trace_.emplace(link, [lines = lines_](const QString& line) { lines->append(line); });
+}
 
 // A trace that cannot be kept must not disturb the exchange it describes: it is only reported.
 ExchangeTraceRecorder::~ExchangeTraceRecorder() {

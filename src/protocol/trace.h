@@ -6,11 +6,13 @@
 #include "protocol/link.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QTime>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace pttprog {
 
@@ -52,14 +54,16 @@ QString DefaultTraceFolder();
 // Writes text as a new file in folder (made when missing), named by the time so that names
 // sort as they were written, then removes the oldest trace files beyond keep. Other files in
 // the folder are left alone. Returns an empty string, or what failed.
-QString KeepTrace(const QString& folder, const QByteArray& text, int keep);
+QString KeepTrace(const QString& folder, const QByteArray& text, int keep,
+                  const QDateTime& time = QDateTime::currentDateTime());
 // Appends text to file; returns an empty string, or what failed.
 QString AppendTrace(const QString& file, const QByteArray& text);
 // Empties file, or makes it; returns an empty string, or what failed.
 QString StartTraceFile(const QString& file);
 
-// Collects one exchange's trace while it lives and writes it to the files when it ends. An
-// exchange refused before its first attempt (the link was busy) leaves no file.
+// Collects one exchange's trace while it lives and writes it to the files when it ends. One made
+// while the link is in use (an exchange started from within another's waits, which is refused)
+// records nothing, so that the running exchange's trace stays whole.
 class ExchangeTraceRecorder {
 public:
     ExchangeTraceRecorder(Link& link, TraceFiles files);
@@ -67,12 +71,12 @@ public:
     ExchangeTraceRecorder(const ExchangeTraceRecorder&) = delete;
     ExchangeTraceRecorder& operator=(const ExchangeTraceRecorder&) = delete;
 
-    AttemptHook Attempts(AttemptHook next) const { return trace_.Attempts(std::move(next)); }
+    AttemptHook Attempts(AttemptHook next) const { return trace_ ? trace_->Attempts(std::move(next)) : next; }
 
 private:
     TraceFiles files_;
     std::shared_ptr<QStringList> lines_; // shared with the trace's output, which outlives no exchange
-    LinkTrace trace_;
+    std::optional<LinkTrace> trace_;
 };
 
 } // namespace pttprog

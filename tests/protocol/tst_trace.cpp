@@ -58,22 +58,25 @@ private slots:
         QCOMPARE(TraceAttemptLine(1, time), "09:05:07.042 attempt 2 at 57600 baud");
     }
 
-    // Twelve traces: the ten newest stay, in the order written; other files are left alone.
+    // The ten newest stay, in the order written; other files are left alone. Traces of one
+    // millisecond keep their order also after the oldest of them was removed.
     void folderKeepsTheNewestTen() {
         QTemporaryDir dir;
         const QString folder = dir.filePath("cache/pttprog/traces"); // made on first use
-        for (int i = 1; i <= 12; ++i) {
-            QCOMPARE(KeepTrace(folder, QByteArray::number(i), 10), QString());
+        const QDateTime instant(QDate(2026, 3, 4), QTime(5, 6, 7, 8));
+        for (int i = 1; i <= 15; ++i) {
+            QCOMPARE(KeepTrace(folder, QByteArray::number(i), 10, i <= 12 ? instant : instant.addMSecs(1)),
+                     QString());
             if (i == 1)
                 QVERIFY(QFile(folder + "/notes.txt").open(QIODevice::WriteOnly));
         }
-        const QStringList names = TraceFilesIn(folder);
-        QCOMPARE(names.size(), 10);
         QStringList contents;
-        for (const QString& name : names)
+        for (const QString& name : TraceFilesIn(folder))
             contents.append(QString::fromLatin1(ReadAll(folder + '/' + name)));
-        QCOMPARE(contents, (QStringList{"3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}));
+        QCOMPARE(contents, (QStringList{"6", "7", "8", "9", "10", "11", "12", "13", "14", "15"}));
         QVERIFY(QFile::exists(folder + "/notes.txt"));
+        QCOMPARE(KeepTrace(folder, "latest", 10), QString()); // the clock's own time sorts last
+        QCOMPARE(ReadAll(folder + '/' + TraceFilesIn(folder).last()), "latest");
     }
 
     void unwritableFolderIsReported() {
@@ -124,6 +127,25 @@ private slots:
 
         link.Send("x");
         QCOMPARE(earlierTraceCalls, 1);
+    }
+
+    // An exchange started inside another's waits is refused; its recorder must not take the
+    // running exchange's bytes.
+    void recorderOnABusyLinkLeavesTheRunningTraceAlone() {
+        QTemporaryDir dir;
+        const TraceFiles files{dir.filePath("traces"), {}, 10};
+        Link link;
+        QStringList outer;
+        const LinkTrace running(link, [&outer](const QString& line) { outer.append(line); });
+        link.SetInUse(true);
+        {
+            const ExchangeTraceRecorder refused(link, files);
+            link.Comm1ReceiveData(nullptr, "\x06", 1);
+        }
+        link.SetInUse(false);
+        QCOMPARE(outer.size(), 1);
+        QVERIFY(outer.front().endsWith(" < 06"));
+        QCOMPARE(TraceFilesIn(files.folder), QStringList());
     }
 
     // A port that cannot be opened still leaves its attempt in the trace; a recorder whose
