@@ -13,6 +13,7 @@ const QString kDealer = QStringLiteral("dealer");
 const QString kJson = QStringLiteral("json");
 const QString kTrace = QStringLiteral("trace");
 const QString kHelp = QStringLiteral("help");
+const QString kVersion = QStringLiteral("version");
 const QString kNewDealer = QStringLiteral("new-dealer");
 
 const NameTable<Command, 6> kCommandNames{{
@@ -35,6 +36,7 @@ void AddGlobalOptions(QCommandLineParser& parser) {
     parser.addOption({kJson, {}});
     parser.addOption({kTrace, {}});
     parser.addOption({{QStringLiteral("h"), kHelp}, {}});
+    parser.addOption({kVersion, {}});
 }
 
 void TakeGlobalOptions(const QCommandLineParser& parser, CommandLine& line) {
@@ -46,6 +48,7 @@ void TakeGlobalOptions(const QCommandLineParser& parser, CommandLine& line) {
     call.json = call.json || parser.isSet(kJson);
     call.trace = call.trace || parser.isSet(kTrace);
     line.help = line.help || parser.isSet(kHelp);
+    line.version = line.version || parser.isSet(kVersion);
 }
 
 std::optional<Command> CommandNamed(const QString& name) {
@@ -150,7 +153,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     }
     TakeGlobalOptions(parser, line);
     const QStringList positional = parser.positionalArguments();
-    if (line.help)
+    if (line.help || line.version)
         return line;
     if (positional.isEmpty()) {
         line.error = Usage(QStringLiteral("no command given"));
@@ -163,7 +166,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     }
     line.invocation.command = *command;
     line.error = ParseCommandArguments(program, positional.mid(1), line);
-    if (line.help)
+    if (line.help || line.version)
         line.error.reset();
     return line;
 }
@@ -175,7 +178,8 @@ Reads and writes a push-to-talk radio's settings over a serial port, with the sa
 checks and messages as the windows.
 
 Commands:
-  ports                       list the serial ports, as the main window does
+  ports                       list the serial ports, as the main window does, each with
+                              what it is after a tab, e.g. QinHeng CH340 (1a86:7523)
   version                     ask the radio's firmware version (no login)
   read main|apn|gps|url|boot|dealer
                               read one block and print its values;
@@ -204,6 +208,7 @@ Options:
   --dealer PASSWORD           dealer password to log in with (default 470258)
   --json                      print one JSON object: "ok", "exitCode", "message", the values
   --trace                     every byte sent and received on stderr, as time-stamped hex
+  --version                   print this program's version
   -h, --help                  this text
 
 Texts are given in UTF-8 and written to the radio in GBK. Input that a window would refuse is

@@ -29,6 +29,7 @@ struct Invocation {
 
 struct CommandLine {
     bool help = false;
+    bool version = false; // --version: the program's own version
     std::optional<Refusal> error;
     Invocation invocation; // as far as it was understood; its json flag is set even on an error
 };

@@ -5,6 +5,7 @@
 #include "cli/report.h"
 #include "cli/runner.h"
 #include "serial/osname.h"
+#include "version.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -30,6 +31,10 @@ int main(int argc, char* argv[]) {
     if (line.help) {
         const QByteArray help = pttprog::cli::HelpText(QFileInfo(arguments.value(0)).fileName()).toUtf8();
         std::fwrite(help.constData(), 1, static_cast<size_t>(help.size()), stdout);
+        return pttprog::cli::kExitSuccess;
+    }
+    if (line.version) {
+        std::fputs("pttprog-cli " PTTPROG_VERSION "\n", stdout);
         return pttprog::cli::kExitSuccess;
     }
     pttprog::cli::Reporter reporter(line.invocation.json);

@@ -6,22 +6,22 @@
 #include "protocol/codecs.h"
 #include "protocol/messages.h"
 #include "protocol/radio.h"
+#include "protocol/trace.h"
 #include "serial/osname.h"
 #include "serial/platform/PosixBackend.h"
 #include "serial/serialports.h"
 
-#include <QTime>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <sys/stat.h>
 
 namespace pttprog::cli {
 
 namespace {
 
-void TraceLine(const QString& text) {
-    const QByteArray line =
-        (QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz ")) + text + '\n').toUtf8();
+void TraceToStderr(const QString& text) {
+    const QByteArray line = (text + '\n').toUtf8();
     std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
 }
 
@@ -34,19 +34,13 @@ public:
         , reporter_(reporter)
         , interrupt_([this](int signal) { Interrupted(signal); }) {
         if (call.trace)
-            link_.Trace = [](bool sent, const QByteArray& bytes) {
-                TraceLine((sent ? QStringLiteral("> ") : QStringLiteral("< ")) +
-                          QString::fromLatin1(bytes.toHex(' ').toUpper()));
-            };
+            trace_.emplace(link_, TraceToStderr);
     }
 
     ExchangeOutcome Exchange(const QByteArray& login, const Steps& steps, QString& message) {
         ExchangeJob job{port_, login, {}, steps};
-        if (link_.Trace)
-            job.atAttemptStart = [](int attempt) {
-                TraceLine(
-                    QStringLiteral("attempt %1 at %2 baud").arg(attempt + 1).arg(AttemptBaudRate(attempt)));
-            };
+        if (trace_)
+            job.atAttemptStart = trace_->Attempts({});
         message.clear();
         return RunExchange(link_, job, [&message](const QString& text) { message = text; });
     }
@@ -79,6 +73,7 @@ private:
     QString operation_;
     std::optional<Block> block_;
     Link link_;
+    std::optional<LinkTrace> trace_;
     InterruptWatch interrupt_;
 };
 
@@ -150,11 +145,18 @@ int Refused(Reporter& reporter, const Refusal& refusal) {
     return reporter.Finish(kExitRefused);
 }
 
+// One port a line, its description after a tab when the system knows one.
 int RunPorts(Reporter& reporter) {
-    const QStringList ports = ListSerialPorts();
+    const UdevSerialPorts system;
+    const QStringList ports = ComposePortList({}, system.SerialPorts());
+    QJsonObject descriptions;
+    for (const QString& port : ports) {
+        const QString description = system.Description(port);
+        descriptions.insert(port, description);
+        reporter.Output(description.isEmpty() ? port + '\n' : port + '\t' + description + '\n');
+    }
     reporter.Set("ports", QJsonArray::fromStringList(ports));
-    for (const QString& port : ports)
-        reporter.Output(port + '\n');
+    reporter.Set("descriptions", descriptions);
     return reporter.Finish(kExitSuccess);
 }
 

@@ -1,8 +1,11 @@
 #include "serial/serialports.h"
 
+#include <QFile>
 #include <QSocketNotifier>
+#include <QStringList>
 #include <cstring>
 #include <libudev.h>
+#include <sys/stat.h>
 
 namespace pttprog {
 
@@ -17,8 +20,20 @@ struct DeviceUnref {
 struct EnumerateUnref {
     void operator()(udev_enumerate* enumerate) const { udev_enumerate_unref(enumerate); }
 };
+struct HwdbUnref {
+    void operator()(udev_hwdb* hwdb) const { udev_hwdb_unref(hwdb); }
+};
 using DevicePtr = std::unique_ptr<udev_device, DeviceUnref>;
 using EnumeratePtr = std::unique_ptr<udev_enumerate, EnumerateUnref>;
+using HwdbPtr = std::unique_ptr<udev_hwdb, HwdbUnref>;
+
+const QString kBus = QStringLiteral("ID_BUS");
+const QString kVendorId = QStringLiteral("ID_VENDOR_ID");
+const QString kModelId = QStringLiteral("ID_MODEL_ID");
+const QString kVendor = QStringLiteral("ID_VENDOR");
+const QString kModel = QStringLiteral("ID_MODEL");
+const QString kVendorFromDatabase = QStringLiteral("ID_VENDOR_FROM_DATABASE");
+const QString kModelFromDatabase = QStringLiteral("ID_MODEL_FROM_DATABASE");
 
 QString FromUdev(const char* text) {
     return text ? QString::fromLocal8Bit(text) : QString();
@@ -32,6 +47,80 @@ TtyDevice Describe(udev_device* tty) {
                      FromUdev(udev_device_get_sysattr_value(tty, "type"))};
 }
 
+// Words that name no product: corporate suffixes of a vendor, generic words after a model.
+const QStringList kVendorFiller{"Electronics", "Technology", "Technologies", "Inc.", "Inc",
+                                "Corp.",       "Corp",       "Corporation",  "Co.",  "Ltd.",
+                                "Ltd",         "Limited",    "International"};
+const QStringList kModelFiller{"serial", "converter", "port", "adapter", "controller"};
+
+// The database's long names made short: "QinHeng Electronics" is "QinHeng", "CH340 serial
+// converter" is "CH340". A name made only of such words stays whole.
+QString WithoutFiller(const QString& name, const QStringList& filler) {
+    QStringList words = name.split(' ', Qt::SkipEmptyParts);
+    const QStringList whole = words;
+    while (!words.isEmpty() && filler.contains(words.last(), Qt::CaseInsensitive))
+        words.removeLast();
+    return (words.isEmpty() ? whole : words).join(' ');
+}
+
+QString ShortVendor(const QString& name) {
+    return WithoutFiller(name.section(',', 0, 0), kVendorFiller);
+}
+
+QString ShortModel(const QString& name) {
+    return WithoutFiller(name.section(QStringLiteral(" / "), 0, 0), kModelFiller);
+}
+
+// The adapter's own strings, as udev spells them with underscores; a bare number says nothing.
+QString OwnName(const DeviceProperties& properties, const QString& key, const QString& idKey) {
+    QString name = properties.value(key);
+    name.replace('_', ' ');
+    name = name.trimmed();
+    return name.compare(properties.value(idKey), Qt::CaseInsensitive) == 0 ? QString() : name;
+}
+
+void InsertMissing(DeviceProperties& properties, const QString& key, const char* value) {
+    if (value && *value && !properties.contains(key))
+        properties.insert(key, QString::fromUtf8(value));
+}
+
+// Without a udev daemon the device database is empty: the USB device's own attributes and the
+// hardware database stand in for what its rules would have stored.
+void AddUsbParent(udev* context, udev_device* tty, DeviceProperties& properties) {
+    udev_device* usb = udev_device_get_parent_with_subsystem_devtype(tty, "usb", "usb_device");
+    if (!usb)
+        return;
+    InsertMissing(properties, kBus, "usb");
+    InsertMissing(properties, kVendorId, udev_device_get_sysattr_value(usb, "idVendor"));
+    InsertMissing(properties, kModelId, udev_device_get_sysattr_value(usb, "idProduct"));
+    InsertMissing(properties, kVendor, udev_device_get_sysattr_value(usb, "manufacturer"));
+    InsertMissing(properties, kModel, udev_device_get_sysattr_value(usb, "product"));
+    const HwdbPtr hwdb(udev_hwdb_new(context));
+    if (!hwdb)
+        return;
+    const QByteArray modalias =
+        QStringLiteral("usb:v%1p%2")
+            .arg(properties.value(kVendorId).toUpper(), properties.value(kModelId).toUpper())
+            .toLatin1();
+    udev_list_entry* entry = nullptr;
+    udev_list_entry_foreach(entry, udev_hwdb_get_properties_list_entry(hwdb.get(), modalias.constData(), 0)) {
+        InsertMissing(properties, QString::fromUtf8(udev_list_entry_get_name(entry)),
+                      udev_list_entry_get_value(entry));
+    }
+}
+
+DeviceProperties PropertiesOf(udev* context, udev_device* tty) {
+    DeviceProperties properties;
+    udev_list_entry* entry = nullptr;
+    udev_list_entry_foreach(entry, udev_device_get_properties_list_entry(tty)) {
+        const char* value = udev_list_entry_get_value(entry);
+        properties.insert(QString::fromUtf8(udev_list_entry_get_name(entry)),
+                          QString::fromUtf8(value ? value : ""));
+    }
+    AddUsbParent(context, tty, properties);
+    return properties;
+}
+
 bool IsArrivalOrRemoval(const char* action) {
     return action && (std::strcmp(action, "add") == 0 || std::strcmp(action, "remove") == 0);
 }
@@ -41,6 +130,27 @@ bool IsArrivalOrRemoval(const char* action) {
 bool IsSerialPort(const TtyDevice& device) {
     return !device.devnode.isEmpty() && device.hasDriver &&
            device.uartType != QLatin1String(kUartTypeUnknown);
+}
+
+QString DescribePort(const DeviceProperties& properties) {
+    const QString vendorId = properties.value(kVendorId).toLower();
+    const QString modelId = properties.value(kModelId).toLower();
+    if (properties.value(kBus) != QLatin1String("usb") && vendorId.isEmpty())
+        return QStringLiteral("built-in serial port");
+    QString vendor = ShortVendor(properties.value(kVendorFromDatabase));
+    if (vendor.isEmpty())
+        vendor = OwnName(properties, kVendor, kVendorId);
+    QString model = ShortModel(properties.value(kModelFromDatabase));
+    if (model.isEmpty())
+        model = OwnName(properties, kModel, kModelId);
+    QStringList names;
+    for (const QString& name : {vendor, model})
+        if (!name.isEmpty())
+            names.append(name);
+    QString description = names.isEmpty() ? QStringLiteral("USB serial adapter") : names.join(' ');
+    if (!vendorId.isEmpty() && !modelId.isEmpty())
+        description += QStringLiteral(" (%1:%2)").arg(vendorId, modelId);
+    return description;
 }
 
 QStringList ComposePortList(const QStringList& givenPorts, const QStringList& systemPorts) {
@@ -88,6 +198,17 @@ QStringList UdevSerialPorts::SerialPorts() const {
             ports.append(device.devnode);
     }
     return ports;
+}
+
+QString UdevSerialPorts::Description(const QString& port) const {
+    struct stat status {};
+    if (!udev_ || ::stat(QFile::encodeName(port).constData(), &status) != 0 || !S_ISCHR(status.st_mode))
+        return {};
+    const DevicePtr tty(udev_device_new_from_devnum(udev_.get(), 'c', status.st_rdev));
+    // A pseudo-terminal or a console is no serial port and has nothing to tell.
+    if (!tty || !IsSerialPort(Describe(tty.get())))
+        return {};
+    return DescribePort(PropertiesOf(udev_.get(), tty.get()));
 }
 
 // Without a monitor (no udev daemon, no netlink) the list is simply not refreshed.

@@ -2,6 +2,7 @@
 // Where the port list comes from: the system's serial devices that a driver stands behind,
 // listed by their device paths, with a notification when one arrives or leaves.
 
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,11 @@ public:
     using QObject::QObject;
 
     virtual QStringList SerialPorts() const = 0;
+    // What the port is, for a person choosing one; empty when the system does not know it.
+    virtual QString Description(const QString& port) const {
+        Q_UNUSED(port);
+        return {};
+    }
 
 signals:
     void Changed(); // a serial device has arrived or has been removed
@@ -35,6 +41,14 @@ struct TtyDevice {
 // found empty reports type 0.
 bool IsSerialPort(const TtyDevice& device);
 
+// A device's udev properties by name: ID_BUS, ID_VENDOR_ID, ID_MODEL_FROM_DATABASE, ...
+using DeviceProperties = QMap<QString, QString>;
+
+// "QinHeng CH340 (1a86:7523)" for a USB adapter, from the hardware database's names where it
+// has them and the adapter's own otherwise; "built-in serial port" for a port with no USB
+// device behind it.
+QString DescribePort(const DeviceProperties& properties);
+
 // The ports given on the command line come first, in their order, then the system's; each path
 // once.
 QStringList ComposePortList(const QStringList& givenPorts, const QStringList& systemPorts);
@@ -48,6 +62,8 @@ public:
     ~UdevSerialPorts() override;
 
     QStringList SerialPorts() const override;
+    // Looked up by the device number of the path; nothing is opened.
+    QString Description(const QString& port) const override;
 
 private:
     struct UdevUnref {

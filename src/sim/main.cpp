@@ -3,6 +3,7 @@
 
 #include "sim/options.h"
 #include "sim/radio.h"
+#include "version.h"
 
 #include <csignal>
 #include <cstdio>
@@ -16,6 +17,10 @@ int main(int argc, char* argv[]) {
     const auto commandLine = pttprog::sim::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (commandLine.help) {
         std::cout << pttprog::sim::usageText(program);
+        return 0;
+    }
+    if (commandLine.version) {
+        std::cout << "pttprog-sim " PTTPROG_VERSION "\n";
         return 0;
     }
     if (!commandLine.error.empty()) {

@@ -157,6 +157,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             result.help = true;
             continue;
         }
+        if (arg == "--version") {
+            result.version = true;
+            continue;
+        }
         const auto equals = arg.find('=');
         const auto name = arg.substr(0, equals);
         if (const auto s = switchFlags.find(name);
@@ -201,6 +205,7 @@ programming tool opens (one line on stdout), then runs until SIGINT or SIGTERM.
   --echo                echo what is heard until "ATE0" + CR
   --log                 print every frame on stderr: seconds since start, baud rate,
                         direction (heard, sent, or ignored when heard at a foreign speed), hex bytes
+  --version             print the program's version
   -h, --help            this text
 
 Faults:

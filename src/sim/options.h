@@ -38,6 +38,7 @@ struct Options {
 struct CommandLine {
     Options options;
     bool help = false;
+    bool version = false;
     std::string error; // empty when the arguments were understood
 };
 

@@ -1,13 +1,35 @@
 // pttprog: programs CDMA push-to-talk radios over a serial port.
-// Usage: pttprog [--port PATH]...
+// Usage: pttprog [--port PATH]... [--trace FILE] [--version]
 
+#include "protocol/trace.h"
 #include "ui/messagebox.h"
 #include "ui/startup.h"
+#include "version.h"
 
 #include <QApplication>
 #include <cstdio>
 
+namespace {
+
+constexpr char kUsage[] = "usage: pttprog [--port PATH]... [--trace FILE] [--version]\n";
+
+// Answered before the windowing system is reached, so that it works without a display.
+bool AskedForVersion(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QString ignored;
+    const auto commandLine = pttprog::ParseCommandLine(arguments, ignored);
+    return commandLine && commandLine->version;
+}
+
+} // namespace
+
 int main(int argc, char* argv[]) {
+    if (AskedForVersion(argc, argv)) {
+        std::fputs("pttprog " PTTPROG_VERSION "\n", stdout);
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf16(pttprog::kApplicationTitle));
 
@@ -17,12 +39,19 @@ int main(int argc, char* argv[]) {
     const std::optional<pttprog::CommandLine> commandLine =
         pttprog::ParseCommandLine(QApplication::arguments(), error);
     if (!commandLine) {
-        std::fprintf(stderr, "pttprog: %s\nusage: pttprog [--port PATH]...\n", qPrintable(error));
+        std::fprintf(stderr, "pttprog: %s\n%s", qPrintable(error), kUsage);
         return 2;
+    }
+    pttprog::TraceFiles traces{pttprog::DefaultTraceFolder(), commandLine->traceFile};
+    if (!traces.file.isEmpty()) {
+        if (const QString failure = pttprog::StartTraceFile(traces.file); !failure.isEmpty()) {
+            std::fprintf(stderr, "pttprog: %s\n", qPrintable(failure));
+            return 2;
+        }
     }
 
     const std::unique_ptr<pttprog::TForm1> mainWindow =
-        pttprog::CreateForms({commandLine->givenPorts, {}, {}});
+        pttprog::CreateForms({commandLine->givenPorts, {}, {}, std::move(traces)});
     mainWindow->show();
     return QApplication::exec();
 }

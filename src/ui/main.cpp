@@ -58,7 +58,8 @@ TForm1::TForm1(MainWindowSetup setup)
     , reference_(Form1, this)
     , link_(nullptr, std::move(setup.backend))
     , givenPorts_(std::move(setup.givenPorts))
-    , ports_(SystemPortsUnlessGiven(std::move(setup.ports))) {
+    , ports_(SystemPortsUnlessGiven(std::move(setup.ports)))
+    , traces_(std::move(setup.traces)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("CDMA写码"));
     setFont(SongtiFont(16));
@@ -187,6 +188,8 @@ void TForm1::FormCreate() {
 void TForm1::EnumerateSerialPorts() {
     ComboBox1->clear();
     ComboBox1->addItems(ComposePortList(givenPorts_, ports_->SerialPorts()));
+    for (int i = 0; i < ComboBox1->count(); ++i)
+        ComboBox1->setItemData(i, ports_->Description(ComboBox1->itemText(i)), Qt::ToolTipRole);
     ComboBox1->setCurrentIndex(ComboBox1->count() > 0 ? 0 : -1);
 }
 
@@ -399,6 +402,7 @@ void TForm1::Label10Click() {
     std::optional<QByteArray> answer;
     {
         ExchangeInert inert;
+        const ExchangeTraceRecorder trace(link_, traces_);
         answer = QueryVersion(link_, ChosenPort());
     }
     if (answer)

@@ -5,6 +5,7 @@
 
 #include "protocol/link.h"
 #include "protocol/radio.h"
+#include "protocol/trace.h"
 #include "ui/appearance.h"
 
 #include <QStringList>
@@ -29,6 +30,7 @@ struct MainWindowSetup {
     QStringList givenPorts;                     // listed ahead of the system's ports
     std::shared_ptr<SerialPortSource> ports;    // the system's serial ports; udev when unset
     std::shared_ptr<platform::Backend> backend; // how Comm1 reaches a port; the system's when unset
+    TraceFiles traces = {};                     // where each exchange's support trace goes
 };
 
 class TForm1 : public QWidget {
@@ -38,6 +40,7 @@ public:
     ~TForm1() override;
 
     Link& link() { return link_; }
+    const TraceFiles& traceFiles() const { return traces_; }
 
     // Controls, under their form names.
     QLabel* Label10;
@@ -121,6 +124,7 @@ private:
     Link link_;
     QStringList givenPorts_;
     std::shared_ptr<SerialPortSource> ports_;
+    TraceFiles traces_;
 };
 
 extern TForm1* Form1;

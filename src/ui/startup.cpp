@@ -18,7 +18,11 @@ std::optional<CommandLine> ParseCommandLine(const QStringList& arguments, QStrin
     const QCommandLineOption port(QStringLiteral("port"),
                                   QStringLiteral("Lists PATH first among the serial ports."),
                                   QStringLiteral("PATH"));
-    parser.addOption(port);
+    const QCommandLineOption trace(QStringLiteral("trace"),
+                                   QStringLiteral("Writes every exchange's bytes to FILE as well."),
+                                   QStringLiteral("FILE"));
+    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Prints the version."));
+    parser.addOptions({port, trace, version});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return std::nullopt;
@@ -27,7 +31,7 @@ std::optional<CommandLine> ParseCommandLine(const QStringList& arguments, QStrin
         error = QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().front());
         return std::nullopt;
     }
-    return CommandLine{parser.values(port)};
+    return CommandLine{parser.values(port), parser.value(trace), parser.isSet(version)};
 }
 
 bool InstallChineseQtTexts(QCoreApplication& app) {

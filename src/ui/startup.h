@@ -13,6 +13,8 @@ namespace pttprog {
 
 struct CommandLine {
     QStringList givenPorts; // each --port PATH, in order
+    QString traceFile;      // --trace FILE: every exchange's trace, appended; empty without
+    bool version = false;   // --version: print the version and end
 };
 
 // arguments as QCoreApplication::arguments() gives them, the program's name first. On misuse

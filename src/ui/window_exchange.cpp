@@ -129,7 +129,8 @@ std::optional<ExchangeOutcome> RunWindowExchange(QWidget* window, const WindowJo
     ExchangeJob exchange;
     exchange.portText = ChosenPort();
     exchange.password = *password;
-    exchange.atAttemptStart = job.atAttemptStart;
+    const ExchangeTraceRecorder trace(Form1->link(), Form1->traceFiles());
+    exchange.atAttemptStart = trace.Attempts(job.atAttemptStart);
     exchange.steps = [&job](Link& link, int) { return job.steps(link); };
     QStringList messages;
     std::optional<ExchangeOutcome> outcome;

@@ -5,6 +5,7 @@
 #include "protocol/messages.h"
 #include "protocol/radio.h"
 #include "serial/serialports.h"
+#include "version.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -226,7 +227,44 @@ private slots:
     void portsAsTheWindowsListThem() {
         const CliRun run = RunCli({"--json", "ports"});
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.json().value("ports").toVariant().toStringList(), ListSerialPorts());
+        const QStringList ports = ListSerialPorts();
+        QCOMPARE(run.json().value("ports").toVariant().toStringList(), ports);
+        const QJsonObject descriptions = run.json().value("descriptions").toObject();
+        QStringList sortedPorts = ports;
+        sortedPorts.sort();
+        QCOMPARE(descriptions.keys(), sortedPorts); // one description, maybe empty, per port
+        const UdevSerialPorts system;
+        QStringList lines;
+        for (const QString& port : ports) {
+            const QString description = system.Description(port);
+            QCOMPARE(descriptions.value(port).toString(), description);
+            lines.append(description.isEmpty() ? port : port + '\t' + description);
+        }
+        const CliRun text = RunCli({"ports"});
+        QCOMPARE(QString::fromUtf8(text.out), lines.isEmpty() ? QString() : lines.join('\n') + '\n');
+    }
+
+    // Each program tells its version without a radio, a port, or (for the windows) a display.
+    void programsTellTheirVersion_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("command line") << kCli << "pttprog-cli";
+        QTest::newRow("simulated radio") << kSim << "pttprog-sim";
+        QTest::newRow("windows") << QStringLiteral(PTTPROG_WINDOWS) << "pttprog";
+    }
+    void programsTellTheirVersion() {
+        QFETCH(QString, program);
+        QFETCH(QString, name);
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("DISPLAY");
+        environment.remove("WAYLAND_DISPLAY");
+        environment.remove("QT_QPA_PLATFORM");
+        process.setProcessEnvironment(environment);
+        process.start(program, {"--version"});
+        QVERIFY(process.waitForFinished(kProcessTimeoutMs));
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(process.readAllStandardOutput(), (name + " " PTTPROG_VERSION "\n").toUtf8());
     }
 
     void writeThenRead_data() {

@@ -514,6 +514,27 @@ private slots:
         QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
     }
 
+    // Each entry stays the device path; what the port is shows as its tooltip, and follows a replug.
+    void portEntriesCarryTheirDescriptionAsTooltip() {
+        const QMap<QString, QString> descriptions{{"/dev/ttyS1", "built-in serial port"},
+                                                  {"/dev/ttyUSB0", "QinHeng CH340 (1a86:7523)"},
+                                                  {"/dev/ttyUSB1", "FTDI FT232R (0403:6001)"}};
+        ports_ = std::make_shared<FakeSerialPorts>(QStringList{"/dev/ttyS1", "/dev/ttyUSB0"}, descriptions);
+        form_ = CreateForms({{"/dev/pts/7"}, ports_, {}});
+        const auto tooltips = [this] {
+            QStringList texts;
+            for (int i = 0; i < form_->ComboBox1->count(); ++i)
+                texts.append(form_->ComboBox1->itemData(i, Qt::ToolTipRole).toString());
+            return texts;
+        };
+        QCOMPARE(ComboItems(), (QStringList{"/dev/pts/7", "/dev/ttyS1", "/dev/ttyUSB0"}));
+        QCOMPARE(tooltips(), (QStringList{"", "built-in serial port", "QinHeng CH340 (1a86:7523)"}));
+
+        ports_->Replug({"/dev/ttyUSB1"});
+        QCOMPARE(ComboItems(), (QStringList{"/dev/pts/7", "/dev/ttyUSB1"}));
+        QCOMPARE(tooltips(), (QStringList{"", "FTDI FT232R (0403:6001)"}));
+    }
+
     void dialogButtonsOpenTheirDialogsModally_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("dialog");

@@ -188,6 +188,9 @@ private slots:
         QTest::newRow("port without path") << QStringList{"--port"} << false << QStringList{};
         QTest::newRow("unknown option") << QStringList{"--baud", "4800"} << false << QStringList{};
         QTest::newRow("help is no option") << QStringList{"--help"} << false << QStringList{};
+        QTest::newRow("trace file") << QStringList{"--trace", "/tmp/t.trace"} << true << QStringList{};
+        QTest::newRow("trace without file") << QStringList{"--trace"} << false << QStringList{};
+        QTest::newRow("version") << QStringList{"--version"} << true << QStringList{};
         QTest::newRow("stray argument") << QStringList{"/dev/ttyUSB0"} << false << QStringList{};
     }
     void commandLine() {

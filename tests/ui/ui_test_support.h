@@ -16,10 +16,12 @@ namespace pttprog::test {
 class FakeSerialPorts : public SerialPortSource {
     Q_OBJECT
 public:
-    explicit FakeSerialPorts(QStringList ports = {})
-        : ports_(std::move(ports)) {}
+    explicit FakeSerialPorts(QStringList ports = {}, QMap<QString, QString> descriptions = {})
+        : ports_(std::move(ports))
+        , descriptions_(std::move(descriptions)) {}
 
     QStringList SerialPorts() const override { return ports_; }
+    QString Description(const QString& port) const override { return descriptions_.value(port); }
 
     // A device arrives or leaves, as the system would report it.
     void Replug(QStringList ports) {
@@ -29,6 +31,7 @@ public:
 
 private:
     QStringList ports_;
+    QMap<QString, QString> descriptions_;
 };
 
 // Records every message instead of showing it, for as long as it lives, with the buttons of

@@ -3,6 +3,7 @@
 #include "protocol/messages.h"
 #include "sim/radio.h"
 #include "support/radio_support.h"
+#include "support/trace_support.h"
 #include "ui/gauge.h"
 #include "ui/main.h"
 #include "ui/startup.h"
@@ -12,11 +13,14 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDropEvent>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <array>
@@ -567,6 +571,45 @@ private slots:
         };
         QTRY_COMPARE(toRadio(), (QList<QPair<QByteArray, uint32_t>>{
                                     {"Ver_R", 4800}, {"Ver_R", 57600}, {"Ver_R", 2400}}));
+    }
+
+    // Each exchange clicked in the windows leaves a trace file in the folder, holding exactly the
+    // bytes the radio heard; the file named on the command line gathers them all.
+    void windowsKeepATraceOfEachExchange() {
+        QTemporaryDir dir;
+        const TraceFiles traces{dir.filePath("traces"), dir.filePath("asked.trace"), 10};
+        QCOMPARE(StartTraceFile(traces.file), QString());
+        radio_ = std::make_unique<sim::Radio>();
+        MainWindowSetup setup{{PathOf(*radio_)}, std::make_shared<test::FakeSerialPorts>(), {}, traces};
+        form_ = CreateForms(std::move(setup));
+        ShowForm();
+        const auto heardSinceLast = [this] {
+            QByteArray heard;
+            for (const sim::Frame& frame : radio_->frames())
+                if (frame.direction != sim::Direction::Sent)
+                    heard += test::Bytes(frame.bytes);
+            radio_->clearFrames();
+            return heard;
+        };
+        const auto traceFile = [&traces](int index) {
+            const QStringList names = QDir(traces.folder).entryList({"*.trace"}, QDir::Files, QDir::Name);
+            QFile file(traces.folder + '/' + names.value(index));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+
+        Click(form_->Button2);
+        QCOMPARE(Messages(), QStringList{msg::kReadOk});
+        const QByteArray readHeard = heardSinceLast();
+        QVERIFY(readHeard.contains(kReadFrame));
+        QCOMPARE(test::TracedBytes(traceFile(0), "> "), readHeard);
+
+        Click(form_->Label10, form_->Button1);
+        QCOMPARE(test::TracedBytes(traceFile(1), "> "), heardSinceLast());
+        QVERIFY(traceFile(1).contains("> 56 65 72 5F 52\n"));
+
+        QFile asked(traces.file);
+        QVERIFY(asked.open(QIODevice::ReadOnly));
+        QCOMPARE(asked.readAll(), traceFile(0) + traceFile(1));
     }
 
     void versionQueryOnAPortThatCannotOpenIsSilent() {

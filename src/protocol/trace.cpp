@@ -1,0 +1,144 @@
+#include "protocol/trace.h"
+
+#include "protocol/exchange.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QtDebug>
+#include <algorithm>
+
+namespace pttprog {
+
+namespace {
+
+constexpr char kTraceSuffix[] = ".trace";
+
+QString Stamped(QTime time, const QString& text) {
+    return time.toString(QStringLiteral("HH:mm:ss.zzz ")) + text;
+}
+
+// Written through, or the reason it was not.
+QString WriteAll(QFile& file, const QByteArray& text) {
+    if (file.write(text) != text.size() || !file.flush())
+        return QStringLiteral("cannot write the trace file %1: %2").arg(file.fileName(), file.errorString());
+    return {};
+}
+
+QString CannotOpen(const QFile& file) {
+    return QStringLiteral("cannot write the trace file %1: %2").arg(file.fileName(), file.errorString());
+}
+
+// Traces of one millisecond are numbered on from the highest kept, not from the first free
+// number: a number freed by the removal of the oldest would sort before the others.
+int NextNumber(const QDir& dir, const QString& stamp) {
+    int next = 0;
+    for (const QString& name : dir.entryList({stamp + QStringLiteral("-*") + kTraceSuffix}, QDir::Files))
+        next = std::max(next, name.mid(stamp.size() + 1, 2).toInt() + 1);
+    return next;
+}
+
+// A new file whose name sorts after every earlier one of this folder.
+QString CreateTraceFile(const QDir& dir, const QByteArray& text, const QDateTime& time) {
+    const QString stamp = time.toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    for (int number = NextNumber(dir, stamp); number < 100; ++number) {
+        QFile file(dir.filePath(
+            QStringLiteral("%1-%2%3").arg(stamp).arg(number, 2, 10, QChar('0')).arg(kTraceSuffix)));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return WriteAll(file, text);
+        if (!file.exists())
+            return CannotOpen(file);
+    }
+    return QStringLiteral("cannot name a new trace file in %1").arg(dir.path());
+}
+
+void RemoveOldest(QDir dir, int keep) {
+    QStringList names = dir.entryList({QStringLiteral("*") + kTraceSuffix}, QDir::Files, QDir::Name);
+    while (names.size() > keep)
+        dir.remove(names.takeFirst());
+}
+
+} // namespace
+
+QString TraceBytesLine(bool sent, const QByteArray& bytes, QTime time) {
+    return Stamped(time, (sent ? QStringLiteral("> ") : QStringLiteral("< ")) +
+                             QString::fromLatin1(bytes.toHex(' ').toUpper()));
+}
+
+QString TraceAttemptLine(int attempt, QTime time) {
+    return Stamped(time,
+                   QStringLiteral("attempt %1 at %2 baud").arg(attempt + 1).arg(AttemptBaudRate(attempt)));
+}
+
+LinkTrace::LinkTrace(Link& link, TraceOutput output)
+    : link_(link)
+    , output_(std::move(output))
+    , previous_(std::exchange(link.Trace, [output = output_](bool sent, const QByteArray& bytes) {
+        output(TraceBytesLine(sent, bytes));
+    })) {}
+
+LinkTrace::~LinkTrace() {
+    link_.Trace = std::move(previous_);
+}
+
+AttemptHook LinkTrace::Attempts(AttemptHook next) const {
+    return [output = output_, next = std::move(next)](int attempt) {
+        output(TraceAttemptLine(attempt));
+        if (next)
+            next(attempt);
+    };
+}
+
+QString DefaultTraceFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+           QStringLiteral("/pttprog/traces");
+}
+
+QString KeepTrace(const QString& folder, const QByteArray& text, int keep, const QDateTime& time) {
+    const QDir dir(folder);
+    if (!dir.mkpath(QStringLiteral(".")))
+        return QStringLiteral("cannot make the trace folder %1").arg(folder);
+    if (QString error = CreateTraceFile(dir, text, time); !error.isEmpty())
+        return error;
+    RemoveOldest(dir, keep);
+    return {};
+}
+
+QString AppendTrace(const QString& file, const QByteArray& text) {
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Append))
+        return CannotOpen(out);
+    return WriteAll(out, text);
+}
+
+QString StartTraceFile(const QString& file) {
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return CannotOpen(out);
+    return {};
+}
+
+ExchangeTraceRecorder::ExchangeTraceRecorder(Link& link, TraceFiles files)
+    : files_(std::move(files))
+    , lines_(std::make_shared<QStringList>()) {
+    if (!link.InUse())
+        trace_.emplace(link, [lines = lines_](const QString& line) { lines->append(line); });
+}
+
+// A trace that cannot be kept must not disturb the exchange it describes: it is only reported.
+ExchangeTraceRecorder::~ExchangeTraceRecorder() {
+    if (lines_->isEmpty())
+        return;
+    const QByteArray text = (lines_->join('\n') + '\n').toUtf8();
+    QStringList errors;
+    if (!files_.folder.isEmpty())
+        errors << KeepTrace(files_.folder, text, files_.keep);
+    if (!files_.file.isEmpty())
+        errors << AppendTrace(files_.file, text);
+    for (const QString& error : errors)
+        if (!error.isEmpty())
+            qWarning().noquote() << "pttprog:" << error;
+}
+
+} // namespace pttprog

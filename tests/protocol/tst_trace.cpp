@@ -1,0 +1,165 @@
+// The support trace the windows keep: its lines, the folder that keeps the newest ten, and an
+// exchange's trace against what the simulated radio heard on a real pseudo-terminal.
+#include "protocol/exchange.h"
+#include "protocol/radio.h"
+#include "protocol/trace.h"
+#include "sim/radio.h"
+#include "support/trace_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace pttprog;
+using test::TracedBytes;
+
+namespace {
+
+QByteArray Bytes(const std::vector<uint8_t>& bytes) {
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList TraceFilesIn(const QString& folder) {
+    return QDir(folder).entryList({"*.trace"}, QDir::Files, QDir::Name);
+}
+
+ExchangeJob ReadMainJob(const QString& port, const ExchangeTraceRecorder& trace) {
+    ExchangeJob job;
+    job.portText = port;
+    job.password = "470258";
+    job.atAttemptStart = trace.Attempts({});
+    job.steps = [](Link& link, int) {
+        return radio::ReadMainSteps(
+            link, [](const radio::MainValues&) {}, [](int) {});
+    };
+    return job;
+}
+
+ExchangeOutcome ReadMainTraced(Link& link, const QString& port, const TraceFiles& files) {
+    const ExchangeTraceRecorder trace(link, files);
+    return RunExchange(link, ReadMainJob(port, trace), [](const QString&) {});
+}
+
+} // namespace
+
+class TestTrace : public QObject {
+    Q_OBJECT
+private slots:
+    void linesAsTheCommandLinePrintsThem() {
+        const QTime time(9, 5, 7, 42);
+        QCOMPARE(TraceBytesLine(true, QByteArray("Ver_R"), time), "09:05:07.042 > 56 65 72 5F 52");
+        QCOMPARE(TraceBytesLine(false, QByteArray("\x06\xff", 2), time), "09:05:07.042 < 06 FF");
+        QCOMPARE(TraceAttemptLine(1, time), "09:05:07.042 attempt 2 at 57600 baud");
+    }
+
+    // The ten newest stay, in the order written; other files are left alone. Traces of one
+    // millisecond keep their order also after the oldest of them was removed.
+    void folderKeepsTheNewestTen() {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("cache/pttprog/traces"); // made on first use
+        const QDateTime instant(QDate(2026, 3, 4), QTime(5, 6, 7, 8));
+        for (int i = 1; i <= 15; ++i) {
+            QCOMPARE(KeepTrace(folder, QByteArray::number(i), 10, i <= 12 ? instant : instant.addMSecs(1)),
+                     QString());
+            if (i == 1)
+                QVERIFY(QFile(folder + "/notes.txt").open(QIODevice::WriteOnly));
+        }
+        QStringList contents;
+        for (const QString& name : TraceFilesIn(folder))
+            contents.append(QString::fromLatin1(ReadAll(folder + '/' + name)));
+        QCOMPARE(contents, (QStringList{"6", "7", "8", "9", "10", "11", "12", "13", "14", "15"}));
+        QVERIFY(QFile::exists(folder + "/notes.txt"));
+        QCOMPARE(KeepTrace(folder, "latest", 10), QString()); // the clock's own time sorts last
+        QCOMPARE(ReadAll(folder + '/' + TraceFilesIn(folder).last()), "latest");
+    }
+
+    void unwritableFolderIsReported() {
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath("file"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        QVERIFY(KeepTrace(dir.filePath("file/traces"), "x", 10).contains(dir.filePath("file/traces")));
+        QVERIFY(!AppendTrace(dir.filePath("file/one.trace"), "x").isEmpty());
+        QVERIFY(!StartTraceFile(dir.filePath("missing/one.trace")).isEmpty());
+    }
+
+    // The trace of each exchange holds, byte for byte, what the radio heard and what it sent;
+    // the named file gathers every exchange and the link's own trace comes back afterwards.
+    void exchangeTraceMatchesWhatTheRadioHeard() {
+        sim::Options options;
+        options.baudRates = {57600}; // the first attempt, at 4800, is garbage to it
+        sim::Radio radio(options);
+        QTemporaryDir dir;
+        const TraceFiles files{dir.filePath("traces"), dir.filePath("session.trace"), 10};
+        QCOMPARE(StartTraceFile(files.file), QString());
+        Link link;
+        int earlierTraceCalls = 0;
+        link.Trace = [&earlierTraceCalls](bool, const QByteArray&) { ++earlierTraceCalls; };
+
+        QCOMPARE(ReadMainTraced(link, QString::fromStdString(radio.path()), files),
+                 ExchangeOutcome::Succeeded);
+        QByteArray heard;
+        QByteArray sent;
+        for (const sim::Frame& frame : radio.frames())
+            (frame.direction == sim::Direction::Sent ? sent : heard) += Bytes(frame.bytes);
+        QStringList names = TraceFilesIn(files.folder);
+        QCOMPARE(names.size(), 1);
+        const QByteArray first = ReadAll(files.folder + '/' + names.front());
+        QVERIFY(!heard.isEmpty() && !sent.isEmpty());
+        QCOMPARE(TracedBytes(first, "> "), heard);
+        QCOMPARE(TracedBytes(first, "< "), sent);
+        QVERIFY(first.contains(" attempt 1 at 4800 baud\n"));
+        QVERIFY(first.contains(" attempt 2 at 57600 baud\n"));
+        QCOMPARE(earlierTraceCalls, 0);
+
+        radio.clearFrames();
+        QCOMPARE(ReadMainTraced(link, QString::fromStdString(radio.path()), files),
+                 ExchangeOutcome::Succeeded);
+        names = TraceFilesIn(files.folder);
+        QCOMPARE(names.size(), 2);
+        const QByteArray second = ReadAll(files.folder + '/' + names.back());
+        QCOMPARE(ReadAll(files.file), first + second);
+
+        link.Send("x");
+        QCOMPARE(earlierTraceCalls, 1);
+    }
+
+    // An exchange started inside another's waits is refused; its recorder must not take the
+    // running exchange's bytes.
+    void recorderOnABusyLinkLeavesTheRunningTraceAlone() {
+        QTemporaryDir dir;
+        const TraceFiles files{dir.filePath("traces"), {}, 10};
+        Link link;
+        QStringList outer;
+        const LinkTrace running(link, [&outer](const QString& line) { outer.append(line); });
+        link.SetInUse(true);
+        {
+            const ExchangeTraceRecorder refused(link, files);
+            link.Comm1ReceiveData(nullptr, "\x06", 1);
+        }
+        link.SetInUse(false);
+        QCOMPARE(outer.size(), 1);
+        QVERIFY(outer.front().endsWith(" < 06"));
+        QCOMPARE(TraceFilesIn(files.folder), QStringList());
+    }
+
+    // A port that cannot be opened still leaves its attempt in the trace; a recorder whose
+    // exchange put nothing at all leaves no file.
+    void emptyExchangeLeavesNoFile() {
+        QTemporaryDir dir;
+        const TraceFiles files{dir.filePath("traces"), {}, 10};
+        Link link;
+        { const ExchangeTraceRecorder idle(link, files); }
+        QCOMPARE(TraceFilesIn(files.folder), QStringList());
+        QCOMPARE(ReadMainTraced(link, "/dev/pttprog-no-such-port", files), ExchangeOutcome::PortMissing);
+        QCOMPARE(TraceFilesIn(files.folder).size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTrace)
+#include "tst_trace.moc"
