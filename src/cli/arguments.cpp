@@ -15,14 +15,17 @@ const QString kTrace = QStringLiteral("trace");
 const QString kHelp = QStringLiteral("help");
 const QString kVersion = QStringLiteral("version");
 const QString kNewDealer = QStringLiteral("new-dealer");
+const QString kNoBackup = QStringLiteral("no-backup");
+const QString kLog = QStringLiteral("log");
 
-const NameTable<Command, 6> kCommandNames{{
+const NameTable<Command, 7> kCommandNames{{
     {Command::Ports, QStringLiteral("ports")},
     {Command::Version, QStringLiteral("version")},
     {Command::Read, QStringLiteral("read")},
     {Command::Write, QStringLiteral("write")},
     {Command::Save, QStringLiteral("save")},
     {Command::Load, QStringLiteral("load")},
+    {Command::Station, QStringLiteral("station")},
 }};
 
 Refusal Usage(const QString& detail) {
@@ -43,6 +46,7 @@ void TakeGlobalOptions(const QCommandLineParser& parser, CommandLine& line) {
     Invocation& call = line.invocation;
     if (parser.isSet(kPort))
         call.port = parser.value(kPort);
+    call.ports += parser.values(kPort);
     if (parser.isSet(kDealer))
         call.dealer = parser.value(kDealer);
     call.json = call.json || parser.isSet(kJson);
@@ -115,6 +119,10 @@ std::optional<Refusal> ParseCommandArguments(const QString& program, const QStri
     AddGlobalOptions(parser);
     if (write)
         AddBlockOptions(parser, call.block);
+    if (call.command == Command::Station) {
+        parser.addOption({kNoBackup, {}});
+        parser.addOption({kLog, {}, QStringLiteral("FILE")});
+    }
     const qsizetype skipped = (call.command == Command::Read || write) ? 1 : 0;
     if (!parser.parse(QStringList{program} + rest.mid(skipped)))
         return Usage(parser.errorText());
@@ -133,6 +141,15 @@ std::optional<Refusal> ParseCommandArguments(const QString& program, const QStri
         if (auto refusal = ExpectOperands(operands, 1, QStringLiteral("give one profile file")))
             return refusal;
         call.file = operands.front();
+        return std::nullopt;
+    case Command::Station:
+        if (auto refusal = ExpectOperands(operands, 1, QStringLiteral("give one profile file")))
+            return refusal;
+        call.file = operands.front();
+        call.backup = !parser.isSet(kNoBackup);
+        call.logFile = parser.value(kLog);
+        if (parser.isSet(kLog) && call.logFile.isEmpty())
+            return Usage(QStringLiteral("station: --log needs a file name"));
         return std::nullopt;
     }
     return std::nullopt;

@@ -10,13 +10,14 @@
 
 namespace pttprog::cli {
 
-enum class Command { Ports, Version, Read, Write, Save, Load };
+enum class Command { Ports, Version, Read, Write, Save, Load, Station };
 
 // The main window's dealer password box holds this at start.
 inline const QString kDefaultDealerPassword = QStringLiteral("470258");
 
 struct Invocation {
     std::optional<QString> port; // unset: the first port the system lists
+    QStringList ports;           // every --port given, in order (station)
     QString dealer = kDefaultDealerPassword;
     bool json = false;
     bool trace = false;
@@ -24,7 +25,9 @@ struct Invocation {
     Block block = Block::Main;
     Values values;                    // write: the values given, by the block's names
     std::optional<QString> newDealer; // write main --new-dealer
-    QString file;                     // save, load
+    QString file;                     // save, load, station
+    bool backup = true;               // station: the load saves a backup first
+    QString logFile;                  // station --log: one JSON line appended per radio
 };
 
 struct CommandLine {

@@ -139,6 +139,23 @@ std::variant<std::monostate, FileError> SaveFileAtomically(const QString& path, 
     return std::monostate{};
 }
 
+std::optional<FileError> AppendFile::Open(const QString& path) {
+    path_ = path;
+    file_.reset(
+        ::open(NameToOs(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666));
+    if (!file_.valid())
+        return SystemError(QStringLiteral("cannot open the log file"), path, errno);
+    return std::nullopt;
+}
+
+std::optional<FileError> AppendFile::Append(const QByteArray& line) {
+    int error = 0;
+    if (!WriteAll(file_.get(), line, error) || ::fdatasync(file_.get()) != 0)
+        return SystemError(QStringLiteral("cannot append to the log file"), path_,
+                           error != 0 ? error : errno);
+    return std::nullopt;
+}
+
 bool CanSaveTo(const QString& path) {
     const QByteArray target = NameToOs(path);
     struct stat status {};

@@ -2,8 +2,11 @@
 // The profile file on disk, by the system's own name bytes (see serial/osname.h), so that a name
 // that is not UTF-8 reaches the same file. A failed save leaves the old file as it was.
 
+#include "serial/platform/pty.h"
+
 #include <QByteArray>
 #include <QString>
+#include <optional>
 #include <variant>
 
 namespace pttprog::cli {
@@ -27,5 +30,18 @@ std::variant<std::monostate, FileError> SaveFileAtomically(const QString& path, 
 // Whether a save could work: the target is a regular file we may write, or a new name in a
 // directory we may write.
 bool CanSaveTo(const QString& path);
+
+// A record kept line by line: each line goes out whole, at the end of the file, and reaches the
+// disk before Append returns, so a crash or a pulled plug loses no line already reported.
+class AppendFile {
+public:
+    std::optional<FileError> Open(const QString& path);
+    std::optional<FileError> Append(const QByteArray& line);
+    bool IsOpen() const { return file_.valid(); }
+
+private:
+    QString path_;
+    platform::UniqueFd file_;
+};
 
 } // namespace pttprog::cli

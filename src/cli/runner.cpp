@@ -3,6 +3,7 @@
 #include "cli/files.h"
 #include "cli/interrupt.h"
 #include "cli/profile.h"
+#include "cli/station.h"
 #include "protocol/codecs.h"
 #include "protocol/messages.h"
 #include "protocol/radio.h"
@@ -343,6 +344,8 @@ int Run(const Invocation& call, Reporter& reporter) {
         return RunSave(call, reporter);
     case Command::Load:
         return RunLoad(call, reporter);
+    case Command::Station:
+        return RunStation(call, reporter);
     }
     return kExitRefused;
 }

@@ -29,17 +29,24 @@ int main(int argc, char* argv[]) {
     }
 
     // Blocked before the radio's thread starts, so that only sigwait below receives them.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (const int signal : {SIGINT, SIGTERM, SIGUSR1, SIGUSR2})
+        sigaddset(&signals, signal);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     try {
-        const pttprog::sim::Radio radio(commandLine.options);
+        pttprog::sim::Radio radio(commandLine.options);
         std::cout << radio.path() << std::endl;
-        int received = 0;
-        sigwait(&stopSignals, &received);
+        for (int received = 0;
+             sigwait(&signals, &received) == 0 && received != SIGINT && received != SIGTERM;) {
+            if (received == SIGUSR1)
+                radio.setPresent(!radio.present());
+            else
+                radio.plugInFreshRadio();
+            std::cerr << program << ": " << (radio.present() ? "radio plugged in" : "radio unplugged")
+                      << (received == SIGUSR2 ? " (a new one)" : "") << std::endl;
+        }
     } catch (const std::exception& error) {
         std::cerr << program << ": " << error.what() << "\n";
         return 1;

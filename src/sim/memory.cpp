@@ -52,6 +52,11 @@ void Memory::write(uint32_t address, std::span<const uint8_t> bytes,
     save();
 }
 
+void Memory::erase(const std::string& password) {
+    bytes_.fill(0xFF);
+    write(kDealerPasswordAddress, counted(password));
+}
+
 std::optional<std::vector<uint8_t>> Memory::dealerPassword() const {
     const uint8_t length = bytes_[kDealerPasswordAddress];
     if (length >= kDealerPasswordWidth)

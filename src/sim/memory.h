@@ -32,6 +32,9 @@ public:
     // and then no login is accepted.
     std::optional<std::vector<uint8_t>> dealerPassword() const;
 
+    // A new radio from the box: erased, holding the dealer password; saved to the file if any.
+    void erase(const std::string& password);
+
 private:
     void save() const;
 

@@ -135,6 +135,7 @@ struct Parser {
         return {
             {"--echo", [](Options& o) { o.echo = true; }},
             {"--log", [](Options& o) { o.log = true; }},
+            {"--absent", [](Options& o) { o.absent = true; }},
             {"--silent", [](Options& o) { o.silent = true; }},
             {"--ok-login", [](Options& o) { o.okLogin = true; }},
             {"--nak-writes", [](Options& o) { o.nakWrites = true; }},
@@ -195,6 +196,10 @@ std::string usageText(const std::string& programName) {
 A simulated push-to-talk radio on a pseudo-terminal. Prints the path of the terminal the
 programming tool opens (one line on stdout), then runs until SIGINT or SIGTERM.
 
+The terminal stands for a programming cable that stays plugged in; radios come and go on it:
+  SIGUSR1               unplug the radio (it answers nothing), or plug it back in
+  SIGUSR2               plug in a new radio instead: erased memory, the --password one
+
   --baud RATE           answer only while the line is set to RATE (default 4800); give it
                         several times, or as RATE,RATE,..., for several speeds
   --password TEXT       initial dealer password, 1 to 7 bytes (default 470258); stored at 0x0048
@@ -202,6 +207,7 @@ programming tool opens (one line on stdout), then runs until SIGINT or SIGTERM.
   --memory FILE         512-byte memory image, saved after every write; when the file exists
                         it is loaded at start and its dealer password wins over --password
   --link PATH           also make a symlink PATH to the terminal; removed on exit
+  --absent              start with no radio on the cable (as after SIGUSR1)
   --echo                echo what is heard until "ATE0" + CR
   --log                 print every frame on stderr: seconds since start, baud rate,
                         direction (heard, sent, or ignored when heard at a foreign speed), hex bytes

@@ -23,6 +23,7 @@ struct Options {
     std::string link;                             // symlink to the program's side, removed on exit
     bool echo = false;                            // echo what it hears until "ATE0" + CR
     bool log = false;                             // every frame on stderr
+    bool absent = false;                          // starts unplugged: the line is there, the radio not
 
     // Faults.
     bool silent = false;                      // never answers

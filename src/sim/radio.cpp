@@ -121,6 +121,7 @@ public:
         : options_(validated(std::move(options)))
         , memory_(options_.password, options_.memoryFile)
         , echo_(options_.echo)
+        , present_(!options_.absent)
         , link_(options_.link, pty_.slavePath()) {
         wake_.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
         if (!wake_.valid())
@@ -154,6 +155,18 @@ public:
     void clearFrames() {
         std::lock_guard lock(mutex_);
         frames_.clear();
+    }
+    void setPresent(bool present) {
+        std::lock_guard lock(mutex_);
+        present_ = present;
+        loggedIn_ = false;
+    }
+    bool present() const { return present_; }
+    void plugInFreshRadio() {
+        std::lock_guard lock(mutex_);
+        memory_.erase(options_.password);
+        present_ = true;
+        loggedIn_ = false;
     }
     int loginCount() const {
         std::lock_guard lock(mutex_);
@@ -306,6 +319,8 @@ private:
 
     Output respond(const Command& command, uint32_t baud) {
         std::lock_guard lock(mutex_);
+        if (!present_)
+            return {}; // the bytes end at the cable's open end
         record(Direction::Heard, command.bytes, baud);
         Output out;
         if (echo_)
@@ -459,6 +474,7 @@ private:
     int logins_ = 0;
     bool loggedIn_ = false;
     bool echo_;
+    std::atomic<bool> present_;
 
     Symlink link_;
     std::atomic<bool> hungUp_ = false;
@@ -493,6 +509,15 @@ std::vector<Frame> Radio::frames() const {
 }
 void Radio::clearFrames() {
     engine_->clearFrames();
+}
+void Radio::setPresent(bool present) {
+    engine_->setPresent(present);
+}
+bool Radio::present() const {
+    return engine_->present();
+}
+void Radio::plugInFreshRadio() {
+    engine_->plugInFreshRadio();
 }
 int Radio::loginCount() const {
     return engine_->loginCount();

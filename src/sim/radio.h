@@ -50,6 +50,13 @@ public:
     // commands ("ATE0" + CR and more) gives one entry per command.
     std::vector<std::vector<uint8_t>> heard() const;
 
+    // The radio on the cable: an absent one hears nothing and answers nothing, and its session
+    // ends. A fresh one is a new radio from the box (erased memory, the initial dealer
+    // password), plugged in.
+    void setPresent(bool present);
+    bool present() const;
+    void plugInFreshRadio();
+
     int loginCount() const; // logins accepted so far
     bool loggedIn() const;
     bool hungUp() const; // after --hangup-after dropped the line

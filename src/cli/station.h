@@ -1,0 +1,131 @@
+#pragma once
+// The programming station: waits on each port for a radio, programs it with the profile, checks
+// it, reports it, and waits for it to go before the next one. Each step is this same program run
+// as a child process (version, load, verify), so one port's trouble never holds up another and
+// every radio gets exactly the exchanges a dealer would type.
+
+#include "cli/arguments.h"
+#include "cli/files.h"
+#include "cli/report.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QObject>
+#include <QProcess>
+#include <QStringList>
+#include <QTimer>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace pttprog {
+class SerialPortSource;
+}
+
+namespace pttprog::cli {
+
+class InterruptWatch;
+
+// What every line of work shares; fixed once the station starts.
+struct StationSetup {
+    QString program;          // the executable the steps run: this program
+    QString profile;          // the profile as the user named it, for the record
+    QString profileCopy;      // what the children load: the bytes that were checked and hashed
+    QString profileSha256;    // hex
+    QStringList childOptions; // global options every step gets (--dealer, --json, ...)
+    bool backup = true;
+    bool json = false;
+    std::chrono::milliseconds pollPeriod{1000};
+};
+
+// The line of work on one port: poll, load, verify, report, watch until the radio is gone.
+class PortLine : public QObject {
+    Q_OBJECT
+public:
+    PortLine(const StationSetup& setup, QString port, QObject* parent = nullptr);
+
+    const QString& Port() const { return port_; }
+    // Whether the port is to be worked on; an unwanted line finishes the radio it is
+    // programming, then stays idle until wanted again.
+    void SetWanted(bool wanted);
+    bool Idle() const { return !wanted_ && running_ == Running::Nothing; }
+
+signals:
+    void Event(const QJsonObject& event); // waiting for a radio, a port that cannot be used
+    void RadioDone(const QJsonObject& record);
+    void WentIdle();
+
+private:
+    enum class Stage { Waiting, Programming, Watching };
+    enum class Running { Nothing, Poll, Load, Verify };
+
+    void SchedulePoll();
+    void Poll();
+    void Start(Running what, const QStringList& arguments);
+    void ChildFinished(int exitCode, QProcess::ExitStatus status);
+    void PollDone(int exitCode, const QJsonObject& answer);
+    void LoadDone(int exitCode, const QJsonObject& answer);
+    void VerifyDone(int exitCode, const QJsonObject& answer);
+    void Report(int exitCode, const QJsonObject& answer, const QString& step);
+    void EnterWaiting();
+    void NotePortState(int exitCode, const QJsonObject& answer);
+
+    const StationSetup& setup_;
+    QString port_;
+    QProcess child_;
+    QTimer pollTimer_;
+    QDateTime pollStarted_;
+    Stage stage_ = Stage::Waiting;
+    Running running_ = Running::Nothing;
+    bool wanted_ = false;
+    bool portUsable_ = true; // as the last poll found it; a change is reported once
+
+    // The radio being programmed.
+    QString version_;
+    QDateTime radioStarted_;
+    QJsonObject load_;
+};
+
+// The whole station: its lines of work, the record, the summary and Ctrl+C.
+class Station : public QObject {
+    Q_OBJECT
+public:
+    // Without ports, every serial port the source lists, as it changes.
+    Station(StationSetup setup, QStringList ports, std::shared_ptr<SerialPortSource> source,
+            QObject* parent = nullptr);
+    ~Station() override;
+
+    // One JSON line is appended to the log for each radio.
+    std::optional<FileError> OpenLog(const QString& path);
+    void Start();
+    // Finishes every radio in progress, then prints the summary and emits Finished.
+    void Stop();
+    int Programmed() const { return programmed_; }
+    int Failed() const { return failed_; }
+
+signals:
+    void Finished(int exitCode);
+
+private:
+    void SyncPorts();
+    PortLine& LineFor(const QString& port);
+    void Print(const QJsonObject& event);
+    void Record(const QJsonObject& record);
+    void FinishWhenIdle();
+
+    StationSetup setup_;
+    QStringList givenPorts_;
+    std::shared_ptr<SerialPortSource> source_;
+    std::vector<std::unique_ptr<PortLine>> lines_;
+    AppendFile log_;
+    bool logFailed_ = false;
+    bool stopping_ = false;
+    bool finished_ = false;
+    int programmed_ = 0;
+    int failed_ = 0;
+};
+
+// station FILE: checks the profile and the options, then runs until Ctrl+C.
+int RunStation(const Invocation& call, Reporter& reporter);
+
+} // namespace pttprog::cli
