@@ -211,6 +211,21 @@ Commands:
   save FILE                   read every block into a profile file (JSON, UTF-8)
   load FILE                   write every block the profile holds, each confirmed by reading
                               it back; stops at the first block that fails and names it
+  station FILE [--no-backup] [--log FILE]
+                              a programming station, until Ctrl+C: on each port, waits for
+                              a radio to answer the version query (about once a second),
+                              loads FILE into it, and prints one line: time, port, version
+                              answer, result, duration; a failure names the block and the
+                              exit status's meaning, and rings the bell. Then waits for the
+                              radio to go (no answer, or the port gone) before the next one,
+                              so no radio is programmed twice. --port (repeatable) names the
+                              ports; without it, every serial port the system lists, as
+                              ports come and go. --log appends one JSON line per radio (time,
+                              port, version, profile path and SHA-256, result, exit status,
+                              blocks written, backup). --json prints JSON lines instead.
+                              Ctrl+C lets loads in progress finish and report, then prints
+                              the summary (programmed, failed). The profile is read and
+                              checked once, at the start.
 
 The boot lines and the GPS server share the radio's memory from 0x0080, so a profile holds only
 the one the radio uses: in GPS mode "server" the GPS server, and the boot lines are left out; in
@@ -221,7 +236,8 @@ profile that holds both the boot lines and a GPS server, and reads only a regula
 
 Options:
   --port PATH                 serial port (default: the first listed port); a name with a
-                              slash is a path as given, a bare name is looked for under /dev
+                              slash is a path as given, a bare name is looked for under /dev;
+                              station takes it more than once
   --dealer PASSWORD           dealer password to log in with (default 470258)
   --json                      print one JSON object: "ok", "exitCode", "message", the values
   --trace                     every byte sent and received on stderr, as time-stamped hex
@@ -241,7 +257,9 @@ Exit status:
        login went unheard after the radio had logged in on an earlier attempt
   6    the port could not be used (in use, missing, not a serial device, hung up during
        the exchange, or not permitted)
-  130  interrupted (Ctrl+C); the port was closed first
+  8    station: at least one radio failed (each one's own status is in its line)
+  130  interrupted (Ctrl+C); the port was closed first (station: stopped by Ctrl+C is
+       the normal end, with 0 or 8)
 )")
         .arg(program);
 }

@@ -339,6 +339,7 @@ PortLine& Station::LineFor(const QString& port) {
 }
 
 void Station::Print(const QJsonObject& event) {
+    emit Reported(event);
     if (setup_.json)
         PrintOut(QString::fromUtf8(QJsonDocument(event).toJson(QJsonDocument::Compact)) + '\n');
     else

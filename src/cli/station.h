@@ -104,6 +104,7 @@ public:
     int Failed() const { return failed_; }
 
 signals:
+    void Reported(const QJsonObject& event); // every event, as it is printed
     void Finished(int exitCode);
 
 private:
