@@ -1,0 +1,122 @@
+// Prints how many radios a programming station gets through per minute on 1, 2 and 4 ports.
+// Each simulated radio is swapped for a new one as soon as the station has reported it and seen
+// it go, so the figure is the station's own pace: polling, load, report, noticing the removal.
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kRadiosPerPort = 3;
+constexpr int kDeadlineMs = 300'000;
+
+const QByteArray kProfile = R"({"format": "pttprog-profile", "version": 1, "blocks": {
+  "main": {"ip": "10.20.30.40", "account": "acct", "password": "pw", "phone": "on"},
+  "apn": {"name": "cmnet", "password": "secret"},
+  "url": {"url": "http://ptt.example.com/fleet"},
+  "boot": {"line1": "Welcome", "line2": "PTT"},
+  "dealer": {"password": "470258"}}})";
+
+class Cable {
+public:
+    Cable() {
+        process_.start(QStringLiteral(PTTPROG_SIM_PATH), QStringList{});
+        process_.waitForReadyRead(5000);
+        path_ = QString::fromUtf8(process_.readLine()).trimmed();
+    }
+    ~Cable() {
+        process_.terminate();
+        process_.waitForFinished(3000);
+    }
+    Cable(const Cable&) = delete;
+    Cable& operator=(const Cable&) = delete;
+    const QString& path() const { return path_; }
+    void Signal(int signal) { ::kill(static_cast<pid_t>(process_.processId()), signal); }
+
+    int programmed = 0;
+    double loadSeconds = 0;
+
+private:
+    QProcess process_;
+    QString path_;
+};
+
+struct Figures {
+    double radiosPerMinute;
+    double secondsPerRadio; // from the radio's first answer to its report
+    int failed;
+};
+
+Figures Run(int ports, const QString& profile) {
+    std::vector<std::unique_ptr<Cable>> cables;
+    QStringList arguments{QStringLiteral("--json"), QStringLiteral("station"), profile};
+    for (int i = 0; i < ports; ++i) {
+        cables.push_back(std::make_unique<Cable>());
+        arguments << QStringLiteral("--port") << cables.back()->path();
+    }
+    QProcess station;
+    QElapsedTimer clock;
+    clock.start();
+    station.start(QStringLiteral(PTTPROG_CLI_PATH), arguments);
+    int done = 0;
+    int failed = 0;
+    const QDeadlineTimer deadline(kDeadlineMs);
+    while (done < ports * kRadiosPerPort && !deadline.hasExpired()) {
+        if (!station.canReadLine() && !station.waitForReadyRead(200))
+            continue;
+        const QJsonObject event = QJsonDocument::fromJson(station.readLine()).object();
+        for (auto& cable : cables) {
+            if (event.value("port").toString() != cable->path())
+                continue;
+            const QString kind = event.value("event").toString();
+            if (kind == QStringLiteral("radio")) {
+                ++done;
+                failed += event.value("ok").toBool() ? 0 : 1;
+                cable->loadSeconds += event.value("seconds").toDouble();
+                if (++cable->programmed < kRadiosPerPort)
+                    cable->Signal(SIGUSR1); // unplugged
+            } else if (kind == QStringLiteral("waiting") && cable->programmed > 0) {
+                cable->Signal(SIGUSR2); // the next radio
+            }
+        }
+    }
+    const double minutes = static_cast<double>(clock.elapsed()) / 60000.0;
+    ::kill(static_cast<pid_t>(station.processId()), SIGINT);
+    station.waitForFinished(60'000);
+    double seconds = 0;
+    for (const auto& cable : cables)
+        seconds += cable->loadSeconds;
+    return {done / minutes, done > 0 ? seconds / done : 0, failed};
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString profile = dir.filePath(QStringLiteral("profile.json"));
+    QFile file(profile);
+    if (!file.open(QIODevice::WriteOnly) || file.write(kProfile) != kProfile.size())
+        return 1;
+    file.close();
+    std::printf("station against simulated radios at 4800 baud, %d radios per port, each swapped\n"
+                "for a new one as soon as it was reported and seen to go\n\n",
+                kRadiosPerPort);
+    std::printf("ports  radios/min  s per radio (answer to report)  failed\n");
+    for (int ports : {1, 2, 4}) {
+        const Figures figures = Run(ports, profile);
+        std::printf("%5d  %10.1f  %30.1f  %6d\n", ports, figures.radiosPerMinute, figures.secondsPerRadio,
+                    figures.failed);
+        std::fflush(stdout);
+    }
+    return 0;
+}
