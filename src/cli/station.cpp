@@ -107,9 +107,14 @@ QString EventLine(const QJsonObject& event) {
     if (kind == QStringLiteral("start"))
         return QStringLiteral("station: %1 (sha256 %2); Ctrl+C stops\n")
             .arg(event.value("profile").toString(), event.value("sha256").toString());
-    if (kind == QStringLiteral("stopping"))
-        return QStringLiteral("stopping: finishing the radios in progress (Ctrl+C again stops at once, "
-                              "leaving them unreported)\n");
+    if (kind == QStringLiteral("stopping")) {
+        const QStringList ports = event.value("finishing").toVariant().toStringList();
+        if (ports.isEmpty())
+            return QStringLiteral("stopping\n");
+        return QStringLiteral("stopping: finishing the radio on %1 (Ctrl+C again stops at once, "
+                              "leaving it unreported)\n")
+            .arg(ports.join(QStringLiteral(", ")));
+    }
     const QString head =
         QStringLiteral("%1  %2  ").arg(ClockText(event.value("time")), event.value("port").toString());
     if (kind == QStringLiteral("waiting"))
@@ -365,7 +370,11 @@ void Station::Stop() {
     if (stopping_)
         return;
     stopping_ = true;
-    Print({{"event", "stopping"}, {"time", Now()}});
+    QJsonArray finishing;
+    for (const auto& line : lines_)
+        if (line->Programming())
+            finishing.append(line->Port());
+    Print({{"event", "stopping"}, {"time", Now()}, {"finishing", finishing}});
     for (const auto& line : lines_)
         line->SetWanted(false);
     FinishWhenIdle();

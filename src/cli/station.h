@@ -49,6 +49,7 @@ public:
     // programming, then stays idle until wanted again.
     void SetWanted(bool wanted);
     bool Idle() const { return !wanted_ && running_ == Running::Nothing; }
+    bool Programming() const { return stage_ == Stage::Programming; }
 
 signals:
     void Event(const QJsonObject& event); // waiting for a radio, a port that cannot be used

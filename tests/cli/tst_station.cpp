@@ -319,7 +319,7 @@ private slots:
         QVERIFY(station.Events("radio").isEmpty());
         station.CtrlC();
         QCOMPARE(station.Finish(), 0);
-        QCOMPARE(station.Events("stopping").size(), 1);
+        QCOMPARE(station.Events("stopping").value(0).value("finishing").toArray(), QJsonArray{cable.path()});
         QCOMPARE(station.Events("radio").size(), 1);
         CheckRecord(station.Events("radio").first(), cable.path(), true);
         QCOMPARE(station.Events("radio").first().value("blocksWritten").toArray(), kBlocksWritten);
