@@ -145,6 +145,30 @@ private slots:
         QCOMPARE(exchange(radio, side, kVersion), versionText());
     }
 
+    // The cable stays, radios come and go on it: an unplugged radio's session is over, and a
+    // new one comes erased, with the initial dealer password, whatever the last one held.
+    void radiosComeAndGoOnTheCable() {
+        Radio radio(optionsFrom({"--password", "1234"}));
+        ProgramSide side(radio.path());
+        QCOMPARE(exchange(radio, side, "DLHK_DMM1234"), kAck);
+        QCOMPARE(exchange(radio, side, QByteArray::fromHex("57001003") + "abc"), kAck);
+        QCOMPARE(exchange(radio, side, QByteArray::fromHex("5700480302") + "xy"), kAck);
+        radio.setPresent(false);
+        QVERIFY(!radio.present() && !radio.loggedIn());
+        radio.setPresent(true);
+        QCOMPARE(exchange(radio, side, QByteArray::fromHex("52001003")), QByteArray()); // no session
+        QCOMPARE(exchange(radio, side, "DLHK_DMMxy"), kAck); // the same radio, its own password
+
+        radio.setPresent(false);
+        radio.plugInFreshRadio();
+        QVERIFY(radio.present() && !radio.loggedIn());
+        QCOMPARE(memory(radio, 0x0048, 8), QByteArray("\x04"
+                                                      "1234\xFF\xFF\xFF"));
+        QCOMPARE(memory(radio, 0x0010, 3), QByteArray(3, '\xFF'));
+        QCOMPARE(exchange(radio, side, "DLHK_DMM1234"), kAck);
+        QVERIFY(optionsFrom({"--absent"}).absent && !Options{}.absent);
+    }
+
     void sessionEndsWhenTheLineSpeedChanges() {
         Radio radio(optionsFrom({"--baud", "4800", "--baud", "2400"}));
         ProgramSide side(radio.path());
