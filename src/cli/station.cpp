@@ -441,6 +441,8 @@ int RunStation(const Invocation& call, Reporter& reporter) {
         return Refused(reporter, *refusal);
     if (auto refusal = CheckDealer(call.dealer))
         return Refused(reporter, *refusal);
+    if (call.ports.contains(QString()))
+        return Refused(reporter, {QStringLiteral("no serial port"), QStringLiteral("--port names no port")});
 
     QTemporaryDir snapshotDir;
     const QString copy = snapshotDir.filePath(QStringLiteral("profile.json"));

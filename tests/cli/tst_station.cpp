@@ -341,6 +341,7 @@ private slots:
             << ProfileBytes() << QStringList{"--dealer", "12345678"} << 2;
         QTest::newRow("log is a directory") << ProfileBytes() << QStringList{"--log", "."} << 1;
         QTest::newRow("no log file name") << ProfileBytes() << QStringList{"--log="} << 2;
+        QTest::newRow("empty port name") << ProfileBytes() << QStringList{"--port", ""} << 2;
     }
     void refusedBeforeAnyPort() {
         QFETCH(QByteArray, profile);
