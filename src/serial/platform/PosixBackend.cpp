@@ -306,7 +306,7 @@ std::optional<ReceiveResult> PosixPort::takeLineEvent() {
 }
 
 ReceiveResult PosixPort::receive(char* buffer, std::size_t size) {
-    chunkBytes_.store(0); // the previous chunk has been handed over by now
+    chunkBytes_.store(0); // the receiving thread queued the previous chunk before this call
     ReceiveResult result = receiveChunk(buffer, size);
     if (result.kind != ReceiveResult::Kind::Data)
         chunkBytes_.store(0); // an incomplete chunk was dropped
