@@ -14,10 +14,10 @@ constexpr std::array<quint32, 3> kBaudOrder{4800, 57600, 2400};
 constexpr quint32 kSettleMs = 100;
 constexpr quint32 kEchoOffMs = 50;
 constexpr quint32 kVersionWaitMs = 100;
-constexpr quint32 kVersionCapMs = 1000;
-// A chunk reaches the receive strings one receive interval after its last byte; this much more
-// covers the hand-over between threads.
-constexpr quint32 kDeliveryMarginMs = 50;
+constexpr quint32 kVersionReadOnCapMs = 1000;
+// Longer than one character at the slowest rate: a full chunk is handed over while the line is
+// still busy, and its next byte shows within this.
+constexpr quint32 kVersionSliceMs = 10;
 
 // Marks the link busy for the length of one exchange or query, so that a second one started
 // from inside its waits leaves the port, its settings and the receive strings alone.
@@ -48,23 +48,20 @@ private:
     TComm& comm_;
 };
 
-// After the fixed wait, an answer may still be on its way: its bytes are handed over only once
-// the line has been quiet for the receive interval. Reads on until nothing more has come for
-// that long (and a margin), from the end of the wait or the latest delivery, at most until the
-// cap counted from the query.
-void AwaitQuietLine(Link& link, quint32 sentAt) {
-    const quint32 quietMs = link.Comm1.ReadIntervalTimeout() + kDeliveryMarginMs;
-    qsizetype seen = link.RxHex.size();
-    quint32 lastChange = SystemTickCount();
+// After the fixed wait an answer may still be arriving, and its bytes reach the receive strings
+// only once the line has paused for the receive interval. Reads on while the component holds
+// bytes not yet handed over or the last slice brought some, for at most the cap. The first
+// slice is always taken: a full chunk may just have come in while the line stays busy.
+void ReadOnWhileArriving(Link& link) {
+    const quint32 start = SystemTickCount();
+    qsizetype seen = -1;
     for (;;) {
-        const quint32 now = SystemTickCount();
-        if (now - lastChange >= quietMs || now - sentAt >= kVersionCapMs)
+        const bool arriving = link.Comm1.PendingReceiveBytes() > 0 || link.RxHex.size() != seen;
+        const quint32 spent = SystemTickCount() - start;
+        if (!arriving || link.LineLost() || spent >= kVersionReadOnCapMs)
             return;
-        DelayMs(std::min<quint32>(10, kVersionCapMs - (now - sentAt)));
-        if (link.RxHex.size() != seen) {
-            seen = link.RxHex.size();
-            lastChange = SystemTickCount();
-        }
+        seen = link.RxHex.size();
+        DelayMs(std::min(kVersionSliceMs, kVersionReadOnCapMs - spent));
     }
 }
 
@@ -214,11 +211,10 @@ VersionReply AskVersion(Link& link, const QString& portText) {
             PortGuard guard(link.Comm1);
             DelayMs(kSettleMs);
             link.ClearReceived();
-            const quint32 sentAt = SystemTickCount();
             link.Send(kVersionQuery);
             DelayMs(kVersionWaitMs); // a fixed wait: the answer has no length to wait for
             DelayMs(kVersionWaitMs);
-            AwaitQuietLine(link, sentAt);
+            ReadOnWhileArriving(link);
             answer = link.RxText;
         } catch (const ECommsError& error) {
             return {OpenFailureOutcome(error), {}};

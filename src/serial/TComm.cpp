@@ -203,6 +203,12 @@ bool TComm::IsOpen() const {
     return port_ != nullptr;
 }
 
+std::size_t TComm::PendingReceiveBytes() const {
+    // The port keeps counting a returned chunk until its next read, which starts only once the
+    // chunk is queued here: no moment between the two counts is missed.
+    return (port_ ? port_->chunkBytes() : 0) + notifier_->QueuedDataBytes();
+}
+
 void TComm::ApplyCommState() {
     platform::LineSettings settings;
     settings.baudRate = baudRate_;

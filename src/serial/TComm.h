@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -58,6 +59,10 @@ public:
     void ClosePort();
     bool SendData(const char* data, quint16 length);
     bool IsOpen() const;
+    // Bytes the line has brought that the data event has not handed over yet: those of a chunk
+    // still being completed (it waits for the read interval's pause, or a full buffer) and of
+    // chunks on their way to this thread. Zero: nothing has come since the last delivery.
+    std::size_t PendingReceiveBytes() const;
 
     // Published properties: getter Name(), setter SetName(value).
     QString CommName() const;

@@ -11,7 +11,11 @@ namespace pttprog {
 
 namespace {
 const QEvent::Type kMessageWaiting = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+std::size_t DataBytes(const TCommMessage& message) {
+    return message.id == WM_COMM_DATA && !message.block.empty() ? message.block.size() - 1 : 0;
 }
+} // namespace
 
 TCommNotifier::TCommNotifier(TComm& comm)
     : comm_(comm) {}
@@ -26,7 +30,9 @@ bool TCommNotifier::Post(TCommMessage message) noexcept {
         auto wakeUp = std::make_unique<QEvent>(kMessageWaiting);
         {
             std::lock_guard lock(mutex_);
+            const std::size_t bytes = DataBytes(message);
             pending_.push_back(std::move(message));
+            queuedDataBytes_ += bytes;
         }
         QCoreApplication::postEvent(this, wakeUp.release()); // Qt owns it from here
         return true;
@@ -43,8 +49,14 @@ void TCommNotifier::customEvent(QEvent* event) {
             return;
         message = std::move(pending_.front());
         pending_.pop_front();
+        queuedDataBytes_ -= DataBytes(*message);
     }
     Fire(*message);
+}
+
+std::size_t TCommNotifier::QueuedDataBytes() {
+    std::lock_guard lock(mutex_);
+    return queuedDataBytes_;
 }
 
 void TCommNotifier::Fire(const TCommMessage& message) {

@@ -35,6 +35,9 @@ public:
     // Any thread. False when the message could not be queued.
     bool Post(TCommMessage message) noexcept;
 
+    // Received bytes queued here and not yet fired as the data event.
+    std::size_t QueuedDataBytes();
+
 protected:
     void customEvent(QEvent* event) override;
 
@@ -46,6 +49,7 @@ private:
     // between threads stays visible to race checkers that cannot see into Qt.
     std::mutex mutex_;
     std::deque<TCommMessage> pending_;
+    std::size_t queuedDataBytes_ = 0;
 };
 
 } // namespace pttprog

@@ -6,10 +6,12 @@
 #include "serial/platform/PosixBackend.h"
 #include "serial/platform/pty.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QScopeGuard>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QThread>
 #include <asm/termbits.h>
 #include <fcntl.h>
 #include <functional>
@@ -116,6 +118,7 @@ private slots:
     void portNamesMapToDevices();
     void longBurstArrivesInFullChunks();
     void burstArrivesAsOneChunk();
+    void bytesAwaitingDeliveryAreCounted();
     void readTimeoutsDecideChunks_data();
     void readTimeoutsDecideChunks();
     void sendDataEmptyAfterOpenAndAfterWrites();
@@ -331,6 +334,33 @@ void TCommOnPty::burstArrivesAsOneChunk() {
     QTRY_VERIFY_WITH_TIMEOUT(!events.chunks.isEmpty(), 10000);
     QCOMPARE(events.chunks, QList<QByteArray>{reply});
     QVERIFY(events.chunksTerminated);
+}
+
+// Received bytes count as pending from the moment the port takes them until the data event
+// fires, with no gap between the chunk being completed and its hand-over to this thread.
+void TCommOnPty::bytesAwaitingDeliveryAreCounted() {
+    PtyComm fixture;
+    auto& [pty, comm, events] = fixture;
+    comm.SetReadIntervalTimeout(0); // no time-outs: only a full buffer completes a chunk
+    const auto pending = [&comm = comm] { return int(comm.PendingReceiveBytes()); };
+    comm.OpenPort();
+    QCOMPARE(pending(), 0);
+    QVERIFY(test::writeToMaster(pty, test::patternBytes(100)));
+    QTRY_COMPARE_WITH_TIMEOUT(pending(), 100, 10000);
+    QVERIFY(events.chunks.isEmpty());
+
+    // Without the event loop the full chunk stays queued while the next one starts.
+    QVERIFY(test::writeToMaster(pty, test::patternBytes(1953)));
+    QDeadlineTimer deadline(10000);
+    while (pending() != 2053 && !deadline.hasExpired())
+        QThread::yieldCurrentThread();
+    QCOMPARE(pending(), 2053);
+    QVERIFY(events.chunks.isEmpty());
+
+    QTRY_COMPARE_WITH_TIMEOUT(events.chunks.size(), 1, 10000);
+    QCOMPARE(pending(), 5);
+    comm.ClosePort(); // an incomplete chunk is dropped
+    QCOMPARE(pending(), 0);
 }
 
 void TCommOnPty::readTimeoutsDecideChunks_data() {

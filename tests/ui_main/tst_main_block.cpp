@@ -12,8 +12,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QDropEvent>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,6 +62,7 @@ struct Run {
     QList<bool> enabledAtMessage;  // the watched control, when each message showed
     bool enabledWhileBusy = false; // the watched control, while the link was in use
     QStringList disabledAtMessage; // every disabled control, when the first message showed
+    QList<bool> portOpenAtMessage;
 };
 
 QStringList DisabledControls(const QWidget* window) {
@@ -152,6 +153,7 @@ class TestMainBlock : public QObject {
             lookAtGauge();
             run.atMessage.append(GaugeState());
             run.enabledAtMessage.append(watched->isEnabled());
+            run.portOpenAtMessage.append(form_->link().Comm1.IsOpen());
             if (run.disabledAtMessage.isEmpty())
                 run.disabledAtMessage = DisabledControls(form_.get());
         };
@@ -376,14 +378,79 @@ private slots:
             QVERIFY2(control->isEnabled(), qPrintable(control->objectName()));
     }
 
-    // A long answer still arriving when the fixed wait ends is read whole.
+    // A long answer still arriving when the fixed wait ends is read whole: at 2400 baud these
+    // take 0.17, 0.5 and 0.83 s on the line.
+    void longVersionAnswerAt2400IsReadWhole_data() {
+        QTest::addColumn<int>("length");
+        for (int length : {40, 120, 200})
+            QTest::addRow("%d bytes", length) << length;
+    }
     void longVersionAnswerAt2400IsReadWhole() {
+        QFETCH(int, length);
         sim::Options options;
         options.baudRates = {2400};
-        options.versionText = std::string(38, 'V') + "\r\n";
+        options.versionText = std::string(static_cast<size_t>(length) - 2, 'V') + "\r\n";
         Start(options);
         Click(form_->Label10);
         QCOMPARE(Messages(), QStringList{QString::fromStdString(options.versionText)});
+    }
+
+    // A port that is not there or a line that hangs up points at the cable, a port held by
+    // another program says so. Each ends the exchange at once: one attempt (the support trace
+    // notes each), the port closed, the controls back.
+    void portFailuresSayWhatFailed_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("message");
+        for (const QString button : {"write", "read"}) {
+            QTest::addRow("%s, missing", qPrintable(button)) << button << "missing" << msg::kPortMissing;
+            QTest::addRow("%s, hang-up", qPrintable(button)) << button << "hang-up" << msg::kPortMissing;
+            QTest::addRow("%s, held", qPrintable(button)) << button << "held" << msg::kPortBusy;
+        }
+    }
+    void portFailuresSayWhatFailed() {
+        QFETCH(QString, button);
+        QFETCH(QString, port);
+        QFETCH(QString, message);
+        QString path = QStringLiteral("/nonexistent/pttprog-port");
+        if (port != "missing") {
+            sim::Options options;
+            // Echo-off twice, the login, then three bytes into the block's command.
+            if (port == "hang-up")
+                options.hangupAfter = 2 * 5 + 14 + 3;
+            radio_ = std::make_unique<sim::Radio>(std::move(options));
+            path = PathOf(*radio_);
+        }
+        TComm holder;
+        if (port == "held") {
+            holder.SetCommName(path);
+            holder.OpenPort();
+        }
+        QTemporaryDir dir;
+        const TraceFiles traces{{}, dir.filePath("asked.trace"), 10};
+        QCOMPARE(StartTraceFile(traces.file), QString());
+        form_ = CreateForms({{path}, std::make_shared<test::FakeSerialPorts>(), {}, traces});
+        ShowForm();
+        Fill(Boxes{});
+        const QStringList disabledBefore = DisabledControls(form_.get());
+        QPushButton* clicked = button == "write" ? form_->Button1 : form_->Button2;
+        const Run run = Click(clicked);
+
+        QCOMPARE(Messages(), QStringList{message});
+        QFile trace(traces.file);
+        QVERIFY(trace.open(QIODevice::ReadOnly));
+        QCOMPARE(trace.readAll().count(" attempt "), 1);
+        QCOMPARE(run.portOpenAtMessage, QList<bool>{false});
+        // Only the clicked button waits for the message to close.
+        QStringList disabledAtMessage = disabledBefore;
+        disabledAtMessage.append(clicked->objectName());
+        disabledAtMessage.sort();
+        QCOMPARE(run.disabledAtMessage, disabledAtMessage);
+        VerifyButtonReturned(run, clicked);
+        QCOMPARE(DisabledControls(form_.get()), disabledBefore);
+        QVERIFY(!form_->link().InUse());
+        if (port == "hang-up")
+            QCOMPARE(LoginsHeard(*radio_), QList<QByteArray>{"470258"});
     }
 
     void ignoredWriteFailsAfterSixAttempts() {

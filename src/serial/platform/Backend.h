@@ -113,6 +113,11 @@ public:
     // error, a modem line change, the stop signal or a failure.
     virtual ReceiveResult receive(char* buffer, std::size_t size) = 0;
 
+    // Bytes already taken into the chunk receive() is completing, or into the chunk it last
+    // returned, until the next call: the receiving thread hands that one over in between.
+    // Any thread.
+    virtual std::size_t chunkBytes() const = 0;
+
     // Writes some of the bytes; waits while the device takes none, per the write time-outs.
     virtual WriteResult write(const char* data, std::size_t size) = 0;
 };

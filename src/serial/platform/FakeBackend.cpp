@@ -112,6 +112,9 @@ public:
         return result;
     }
 
+    // A scripted chunk is complete the moment it is taken.
+    std::size_t chunkBytes() const override { return 0; }
+
     WriteResult write(const char* data, std::size_t size) override {
         std::unique_lock lock(state_->mutex);
         ++state_->writeCalls;

@@ -249,6 +249,7 @@ public:
     bool stopSignalled() const override { return stopped_.load(); }
 
     ReceiveResult receive(char* buffer, std::size_t size) override;
+    std::size_t chunkBytes() const override { return chunkBytes_.load(); }
     WriteResult write(const char* data, std::size_t size) override;
 
 private:
@@ -265,6 +266,7 @@ private:
         return static_cast<std::size_t>(std::remove(bytes, bytes + count, '\0') - bytes);
     }
 
+    ReceiveResult receiveChunk(char* buffer, std::size_t size);
     std::optional<ReceiveResult> takeLineEvent();
 
     UniqueFd device_;
@@ -276,6 +278,7 @@ private:
     std::atomic<uint32_t> readTotalConstant_{0};
     std::atomic<uint32_t> writeTotalMultiplier_{0};
     std::atomic<uint32_t> writeTotalConstant_{0};
+    std::atomic<std::size_t> chunkBytes_{0};
 
     // Used by the receiving thread only.
     bool lineEventsSupported_ = false; // pseudo-terminals and many adapters keep no counters
@@ -303,6 +306,14 @@ std::optional<ReceiveResult> PosixPort::takeLineEvent() {
 }
 
 ReceiveResult PosixPort::receive(char* buffer, std::size_t size) {
+    chunkBytes_.store(0); // the receiving thread queued the previous chunk before this call
+    ReceiveResult result = receiveChunk(buffer, size);
+    if (result.kind != ReceiveResult::Kind::Data)
+        chunkBytes_.store(0); // an incomplete chunk was dropped
+    return result;
+}
+
+ReceiveResult PosixPort::receiveChunk(char* buffer, std::size_t size) {
     if (stopSignalled())
         return endOfReceive(IoStatus::Stopped);
     if (pendingEnd_)
@@ -336,6 +347,7 @@ ReceiveResult PosixPort::receive(char* buffer, std::size_t size) {
             const ssize_t got = ::read(device_.get(), buffer + count, size - count);
             if (got > 0) {
                 count += keepReceived(buffer + count, static_cast<std::size_t>(got));
+                chunkBytes_.store(count);
                 latestByte = Clock::now();
                 if (count == size || (plan.completeOnAnyByte && count > 0))
                     return receivedBytes(count);
