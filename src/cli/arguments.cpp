@@ -191,8 +191,16 @@ Commands:
   load FILE                   write every block the profile holds, each confirmed by reading
                               it back; stops at the first block that fails and names it
 
+The boot lines and the GPS server share the radio's memory from 0x0080, so a profile holds only
+the one the radio uses: in GPS mode "server" the GPS server, and the boot lines are left out; in
+any other mode the boot lines, and the GPS block holds the mode alone. save also leaves out a
+block the radio holds no usable value for (an erased radio, say), and says so. load refuses a
+profile that holds both the boot lines and a GPS server, and reads only a regular file of at most
+1 MiB.
+
 Options:
-  --port PATH                 serial port (default: the first listed port)
+  --port PATH                 serial port (default: the first listed port); a name with a
+                              slash is a path as given, a bare name is looked for under /dev
   --dealer PASSWORD           dealer password to log in with (default 470258)
   --json                      print one JSON object: "ok", "exitCode", "message", the values
   --trace                     every byte sent and received on stderr, as time-stamped hex
@@ -207,8 +215,10 @@ Exit status:
   2    bad arguments or refused input; nothing was sent
   3    the radio refused the dealer password
   4    no answer from the radio after all attempts
-  5    the block could not be written or read (after the attempts)
-  6    the port could not be opened (in use, missing, or not permitted)
+  5    the block could not be written or read (after the attempts), also when the last
+       login went unheard after the radio had logged in on an earlier attempt
+  6    the port could not be used (in use, missing, not a serial device, hung up during
+       the exchange, or not permitted)
   130  interrupted (Ctrl+C); the port was closed first
 )")
         .arg(program);

@@ -66,7 +66,8 @@ QString Text(const Values& values, const QString& key, const QString& absent = {
 }
 
 bool AllDigits(const QString& text) {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]*$"));
+    // Anchored at both ends: "$" alone would let a final newline through.
+    static const QRegularExpression digits(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]*")));
     return digits.match(text).hasMatch();
 }
 
@@ -98,7 +99,7 @@ std::optional<Refusal> NonTextValue(Block block, const Values& values) {
 std::variant<std::array<QString, 4>, Refusal> Octets(const QString& ip) {
     if (ip.isEmpty())
         return Window(msg::kWritePrecheck, QStringLiteral("the server IP address is empty"));
-    static const QRegularExpression octet(QStringLiteral("^[0-9]{1,3}$"));
+    static const QRegularExpression octet(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,3}")));
     const QStringList parts = ip.split('.');
     std::array<QString, 4> octets;
     const bool fourNumbers = parts.size() == static_cast<qsizetype>(octets.size()) &&
@@ -308,8 +309,11 @@ Steps ReadSteps(Block block, Values& values) {
         };
     case Block::Boot:
         return [&values](Link& link, int) {
-            return radio::ReadBootSteps(link, [&values](const radio::BootLines& lines) {
-                values = {{"line1", lines.line1}, {"line2", lines.line2}};
+            return radio::ReadStoredBootSteps(link, [&values](const radio::StoredBootLines& lines) {
+                const auto value = [](const std::optional<QString>& line) {
+                    return line ? QJsonValue(*line) : QJsonValue();
+                };
+                values = {{"line1", value(lines.line1)}, {"line2", value(lines.line2)}};
             });
         };
     case Block::Dealer:

@@ -4,6 +4,7 @@
 #include "cli/arguments.h"
 #include "cli/report.h"
 #include "cli/runner.h"
+#include "serial/osname.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -11,11 +12,12 @@
 
 namespace {
 
-// Arguments are UTF-8 whatever the locale says.
-QStringList Utf8Arguments(int argc, char* argv[]) {
+// Arguments are UTF-8 whatever the locale says. Bytes that are not UTF-8 are kept as they are:
+// a file or port name reaches the same file, and a text holding them is refused.
+QStringList OsArguments(int argc, char* argv[]) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
-        arguments << QString::fromUtf8(argv[i]);
+        arguments << pttprog::NameFromOs(QByteArray(argv[i]));
     return arguments;
 }
 
@@ -23,7 +25,7 @@ QStringList Utf8Arguments(int argc, char* argv[]) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    const QStringList arguments = Utf8Arguments(argc, argv);
+    const QStringList arguments = OsArguments(argc, argv);
     const pttprog::cli::CommandLine line = pttprog::cli::ParseCommandLine(arguments);
     if (line.help) {
         const QByteArray help = pttprog::cli::HelpText(QFileInfo(arguments.value(0)).fileName()).toUtf8();

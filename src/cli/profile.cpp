@@ -34,7 +34,51 @@ std::optional<Refusal> BadBlockValues(Block block, const QJsonValue& value) {
     return std::nullopt;
 }
 
+const Values* BlockValues(const Profile& profile, Block block) {
+    for (const auto& [known, values] : profile)
+        if (known == block)
+            return &values;
+    return nullptr;
+}
+
+bool GpsServerMode(const Profile& profile) {
+    const Values* gps = BlockValues(profile, Block::Gps);
+    return gps && gps->value("mode").toString() == QStringLiteral("server");
+}
+
+// Values a write refuses (or cannot take at all) were never set by a window: an erased radio,
+// or another block's bytes.
+QString Unwritable(const ProfileBlock& block) {
+    auto steps = CheckedWrite(block.block, block.values, {std::nullopt, true});
+    if (auto* refusal = std::get_if<Refusal>(&steps))
+        return refusal->detail.isEmpty() ? refusal->message
+                                         : refusal->message + QStringLiteral(" (") + refusal->detail + ')';
+    return {};
+}
+
 } // namespace
+
+std::vector<LeftOut> KeepWritableBlocks(Profile& profile) {
+    std::vector<LeftOut> leftOut;
+    const bool serverMode = GpsServerMode(profile);
+    Profile kept;
+    for (ProfileBlock& block : profile) {
+        if (block.block == Block::Boot && serverMode) {
+            leftOut.push_back(
+                {block.block, QStringLiteral("its memory holds the GPS server (GPS mode server)")});
+            continue;
+        }
+        if (block.block == Block::Gps && !serverMode)
+            block.values = Values{{"mode", block.values.value("mode")}};
+        if (QString reason = Unwritable(block); !reason.isEmpty()) {
+            leftOut.push_back({block.block, QStringLiteral("the radio holds no usable value: ") + reason});
+            continue;
+        }
+        kept.push_back(std::move(block));
+    }
+    profile = std::move(kept);
+    return leftOut;
+}
 
 QByteArray ProfileJson(const Profile& profile) {
     QJsonObject blocks;
@@ -52,7 +96,11 @@ std::variant<Profile, Refusal> ParseProfile(const QByteArray& json) {
     const QJsonObject root = document.object();
     if (root.value("format").toString() != kFormat)
         return Invalid(QStringLiteral("\"format\" is not \"%1\"").arg(kFormat));
-    const int version = root.value("version").toInt(-1);
+    const QJsonValue versionValue = root.value("version");
+    if (!versionValue.isDouble())
+        return Invalid(
+            QStringLiteral("\"version\" must be the number %1, without quotes").arg(kProfileVersion));
+    const int version = versionValue.toInt(-1);
     if (version != kProfileVersion)
         return Invalid(QStringLiteral("format version %1; this program reads version %2")
                            .arg(root.value("version").toVariant().toString())
@@ -72,6 +120,9 @@ std::variant<Profile, Refusal> ParseProfile(const QByteArray& json) {
     }
     if (profile.empty())
         return Invalid(QStringLiteral("it holds no block"));
+    if (GpsServerMode(profile) && BlockValues(profile, Block::Boot))
+        return Invalid(QStringLiteral("it holds both the boot lines and a GPS server; they share the radio's "
+                                      "memory, so a profile holds only the one the radio uses"));
     return profile;
 }
 

@@ -1,5 +1,7 @@
 #include "cli/report.h"
 
+#include "serial/osname.h"
+
 #include <QJsonDocument>
 #include <cstdio>
 
@@ -7,8 +9,9 @@ namespace pttprog::cli {
 
 namespace {
 
+// Names the system gave in bytes that are not UTF-8 go out as those bytes.
 void Print(std::FILE* stream, const QString& text) {
-    const QByteArray bytes = text.toUtf8();
+    const QByteArray bytes = NameToOs(text);
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
     std::fflush(stream);
 }
@@ -42,6 +45,12 @@ void Reporter::Refuse(const Refusal& refusal) {
         Detail(refusal.detail);
 }
 
+void Reporter::LeftOut(Block block, const QString& reason) {
+    leftOut_.append(QJsonObject{{"block", BlockName(block)}, {"reason", reason}});
+    if (!json_)
+        PrintLine(stderr, QStringLiteral("pttprog-cli: left out block %1: %2").arg(BlockName(block), reason));
+}
+
 void Reporter::Detail(const QString& text) {
     object_.insert("detail", text);
     if (!json_)
@@ -69,6 +78,8 @@ int Reporter::Finish(int exitCode) {
         object.insert("exitCode", exitCode);
         if (!blocks_.isEmpty())
             object.insert("blocks", blocks_);
+        if (!leftOut_.isEmpty())
+            object.insert("leftOut", leftOut_);
         Print(stdout, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) + '\n');
     }
     return exitCode;

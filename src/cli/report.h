@@ -20,6 +20,8 @@ public:
     // One block's message within a save or a load.
     void BlockMessage(Block block, const QString& text, bool ok);
     void Refuse(const Refusal& refusal);
+    // A block a save leaves out of the profile, and why.
+    void LeftOut(Block block, const QString& reason);
     // Explanations of the program's own, for stderr in text mode and "detail" in JSON.
     void Detail(const QString& text);
 
@@ -34,6 +36,7 @@ private:
     bool json_;
     QJsonObject object_;
     QJsonArray blocks_;
+    QJsonArray leftOut_;
 };
 
 } // namespace pttprog::cli

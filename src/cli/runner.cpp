@@ -1,17 +1,19 @@
 #include "cli/runner.h"
 
+#include "cli/files.h"
 #include "cli/interrupt.h"
 #include "cli/profile.h"
 #include "protocol/codecs.h"
 #include "protocol/messages.h"
+#include "protocol/radio.h"
+#include "serial/osname.h"
+#include "serial/platform/PosixBackend.h"
 #include "serial/serialports.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QTime>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace pttprog::cli {
 
@@ -51,11 +53,22 @@ public:
 
     VersionReply Version() { return AskVersion(link_, port_); }
 
+    // The block a save or a load is at, for the report of an interruption.
+    void AtBlock(const QString& operation, Block block) {
+        operation_ = operation;
+        block_ = block;
+    }
+
 private:
     // Runs inside the exchange's waits: the port is closed before the process ends.
     void Interrupted(int signal) {
         link_.Comm1.ClosePort();
         reporter_.Message(QStringLiteral("interrupted"), false);
+        if (block_) {
+            reporter_.Set("block", BlockName(*block_));
+            reporter_.Detail(
+                QStringLiteral("%1 interrupted at block %2").arg(operation_, BlockName(*block_)));
+        }
         const int status = reporter_.Finish(128 + signal);
         std::fflush(nullptr);
         std::_Exit(status);
@@ -63,6 +76,8 @@ private:
 
     QString port_;
     Reporter& reporter_;
+    QString operation_;
+    std::optional<Block> block_;
     Link link_;
     InterruptWatch interrupt_;
 };
@@ -78,10 +93,11 @@ std::variant<QByteArray, Refusal> CheckedLogin(const Invocation& call, Block blo
     if (call.dealer.isEmpty())
         return Refusal{PrecheckMessage(block, write, Missing::DealerPassword),
                        QStringLiteral("the dealer password is empty")};
-    auto bytes = ToRadioText(call.dealer);
-    if (!bytes)
-        return Refusal{msg::kUnencodable, QStringLiteral("in the dealer password")};
-    return *bytes;
+    // The radio's field holds at most 7 bytes: a longer password can never match it, and the
+    // main window's box would not let it be typed.
+    if (auto refusal = radio::RefuseDealerPassword(call.dealer))
+        return Refusal{*refusal, QStringLiteral("in the dealer password (--dealer)")};
+    return ToRadioText(call.dealer).value();
 }
 
 // The port and the login bytes of a command that logs in, or what a window would say instead.
@@ -97,6 +113,36 @@ std::variant<Target, Refusal> CheckedTarget(const Invocation& call, Block block,
     if (auto* refusal = std::get_if<Refusal>(&login))
         return *refusal;
     return Target{std::get<QString>(port), std::get<QByteArray>(login)};
+}
+
+// What stands at the port's path, for a port that could not be used: the message alone
+// cannot tell a missing device from a file that is no serial port.
+QString PortProblem(const QString& port) {
+    const QString path = NameFromOs(
+        QByteArray::fromStdString(platform::devicePathFor(NameToOs(PortNameFor(port)).toStdString())));
+    struct stat status {};
+    if (::stat(NameToOs(path).constData(), &status) != 0)
+        return QStringLiteral("%1 does not exist (not plugged in?)").arg(path);
+    if (S_ISREG(status.st_mode))
+        return QStringLiteral("%1 is a regular file, not a serial device").arg(path);
+    if (S_ISDIR(status.st_mode))
+        return QStringLiteral("%1 is a directory, not a serial device").arg(path);
+    if (!S_ISCHR(status.st_mode))
+        return QStringLiteral("%1 is not a serial device").arg(path);
+    return QStringLiteral("%1 is not a serial device, or its line hung up").arg(path);
+}
+
+// The explanations a script needs beyond the window's message.
+void ExplainOutcome(Reporter& reporter, ExchangeOutcome outcome, const QString& message,
+                    const QString& port) {
+    if (outcome == ExchangeOutcome::PortMissing) {
+        const QString problem = PortProblem(port);
+        reporter.Set("portProblem", problem);
+        reporter.Detail(problem);
+    } else if (outcome == ExchangeOutcome::Failed && message == msg::kNoAnswer) {
+        reporter.Detail(QStringLiteral("the radio logged in on an earlier attempt but the block failed each "
+                                       "time; at the last attempt it did not answer the login"));
+    }
 }
 
 int Refused(Reporter& reporter, const Refusal& refusal) {
@@ -122,9 +168,9 @@ int RunVersion(const Invocation& call, Reporter& reporter) {
         // The window shows nothing then; a script needs to hear it.
         const bool noAnswer = reply.outcome == ExchangeOutcome::NoAnswer;
         reporter.Message(noAnswer ? QStringLiteral("no answer to the version query")
-                         : reply.outcome == ExchangeOutcome::PortDenied ? msg::kPortDenied
-                                                                        : msg::kPortBusy,
+                                  : PortFailureMessage(reply.outcome),
                          false);
+        ExplainOutcome(reporter, reply.outcome, {}, std::get<QString>(port));
         return reporter.Finish(ExitStatusFor(reply.outcome));
     }
     const QString text = FromRadioText(reply.answer);
@@ -146,6 +192,7 @@ int RunRead(const Invocation& call, Reporter& reporter) {
     const ExchangeOutcome outcome = session.Exchange(login, ReadSteps(call.block, values), message);
     const bool ok = outcome == ExchangeOutcome::Succeeded;
     reporter.Message(message, ok);
+    ExplainOutcome(reporter, outcome, message, port);
     if (ok)
         reporter.BlockValues(call.block, values);
     return reporter.Finish(ExitStatusFor(outcome));
@@ -164,34 +211,31 @@ int RunWrite(const Invocation& call, Reporter& reporter) {
     QString message;
     const ExchangeOutcome outcome = session.Exchange(login, std::get<Steps>(steps), message);
     reporter.Message(message, outcome == ExchangeOutcome::Succeeded);
+    ExplainOutcome(reporter, outcome, message, port);
     return reporter.Finish(ExitStatusFor(outcome));
 }
 
 // detail holds %1 for the block's name.
-int StoppedAt(Reporter& reporter, Block block, const QString& detail, ExchangeOutcome outcome) {
+int StoppedAt(Reporter& reporter, Block block, const QString& detail, ExchangeOutcome outcome,
+              const QString& message, const QString& port) {
     reporter.Set("block", BlockName(block));
+    ExplainOutcome(reporter, outcome, message, port);
     reporter.Detail(detail.arg(BlockName(block)));
     return reporter.Finish(ExitStatusFor(outcome));
-}
-
-bool CanWrite(const QString& path) {
-    const QFileInfo file(path);
-    if (file.exists())
-        return file.isFile() && file.isWritable();
-    return QFileInfo(file.absolutePath()).isWritable();
 }
 
 int RunSave(const Invocation& call, Reporter& reporter) {
     auto target = CheckedTarget(call, Block::Main, false);
     if (auto* refusal = std::get_if<Refusal>(&target))
         return Refused(reporter, *refusal);
-    if (!CanWrite(call.file))
+    if (!CanSaveTo(call.file))
         return Refused(reporter, {QStringLiteral("cannot write the profile file %1").arg(call.file), {}});
     const auto& [port, login] = std::get<Target>(target);
     reporter.Set("file", call.file);
     Session session(call, port, reporter);
     Profile profile;
     for (Block block : kProfileOrder) {
+        session.AtBlock(QStringLiteral("save"), block);
         Values values;
         QString message;
         const ExchangeOutcome outcome = session.Exchange(login, ReadSteps(block, values), message);
@@ -199,13 +243,14 @@ int RunSave(const Invocation& call, Reporter& reporter) {
         reporter.BlockMessage(block, message, ok);
         if (!ok)
             return StoppedAt(reporter, block, QStringLiteral("save stopped at block %1; no file was written"),
-                             outcome);
+                             outcome, message, port);
         profile.push_back({block, values});
     }
-    QSaveFile file(call.file);
-    if (!file.open(QIODevice::WriteOnly) || file.write(ProfileJson(profile)) < 0 || !file.commit()) {
-        reporter.Detail(
-            QStringLiteral("cannot write the profile file %1: %2").arg(call.file, file.errorString()));
+    for (const auto& [block, reason] : KeepWritableBlocks(profile))
+        reporter.LeftOut(block, reason);
+    const auto saved = SaveFileAtomically(call.file, ProfileJson(profile));
+    if (const auto* error = std::get_if<FileError>(&saved)) {
+        reporter.Detail(error->text);
         return reporter.Finish(kExitFileNotWritten);
     }
     reporter.Output(QStringLiteral("saved %1\n").arg(call.file));
@@ -219,11 +264,10 @@ struct CheckedBlock {
 
 // Every block of the profile is checked before the first one is sent.
 std::variant<std::vector<CheckedBlock>, Refusal> CheckedProfile(const QString& path, Reporter& reporter) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Refusal{QStringLiteral("cannot read the profile file %1: %2").arg(path, file.errorString()),
-                       {}};
-    auto profile = ParseProfile(file.readAll());
+    auto contents = ReadProfileFile(path);
+    if (auto* error = std::get_if<FileError>(&contents))
+        return Refusal{error->text, {}};
+    auto profile = ParseProfile(std::get<QByteArray>(contents));
     if (auto* refusal = std::get_if<Refusal>(&profile))
         return *refusal;
     std::vector<CheckedBlock> blocks;
@@ -251,12 +295,14 @@ int RunLoad(const Invocation& call, Reporter& reporter) {
     const auto& [port, login] = std::get<Target>(target);
     Session session(call, port, reporter);
     for (const auto& [block, steps] : std::get<std::vector<CheckedBlock>>(blocks)) {
+        session.AtBlock(QStringLiteral("load"), block);
         QString message;
         const ExchangeOutcome outcome = session.Exchange(login, steps, message);
         const bool ok = outcome == ExchangeOutcome::Succeeded;
         reporter.BlockMessage(block, message, ok);
         if (!ok)
-            return StoppedAt(reporter, block, QStringLiteral("load stopped at block %1"), outcome);
+            return StoppedAt(reporter, block, QStringLiteral("load stopped at block %1"), outcome, message,
+                             port);
     }
     return reporter.Finish(kExitSuccess);
 }
@@ -275,6 +321,7 @@ int ExitStatusFor(ExchangeOutcome outcome) {
         return kExitNoAnswer;
     case ExchangeOutcome::PortBusy:
     case ExchangeOutcome::PortDenied:
+    case ExchangeOutcome::PortMissing:
         return kExitPortUnavailable;
     }
     return kExitBlockFailed;

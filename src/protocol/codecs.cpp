@@ -67,7 +67,8 @@ bool IsBlank(QChar c) {
 
 std::optional<QByteArray> ToRadioText(const QString& text) {
     static const Converter encoder = OpenConverter("GBK", "UTF-8");
-    if (text.contains(QChar(0)))
+    // A lone surrogate would leave the UTF-8 step as "?": refuse it rather than send a guess.
+    if (text.contains(QChar(0)) || !text.isValidUtf16())
         return std::nullopt;
     return Convert(encoder, text.toUtf8(), Invalid::Refuse);
 }

@@ -87,38 +87,57 @@ struct AttemptResult {
     QString message; // shown once the port is closed
 };
 
-AttemptResult RunAttempt(Link& link, const ExchangeJob& job, int attempt) {
+// A line that hung up ends the exchange at once: no later attempt can reach the radio.
+AttemptResult LineGone() {
+    return {AttemptEnd::Done, ExchangeOutcome::PortMissing, msg::kPortMissing};
+}
+
+AttemptResult RunAttempt(Link& link, const ExchangeJob& job, int attempt, bool& loggedIn) {
     const bool last = attempt == kAttempts - 1;
+    link.ClearLineLost();
     link.Comm1.OpenPort();
     PortGuard guard(link.Comm1);
     DelayMs(kSettleMs);
     EchoOff(link);
     link.ClearReceived();
     const QString reply = link.Transact(LoginFrame(job.password), 2);
+    if (link.LineLost())
+        return LineGone();
     if (reply == kLoginError)
         return {AttemptEnd::Done, ExchangeOutcome::LoginRefused, msg::kLoginRefused};
     if (reply != kAck) {
-        if (last)
-            return {AttemptEnd::Done, ExchangeOutcome::NoAnswer, msg::kNoAnswer};
-        return {AttemptEnd::NextAttempt, ExchangeOutcome::NoAnswer, {}};
+        if (!last)
+            return {AttemptEnd::NextAttempt, ExchangeOutcome::NoAnswer, {}};
+        // The radio was there in an earlier attempt: the block failed, not the line.
+        return {AttemptEnd::Done, loggedIn ? ExchangeOutcome::Failed : ExchangeOutcome::NoAnswer,
+                msg::kNoAnswer};
     }
+    loggedIn = true;
     const StepResult step = job.steps(link, attempt);
-    switch (step.verdict) {
-    case StepVerdict::Success:
+    if (step.verdict == StepVerdict::Success)
         return {AttemptEnd::Done, ExchangeOutcome::Succeeded, step.message};
-    case StepVerdict::Stop:
+    if (link.LineLost())
+        return LineGone();
+    if (step.verdict == StepVerdict::Stop)
         return {AttemptEnd::Done, ExchangeOutcome::Failed, step.message};
-    case StepVerdict::Retry:
-        break;
-    }
     if (last)
         return {AttemptEnd::Done, ExchangeOutcome::Failed, step.message};
     return {AttemptEnd::NextAttempt, ExchangeOutcome::Failed, {}};
 }
 
 ExchangeOutcome OpenFailureOutcome(const ECommsError& error) {
-    return error.reason() == OpenFailure::PermissionDenied ? ExchangeOutcome::PortDenied
-                                                           : ExchangeOutcome::PortBusy;
+    switch (error.reason()) {
+    case OpenFailure::PermissionDenied:
+        return ExchangeOutcome::PortDenied;
+    case OpenFailure::NotFound:
+    case OpenFailure::NotCharDevice:
+        return ExchangeOutcome::PortMissing;
+    case OpenFailure::None:
+    case OpenFailure::Busy:
+    case OpenFailure::Other:
+        break;
+    }
+    return ExchangeOutcome::PortBusy;
 }
 
 } // namespace
@@ -131,6 +150,17 @@ QString PortNameFor(const QString& portText) {
     if (portText.size() < 5)
         return portText;
     return QStringLiteral("\\\\.\\") + portText;
+}
+
+QString PortFailureMessage(ExchangeOutcome outcome) {
+    switch (outcome) {
+    case ExchangeOutcome::PortDenied:
+        return msg::kPortDenied;
+    case ExchangeOutcome::PortMissing:
+        return msg::kPortMissing;
+    default:
+        return msg::kPortBusy;
+    }
 }
 
 ExchangeOutcome RunExchange(Link& link, const ExchangeJob& job, const Notify& notify) {
@@ -146,16 +176,17 @@ ExchangeOutcome RunExchange(Link& link, const ExchangeJob& job, const Notify& no
     link.ClearReceived();
     link.Comm1.SetCommName(PortNameFor(job.portText));
     ExchangeOutcome outcome = ExchangeOutcome::NoAnswer;
+    bool loggedIn = false;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         AttemptResult result;
         try {
             link.Comm1.SetBaudRate(AttemptBaudRate(attempt));
             if (job.atAttemptStart)
                 job.atAttemptStart(attempt);
-            result = RunAttempt(link, job, attempt);
+            result = RunAttempt(link, job, attempt, loggedIn);
         } catch (const ECommsError& error) {
             outcome = OpenFailureOutcome(error);
-            show(outcome == ExchangeOutcome::PortDenied ? msg::kPortDenied : msg::kPortBusy);
+            show(PortFailureMessage(outcome));
             return outcome;
         }
         outcome = result.outcome;

@@ -30,12 +30,18 @@ struct StepResult {
 
 enum class ExchangeOutcome {
     Succeeded,
-    Failed,       // a command step failed for good (retries used up, or stopped)
+    Failed,       // a command step failed for good (retries used up, or stopped); also when
+                  // the last login went unheard after an earlier attempt had logged in
     LoginRefused, // the radio answered the login with ERROR
     NoAnswer,     // no accepted login in six attempts
-    PortBusy,     // could not open: in use, gone, or held by a running exchange of ours
+    PortBusy,     // could not open: held elsewhere, or by a running exchange of ours
     PortDenied,   // could not open: this user may not
+    PortMissing,  // no serial port there (missing, unplugged, not a serial device), or the
+                  // line hung up during the exchange
 };
+
+// The message a window shows when the port could not be used.
+QString PortFailureMessage(ExchangeOutcome outcome);
 
 struct ExchangeJob {
     QString portText;
@@ -50,7 +56,7 @@ ExchangeOutcome RunExchange(Link& link, const ExchangeJob& job, const Notify& no
 
 // Asks for the firmware version at 4800, 57600 and 2400 baud without logging in.
 struct VersionReply {
-    ExchangeOutcome outcome; // Succeeded with the answer, NoAnswer, PortBusy or PortDenied
+    ExchangeOutcome outcome; // Succeeded with the answer, NoAnswer, or a port failure
     QByteArray answer;       // the first non-empty text received, as received
 };
 VersionReply AskVersion(Link& link, const QString& portText);

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 
 namespace pttprog {
@@ -42,6 +43,7 @@ Link::Link(QObject* parent, std::shared_ptr<platform::Backend> backend)
     Comm1.OnReceiveData = [this](TComm* sender, const char* buffer, quint16 length) {
         Comm1ReceiveData(sender, buffer, length);
     };
+    Comm1.OnRequestHangup = [this](TComm*) { lineLost_ = true; };
 }
 
 Link::~Link() = default;
@@ -63,7 +65,11 @@ void Link::ClearReceived() {
 void Link::Send(const QByteArray& bytes) {
     if (Trace)
         Trace(true, bytes);
-    Comm1.SendData(bytes.constData(), static_cast<quint16>(bytes.size()));
+    // The component takes at most 65,535 bytes a call; a longer frame goes in pieces, never cut.
+    constexpr qsizetype kMostPerCall = 0xFFFF;
+    for (qsizetype at = 0; at < bytes.size(); at += kMostPerCall)
+        Comm1.SendData(bytes.constData() + at,
+                       static_cast<quint16>(std::min(kMostPerCall, bytes.size() - at)));
 }
 
 QString Link::Transact(const QByteArray& frame, int expectedLength) {
@@ -72,7 +78,7 @@ QString Link::Transact(const QByteArray& frame, int expectedLength) {
     Send(frame);
     for (int i = 0; i < kSlices; ++i) {
         DelayMs(kSliceMs);
-        if (RxHex.size() == expectedLength)
+        if (RxHex.size() == expectedLength || lineLost_)
             break;
     }
     return RxHex;

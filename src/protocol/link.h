@@ -42,11 +42,17 @@ public:
     bool InUse() const { return inUse_; }
     void SetInUse(bool value) { inUse_ = value; }
 
+    // Set when the component reports the line gone (a pulled cable, an unplugged adapter);
+    // cleared when a port is opened again.
+    bool LineLost() const { return lineLost_; }
+    void ClearLineLost() { lineLost_ = false; }
+
     // Support trace of every byte on the line; unset unless asked for.
     std::function<void(bool sent, const QByteArray& bytes)> Trace;
 
 private:
     bool inUse_ = false;
+    bool lineLost_ = false;
 };
 
 } // namespace pttprog

@@ -13,6 +13,7 @@ inline const QString kDealerPasswordEmpty = QStringLiteral("经销商密码不�
 inline const QString kLoginRefused = QStringLiteral("经销商密码错误!");
 inline const QString kNoAnswer = QStringLiteral("请检查串口与对讲机是否连接或者经销商密码错误!");
 inline const QString kPortBusy = QStringLiteral("串口已经被使用!");
+inline const QString kPortMissing = QStringLiteral("找不到串口! 请检查串口线是否插好。");
 inline const QString kPortDenied = QStringLiteral("没有权限打开串口! 请把当前用户加入dialout组后重新登录。");
 
 inline const QString kWriteOk = QStringLiteral("写入成功!");
@@ -26,6 +27,7 @@ inline const QString kOctetRange = QStringLiteral("数值应在0~255");
 
 // Refusals of texts that do not fit the radio's fields.
 inline const QString kUnencodable = QStringLiteral("文本含有无法写入对讲机的字符!");
+inline const QString kControlCharacter = QStringLiteral("文本不能含有控制字符!");
 inline const QString kAccountTooLong = QStringLiteral("账号和密码不能超过15个字节!");
 inline const QString kDealerTooLong = QStringLiteral("经销商密码不能超过7个字节!");
 inline const QString kApnNameTooLong = QStringLiteral("APN名称不能超过31个字节!");

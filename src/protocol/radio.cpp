@@ -118,7 +118,15 @@ QString FieldText(const QString& reply, int offset, int width, int maxLength = -
     return field.hasText ? FromRadioText(field.text) : QString();
 }
 
+// The windows' key filters never let a control character in; other ways in are held to the same.
+bool HasControlCharacter(const QString& text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+}
+
 std::optional<QString> RefuseText(const QString& text, int maxBytes, const QString& tooLong) {
+    if (HasControlCharacter(text))
+        return msg::kControlCharacter;
     auto bytes = ToRadioText(text);
     if (!bytes)
         return msg::kUnencodable;
@@ -523,6 +531,27 @@ BootLines DecodeBootBlock(const QString& reply) {
 
 StepResult ReadBootSteps(Link& link, const std::function<void(const BootLines&)>& apply) {
     return ReadBlock(link, kBootAddress, kBootReadCount, &DecodeBootBlock, apply);
+}
+
+namespace {
+
+std::optional<QString> StoredBootLine(const QString& reply, int offset) {
+    const CountedField field = DecodeCountedField(reply, offset, kBootLineWidth);
+    if (field.length == 0)
+        return QString();
+    if (!field.hasText)
+        return std::nullopt;
+    return FromRadioText(field.text);
+}
+
+} // namespace
+
+StoredBootLines DecodeStoredBootLines(const QString& reply) {
+    return {StoredBootLine(reply, 0), StoredBootLine(reply, kBootLineWidth)};
+}
+
+StepResult ReadStoredBootSteps(Link& link, const std::function<void(const StoredBootLines&)>& apply) {
+    return ReadBlock(link, kBootAddress, kBootReadCount, &DecodeStoredBootLines, apply);
 }
 
 StepResult WriteBootSteps(Link& link, const BootLines& lines) {

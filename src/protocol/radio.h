@@ -91,6 +91,14 @@ struct BootLines {
 std::optional<QString> RefuseBootLines(const BootLines& lines);
 BootLines DecodeBootBlock(const QString& reply);
 StepResult ReadBootSteps(Link& link, const std::function<void(const BootLines&)>& apply);
+// The lines as stored: a line is unset when its length byte is outside 0 to 18 (erased, or the
+// GPS server's bytes), which the windows show as an empty line.
+struct StoredBootLines {
+    std::optional<QString> line1;
+    std::optional<QString> line2;
+};
+StoredBootLines DecodeStoredBootLines(const QString& reply);
+StepResult ReadStoredBootSteps(Link& link, const std::function<void(const StoredBootLines&)>& apply);
 StepResult WriteBootSteps(Link& link, const BootLines& lines);
 
 } // namespace pttprog::radio

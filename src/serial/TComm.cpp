@@ -3,6 +3,7 @@
 #include "serial/TCommNotifier.h"
 #include "serial/TReadThread.h"
 #include "serial/TWriteThread.h"
+#include "serial/osname.h"
 #include "serial/platform/Backend.h"
 
 #include <new>
@@ -135,7 +136,7 @@ void TComm::OpenPort() {
     if (IsOpen())
         throw ECommsError("This serial port already opened");
     platform::OpenResult opened =
-        backend_->open(commName_.toLocal8Bit().toStdString(), kDriverQueueSize, kDriverQueueSize);
+        backend_->open(NameToOs(commName_).toStdString(), kDriverQueueSize, kDriverQueueSize);
     if (!opened.port)
         throw ECommsError(openFailureMessage(opened.failedStep), toOpenFailure(opened.error),
                           opened.systemError);

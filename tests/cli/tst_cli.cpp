@@ -7,6 +7,7 @@
 #include "serial/serialports.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,7 +16,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <functional>
 #include <memory>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace pttprog;
 
@@ -100,9 +105,19 @@ struct CliRun {
     QString message() const { return json().value("message").toString(); }
 };
 
-CliRun RunCli(const QStringList& arguments) {
+struct RunOptions {
+    QString workingDirectory;
+    QString program = kCli;
+    std::function<void()> inChild; // runs in the child before the program starts
+};
+
+CliRun RunCli(const QStringList& arguments, const RunOptions& options = {}) {
     QProcess process;
-    process.start(kCli, arguments);
+    if (!options.workingDirectory.isEmpty())
+        process.setWorkingDirectory(options.workingDirectory);
+    if (options.inChild)
+        process.setChildProcessModifier(options.inChild);
+    process.start(options.program, arguments);
     CliRun run;
     if (!process.waitForFinished(kProcessTimeoutMs)) {
         process.kill();
@@ -119,6 +134,37 @@ CliRun RunCli(const QStringList& arguments) {
 bool HasSent(QProcess& process, QByteArray& err) {
     err += process.readAllStandardError();
     return err.contains(" > ");
+}
+
+// Arguments that are not UTF-8 cannot pass through QString: the shell makes the bytes, from
+// printf escapes in the arguments ("\\0377" is the byte 0xFF).
+CliRun RunCliWithBytes(const QStringList& escapedArguments) {
+    QString script = QStringLiteral("exec \"$0\"");
+    for (qsizetype i = 1; i <= escapedArguments.size(); ++i)
+        script += QStringLiteral(" \"$(printf '%b' \"$%1\")\"").arg(i);
+    return RunCli(QStringList{"-c", script, kCli} + escapedArguments, {{}, QStringLiteral("/bin/sh"), {}});
+}
+
+// A write of more than this many bytes fails in the child, as on a full disk.
+void LimitFileSize() {
+    const rlimit limit{64, 64};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::signal(SIGXFSZ, SIG_IGN); // the write then fails with EFBIG instead of ending the process
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every block's values as a read shows them.
+QJsonObject ReadEveryBlock(const QString& port, const QString& dealer) {
+    QJsonObject blocks;
+    for (const char* block : {"main", "apn", "gps", "url", "boot", "dealer"})
+        blocks.insert(
+            block,
+            RunCli({"--port", port, "--dealer", dealer, "--json", "read", block}).json().value("values"));
+    return blocks;
 }
 
 QJsonObject ProfileBlocks(const QString& path) {
@@ -291,47 +337,131 @@ private slots:
         QCOMPARE(QString::fromUtf8(run.out), msg::kReadOk + "\nurl: a.b\n");
     }
 
-    // A profile saved from one radio and loaded into another leaves the same values there.
+    // A profile saved from one radio and loaded into another leaves the same values there, and
+    // loaded back into the first leaves its memory as it was, byte for byte. The boot lines and
+    // the GPS server share memory: the profile holds the one the radio uses.
+    void profileMovesValuesBetweenRadios_data() {
+        QTest::addColumn<QList<QStringList>>("setup"); // writes to the first radio
+        QTest::addColumn<QStringList>("leftOut");
+        QTest::addColumn<QStringList>("notCarried"); // blocks whose reads may differ on the second
+
+        const QStringList server{"write",     "gps",         "--mode",        "server",
+                                 "--address", "10.1.2.3",    "--server-port", "6000",
+                                 "--phone",   "13912345678", "--terminal-id", "ID9"};
+        const QStringList longServer{
+            "write",         "gps",  "--mode",  "server", "--address",     "gps.example.com",
+            "--server-port", "9000", "--phone", "1",      "--terminal-id", ""};
+        const QStringList boot{
+            "write", "boot", "--line1", QStringLiteral("开机"), "--line2", QStringLiteral("二行")};
+        const QStringList poc{"write", "gps", "--mode", "poc"};
+        QTest::newRow("gps server owns the shared memory")
+            << QList<QStringList>{server} << QStringList{"boot"} << QStringList{};
+        QTest::newRow("boot lines own it in poc mode")
+            << QList<QStringList>{server, poc, boot} << QStringList{} << QStringList{"gps"};
+        // The server text is too long for a boot line: the boot lines hold nothing usable, and a
+        // load must not erase the server text with an empty line.
+        QTest::newRow("poc mode keeps a stored server text")
+            << QList<QStringList>{longServer, poc} << QStringList{"boot"} << QStringList{"gps"};
+    }
     void profileMovesValuesBetweenRadios() {
-        const QJsonObject given{
+        QFETCH(QList<QStringList>, setup);
+        QFETCH(QStringList, leftOut);
+        QFETCH(QStringList, notCarried);
+        QTemporaryDir dir;
+        const QString image = dir.filePath("first.bin");
+        SimulatedRadio first({"--memory", image});
+        SimulatedRadio second;
+        const QJsonObject base{
             {"main",
              QJsonObject{{"ip", "172.16.0.9"}, {"account", "acct"}, {"password", "pass"}, {"phone", "on"}}},
             {"apn", QJsonObject{{"name", "cmnet"}, {"password", QStringLiteral("密码")}}},
-            {"gps", QJsonObject{{"mode", "server"},
-                                {"address", "10.1.2.3"},
-                                {"serverPort", "6000"},
-                                {"phone", "13912345678"},
-                                {"terminalId", "ID9"}}},
             {"url", QJsonObject{{"url", "http://x.example/p"}}},
-            {"boot", QJsonObject{{"line1", QStringLiteral("开机")}, {"line2", QStringLiteral("二行")}}},
-            {"dealer", QJsonObject{{"password", "135790"}}},
         };
-        WriteFile(File("given.json"), Profile(given));
-        SimulatedRadio first;
-        SimulatedRadio second;
+        WriteFile(dir.filePath("base.json"), Profile(base));
+        QCOMPARE(RunCli({"--port", first.path(), "load", dir.filePath("base.json")}).exitCode, 0);
+        for (const QStringList& command : setup)
+            QCOMPARE(RunCli(QStringList{"--port", first.path()} + command).exitCode, 0);
 
-        const CliRun loadFirst = RunCli({"--port", first.path(), "load", File("given.json")});
-        QCOMPARE(loadFirst.exitCode, 0);
-        QCOMPARE(QString::fromUtf8(loadFirst.out),
-                 QStringLiteral("main: 写入成功!\napn: 写入成功!\nurl: 写入成功!\n"
-                                "boot: 写入成功!\ngps: 写入成功!\ndealer: 修改成功!\n"));
-        const CliRun saveFirst =
-            RunCli({"--port", first.path(), "--dealer", "135790", "save", File("first.json")});
-        QCOMPARE(saveFirst.exitCode, 0);
-        const QJsonObject saved = ProfileBlocks(File("first.json"));
-        // The boot lines share their bytes with the GPS server, which is written after them.
-        for (const char* block : {"main", "apn", "gps", "url", "dealer"})
-            QCOMPARE(saved.value(block).toObject(), given.value(block).toObject());
-        QCOMPARE(saved.value("boot").toObject().value("line1").toString(), "10.1.2.3,6000");
-        QCOMPARE(saved.value("boot").toObject().value("line2").toString(), QStringLiteral("二行"));
+        const QString saved = dir.filePath("first.json");
+        const CliRun save = RunCli({"--port", first.path(), "--json", "save", saved});
+        QCOMPARE(save.exitCode, 0);
+        QStringList reportedLeftOut;
+        for (const QJsonValue& entry : save.json().value("leftOut").toArray())
+            reportedLeftOut << entry.toObject().value("block").toString();
+        QCOMPARE(reportedLeftOut, leftOut);
+        for (const QString& block : leftOut)
+            QVERIFY(!ProfileBlocks(saved).contains(block));
 
-        const CliRun loadSecond = RunCli({"--port", second.path(), "--json", "load", File("first.json")});
-        QCOMPARE(loadSecond.exitCode, 0);
-        QCOMPARE(loadSecond.json().value("blocks").toArray().size(), 6);
-        const CliRun saveSecond =
-            RunCli({"--port", second.path(), "--dealer", "135790", "save", File("second.json")});
-        QCOMPARE(saveSecond.exitCode, 0);
-        QCOMPARE(ProfileBlocks(File("second.json")), saved);
+        const QByteArray before = ReadAll(image);
+        const CliRun reload = RunCli({"--port", first.path(), "load", saved});
+        QCOMPARE(reload.exitCode, 0);
+        QCOMPARE(ReadAll(image).toHex(' '), before.toHex(' '));
+
+        QCOMPARE(RunCli({"--port", second.path(), "load", saved}).exitCode, 0);
+        QJsonObject onFirst = ReadEveryBlock(first.path(), "470258");
+        QJsonObject onSecond = ReadEveryBlock(second.path(), "470258");
+        for (const QString& block : notCarried) {
+            onFirst.remove(block);
+            onSecond.remove(block);
+        }
+        QCOMPARE(onSecond, onFirst);
+    }
+
+    // An erased radio holds no usable main, GPS, URL or boot values: save leaves them out and
+    // says so, and the profile still loads.
+    void erasedRadioProfileLoads() {
+        SimulatedRadio fresh;
+        SimulatedRadio other;
+        const QString saved = File("erased.json");
+        const CliRun save = RunCli({"--port", fresh.path(), "save", saved});
+        QCOMPARE(save.exitCode, 0);
+        QVERIFY2(save.err.contains("left out block main"), save.err.constData());
+        QCOMPARE(ProfileBlocks(saved).keys(), (QStringList{"apn", "dealer"}));
+        const CliRun load = RunCli({"--port", other.path(), "load", saved});
+        QCOMPARE(load.exitCode, 0);
+        QCOMPARE(QString::fromUtf8(load.out), QStringLiteral("apn: 写入成功!\ndealer: 修改成功!\n"));
+    }
+
+    // A save that cannot write its file (a full disk; here the file size limit, which fails
+    // the same writes) leaves the old profile as it was and says so in its status.
+    void failedSaveKeepsTheOldFile() {
+        SimulatedRadio radio;
+        const QString path = File("kept.json");
+        const QByteArray old = "the old profile\n";
+        WriteFile(path, old);
+        const CliRun run = RunCli({"--port", radio.path(), "save", path}, {{}, kCli, LimitFileSize});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("cannot write the profile file"), run.err.constData());
+        QCOMPARE(ReadAll(path), old);
+        QCOMPARE(QDir(dir_.path()).entryList({"kept.json*"}, QDir::Files), QStringList{"kept.json"});
+    }
+
+    // A name that is not UTF-8 reaches the file of exactly that name, in both directions.
+    void fileNamesKeepTheirBytes() {
+        SimulatedRadio radio;
+        const QByteArray dir = QFile::encodeName(dir_.path());
+        const QString escaped = QString::fromUtf8(dir) + QStringLiteral("/profile-\\0377.json");
+        const CliRun save = RunCliWithBytes({"--port", radio.path(), "save", escaped});
+        QCOMPARE(save.exitCode, 0);
+        const QByteArray name = dir + "/profile-\xFF.json";
+        QCOMPARE(::access(name.constData(), F_OK), 0);
+        QVERIFY(save.out.endsWith("profile-\xFF.json\n"));
+        const CliRun load = RunCliWithBytes({"--port", radio.path(), "load", escaped});
+        QCOMPARE(load.exitCode, 0);
+        // A text holding such bytes is refused, not sent with a replacement character.
+        const CliRun text =
+            RunCliWithBytes({"--port", radio.path(), "--json", "write", "url", "http://a\\0377"});
+        QCOMPARE(text.exitCode, 2);
+        QCOMPARE(text.message(), msg::kUnencodable);
+    }
+
+    // A name with a slash is a path from the working directory, never a name under /dev.
+    void relativePortIsAPath() {
+        QTemporaryDir dir;
+        SimulatedRadio radio({"--link", dir.filePath("radio")});
+        const CliRun run = RunCli({"--port", "./radio", "version"}, {dir.path(), kCli, {}});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, QByteArray("PTT-SIM V1.0\r\n"));
     }
 
     void loadStopsAtTheFailingBlock() {
@@ -362,6 +492,20 @@ private slots:
         WriteFile(File("bad-octet.json"),
                   Profile({{"url", QJsonObject{{"url", "u"}}},
                            {"main", QJsonObject{{"ip", "1.2.3.300"}, {"account", ""}, {"password", "p"}}}}));
+
+        WriteFile(File("lone-surrogate.json"), R"({"format": "pttprog-profile", "version": 1,
+            "blocks": {"url": {"url": "a\ud800b"}}})");
+        WriteFile(File("version-text.json"), R"({"format": "pttprog-profile", "version": "1",
+            "blocks": {"url": {"url": "u"}}})");
+        WriteFile(File("both-owners.json"), Profile({{"boot", QJsonObject{{"line1", "a"}, {"line2", "b"}}},
+                                                     {"gps", QJsonObject{{"mode", "server"},
+                                                                         {"address", "h"},
+                                                                         {"serverPort", "1"},
+                                                                         {"phone", "1"},
+                                                                         {"terminalId", ""}}}}));
+        WriteFile(File("huge.json"), QByteArray(1024 * 1024 + 1, ' '));
+        QFile::remove(File("fifo"));
+        QCOMPARE(::mkfifo(QFile::encodeName(File("fifo")).constData(), 0600), 0);
 
         auto row = [](const char* name, const QStringList& arguments, const QString& message) {
             QTest::newRow(name) << arguments << message;
@@ -403,6 +547,28 @@ private slots:
         row("missing profile", {"load", File("missing.json")}, "cannot read the profile file");
         row("not a profile", {"load", File("not-a-profile.json")}, "not a usable profile");
         row("bad value in a profile", {"load", File("bad-octet.json")}, msg::kOctetRange);
+        row("newline after the ip", {"write", "main", "--ip", "1.2.3.4\n", "--password", "p"},
+            "malformed IP address");
+        row("newline after the gps phone", {"write", "gps", "--mode", "server", "--phone", "123\n"},
+            "must be digits");
+        row("newline after the server port", {"write", "gps", "--mode", "server", "--server-port", "80\n"},
+            "must be digits");
+        row("control character in a name", {"write", "apn", "--name", "a\x01b", "--password", ""},
+            msg::kControlCharacter);
+        row("delete character in a url", {"write", "url", "http://a\x7F"}, msg::kControlCharacter);
+        row("newline in a boot line", {"write", "boot", "--line1", "a\n", "--line2", ""},
+            msg::kControlCharacter);
+        row("login longer than the field", {"--dealer", "12345678", "read", "main"}, msg::kDealerTooLong);
+        row("login past 16 bits of length", {"--dealer", "470258" + QString(65536, 'x'), "read", "main"},
+            msg::kDealerTooLong);
+        row("lone surrogate in a profile", {"load", File("lone-surrogate.json")}, msg::kUnencodable);
+        row("version as text", {"load", File("version-text.json")}, "\"version\" must be the number 1");
+        row("boot lines and gps server together", {"load", File("both-owners.json")},
+            "share the radio's memory");
+        row("profile that is a device", {"load", "/dev/zero"}, "not a regular file");
+        row("profile that is a pipe", {"load", File("fifo")}, "not a regular file");
+        row("profile that is a directory", {"load", dir_.path()}, "not a regular file");
+        row("profile over 1 MiB", {"load", File("huge.json")}, "more than any profile");
     }
     void refusedBeforeSending() {
         QFETCH(QStringList, arguments);
@@ -422,32 +588,64 @@ private slots:
         QTest::addColumn<QStringList>("command");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("detail"); // in what follows the message
         QTest::newRow("dealer password refused")
-            << QStringList{"--password", "111111"} << QStringList{"read", "main"} << 3 << msg::kLoginRefused;
+            << QStringList{"--password", "111111"} << QStringList{"read", "main"} << 3 << msg::kLoginRefused
+            << "";
         QTest::newRow("no answer") << QStringList{"--silent"} << QStringList{"read", "url"} << 4
-                                   << msg::kNoAnswer;
+                                   << msg::kNoAnswer << "";
         QTest::newRow("write not stored")
             << QStringList{"--ignore-writes", "0050-007F"}
-            << QStringList{"write", "apn", "--name", "a", "--password", "b"} << 5 << msg::kWriteFailed;
+            << QStringList{"write", "apn", "--name", "a", "--password", "b"} << 5 << msg::kWriteFailed << "";
+        // At 4800 baud only: attempts at 57600 and 2400, the last one among them, go unheard
+        // after the radio took the login and refused to store the URL.
+        QTest::newRow("last login unheard after earlier logins")
+            << QStringList{"--ignore-writes", "0110-014F"} << QStringList{"write", "url", "http://u"} << 5
+            << msg::kNoAnswer << "logged in on an earlier attempt";
     }
     void failures() {
         QFETCH(QStringList, radio);
         QFETCH(QStringList, command);
         QFETCH(int, exitCode);
         QFETCH(QString, message);
+        QFETCH(QString, detail);
         SimulatedRadio sim(radio);
         const CliRun run = RunCli(QStringList{"--port", sim.path()} + command);
         QCOMPARE(run.exitCode, exitCode);
-        QCOMPARE(QString::fromUtf8(run.err), message + '\n');
+        QCOMPARE(QString::fromUtf8(run.err).section('\n', 0, 0), message);
+        QVERIFY2(run.err.contains(detail.toUtf8()), run.err.constData());
         QVERIFY(run.out.isEmpty());
     }
 
-    void missingPortCannotBeOpened() {
+    void portThatIsNotThere_data() {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("problem");
+        WriteFile(File("regular-file"), "not a port");
+        QTest::newRow("missing path") << File("no-such-tty") << "does not exist";
+        QTest::newRow("regular file") << File("regular-file") << "is a regular file, not a serial device";
+        QTest::newRow("directory") << dir_.path() << "is a directory, not a serial device";
+        QTest::newRow("device that is no terminal") << "/dev/null"
+                                                    << "is not a serial device";
+    }
+    void portThatIsNotThere() {
+        QFETCH(QString, port);
+        QFETCH(QString, problem);
         for (const QStringList& command : {QStringList{"read", "main"}, QStringList{"version"}}) {
-            const CliRun run = RunCli(QStringList{"--port", File("no-such-tty"), "--json"} + command);
+            const CliRun run = RunCli(QStringList{"--port", port, "--json"} + command);
             QCOMPARE(run.exitCode, 6);
-            QCOMPARE(run.message(), msg::kPortBusy);
+            QCOMPARE(run.message(), msg::kPortMissing);
+            QVERIFY2(run.json().value("detail").toString().contains(problem), run.out.constData());
+            QCOMPARE(run.json().value("portProblem"), run.json().value("detail"));
         }
+    }
+
+    // A line that hangs up ends the exchange at once: no further attempt, the port closed.
+    void hangUpEndsTheExchange() {
+        SimulatedRadio radio({"--hangup-after", "12"});
+        const CliRun run = RunCli({"--port", radio.path(), "--trace", "read", "main"});
+        QCOMPARE(run.exitCode, 6);
+        QVERIFY2(run.err.contains(msg::kPortMissing.toUtf8()), run.err.constData());
+        QVERIFY2(!run.err.contains("attempt 2"), run.err.constData());
     }
 
     // The exclusive open keeps a second process off a port in use: one of the two ends with 6.
@@ -465,6 +663,21 @@ private slots:
         QCOMPARE(codes, (QList<int>{4, 6}));
         const CliRun& refused = second.exitCode == 6 ? second : firstRun;
         QCOMPARE(refused.message(), msg::kPortBusy);
+    }
+
+    void interruptedLoadNamesItsBlock() {
+        WriteFile(File("interrupted.json"), Profile({{"url", QJsonObject{{"url", "http://u"}}}}));
+        SimulatedRadio radio({"--silent"});
+        QProcess cli;
+        cli.start(kCli, {"--port", radio.path(), "--trace", "--json", "load", File("interrupted.json")});
+        QByteArray err;
+        QTRY_VERIFY_WITH_TIMEOUT(HasSent(cli, err), 10'000);
+        ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
+        QVERIFY(cli.waitForFinished(10'000));
+        QCOMPARE(cli.exitCode(), 130);
+        const QJsonObject result = QJsonDocument::fromJson(cli.readAllStandardOutput()).object();
+        QCOMPARE(result.value("block").toString(), "url");
+        QCOMPARE(result.value("detail").toString(), "load interrupted at block url");
     }
 
     void interruptClosesAndExits() {

@@ -190,8 +190,8 @@ private slots:
     void portThatCannotBeOpened() {
         Link link;
         const Run run = RunReadMain(link, "/dev/pttprog-no-such-port");
-        QCOMPARE(run.outcome, ExchangeOutcome::PortBusy);
-        QCOMPARE(run.messages, QStringList{msg::kPortBusy});
+        QCOMPARE(run.outcome, ExchangeOutcome::PortMissing);
+        QCOMPARE(run.messages, QStringList{msg::kPortMissing});
         QCOMPARE(run.attemptsStarted, QList<int>{0});
     }
 

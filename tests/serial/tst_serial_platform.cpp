@@ -31,7 +31,11 @@ void SerialPlatform::devicePaths_data() {
     QTest::newRow("device prefix, absolute path") << "\\\\.\\/dev/pts/7"
                                                   << "/dev/pts/7";
     QTest::newRow("relative path") << "pts/7"
-                                   << "/dev/pts/7";
+                                   << "pts/7";
+    QTest::newRow("relative path from here") << "./radio"
+                                             << "./radio";
+    QTest::newRow("device prefix, relative path") << "\\\\.\\./radio"
+                                                  << "./radio";
     QTest::newRow("prefix only in the middle") << "x\\\\.\\y"
                                                << "/dev/x\\\\.\\y";
 }
@@ -53,7 +57,9 @@ void SerialPlatform::openErrors_data() {
     QTest::newRow("EACCES") << EACCES << OpenError::PermissionDenied;
     QTest::newRow("EPERM") << EPERM << OpenError::PermissionDenied;
     QTest::newRow("ENOTTY") << ENOTTY << OpenError::NotCharDevice;
-    QTest::newRow("EISDIR") << EISDIR << OpenError::Other;
+    QTest::newRow("ENOTDIR") << ENOTDIR << OpenError::NotFound;
+    QTest::newRow("EIO (other end gone)") << EIO << OpenError::NotFound;
+    QTest::newRow("EISDIR") << EISDIR << OpenError::NotCharDevice;
     QTest::newRow("EMFILE") << EMFILE << OpenError::Other;
 }
 

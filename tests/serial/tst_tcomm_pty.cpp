@@ -6,6 +6,8 @@
 #include "serial/platform/PosixBackend.h"
 #include "serial/platform/pty.h"
 
+#include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 #include <QTest>
 #include <asm/termbits.h>
@@ -279,8 +281,8 @@ void TCommOnPty::portNamesMapToDevices_data() {
     QTest::addColumn<bool>("relative");
     QTest::newRow("absolute path") << QString() << false;
     QTest::newRow("device prefix, absolute path") << QStringLiteral("\\\\.\\") << false;
-    QTest::newRow("name under /dev") << QString() << true;
-    QTest::newRow("device prefix, name under /dev") << QStringLiteral("\\\\.\\") << true;
+    QTest::newRow("path relative to the working directory") << QString() << true;
+    QTest::newRow("device prefix, relative path") << QStringLiteral("\\\\.\\") << true;
 }
 
 void TCommOnPty::portNamesMapToDevices() {
@@ -289,8 +291,13 @@ void TCommOnPty::portNamesMapToDevices() {
     PseudoTerminal pty;
     QString name = QString::fromStdString(pty.slavePath());
     QVERIFY(name.startsWith(QStringLiteral("/dev/")));
-    if (relative)
+    // A name with a slash is a path as given, so "pts/N" is found from /dev as working directory.
+    const QString workingDirectory = QDir::currentPath();
+    auto restore = qScopeGuard([&] { QDir::setCurrent(workingDirectory); });
+    if (relative) {
         name = name.mid(5);
+        QVERIFY(QDir::setCurrent(QStringLiteral("/dev")));
+    }
     TComm comm;
     configureLikeComm1(comm, pty.slavePath());
     comm.SetCommName(prefix + name);

@@ -414,7 +414,9 @@ std::string devicePathFor(const std::string& portName) {
     std::string_view name = portName;
     if (name.starts_with(kDevicePrefix))
         name.remove_prefix(kDevicePrefix.size());
-    if (name.starts_with('/'))
+    // A name with a slash is a path as given (relative to the working directory or not);
+    // only a bare name is a device under /dev.
+    if (name.find('/') != std::string_view::npos)
         return std::string(name);
     return "/dev/" + std::string(name);
 }
@@ -422,8 +424,10 @@ std::string devicePathFor(const std::string& portName) {
 OpenError openErrorFromErrno(int error) {
     switch (error) {
     case ENOENT:
+    case ENOTDIR:
     case ENODEV:
     case ENXIO:
+    case EIO: // a terminal whose other end is gone
         return OpenError::NotFound;
     case EBUSY:
     case EWOULDBLOCK:
@@ -432,6 +436,7 @@ OpenError openErrorFromErrno(int error) {
     case EPERM:
         return OpenError::PermissionDenied;
     case ENOTTY:
+    case EISDIR:
         return OpenError::NotCharDevice;
     default:
         return OpenError::Other;

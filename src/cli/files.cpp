@@ -1,0 +1,150 @@
+#include "cli/files.h"
+
+#include "serial/osname.h"
+#include "serial/platform/pty.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pttprog::cli {
+
+namespace {
+
+using platform::UniqueFd;
+
+FileError SystemError(const QString& what, const QString& path, int error) {
+    return {QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(error)))};
+}
+
+QByteArray DirectoryOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+QString KindOf(mode_t mode) {
+    if (S_ISDIR(mode))
+        return QStringLiteral("a directory");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a pipe");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    return QStringLiteral("not a regular file");
+}
+
+bool WriteAll(int fd, const QByteArray& contents, int& error) {
+    const char* data = contents.constData();
+    auto left = static_cast<size_t>(contents.size());
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            return false;
+        }
+        data += written;
+        left -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// Removes the temporary file unless it was renamed into place.
+class TemporaryName {
+public:
+    explicit TemporaryName(QByteArray name)
+        : name_(std::move(name)) {}
+    ~TemporaryName() {
+        if (!kept_)
+            ::unlink(name_.constData());
+    }
+    TemporaryName(const TemporaryName&) = delete;
+    TemporaryName& operator=(const TemporaryName&) = delete;
+    void Keep() { kept_ = true; }
+
+private:
+    QByteArray name_;
+    bool kept_ = false;
+};
+
+mode_t NewFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+} // namespace
+
+std::variant<QByteArray, FileError> ReadProfileFile(const QString& path) {
+    const QByteArray name = NameToOs(path);
+    // Non-blocking, so that a pipe without a writer is refused instead of waited on.
+    UniqueFd file(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.valid())
+        return SystemError(QStringLiteral("cannot read the profile file"), path, errno);
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0)
+        return SystemError(QStringLiteral("cannot read the profile file"), path, errno);
+    if (!S_ISREG(status.st_mode))
+        return FileError{QStringLiteral("cannot read the profile file %1: it is %2, not a regular file")
+                             .arg(path, KindOf(status.st_mode))};
+    if (status.st_size > kMostProfileBytes)
+        return FileError{QStringLiteral("cannot read the profile file %1: it holds over %2 bytes, more than "
+                                        "any profile")
+                             .arg(path)
+                             .arg(kMostProfileBytes)};
+    QByteArray contents;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return SystemError(QStringLiteral("cannot read the profile file"), path, errno);
+        }
+        if (got == 0)
+            return contents;
+        contents.append(buffer, got);
+        if (contents.size() > kMostProfileBytes) // grew while being read
+            return FileError{QStringLiteral("cannot read the profile file %1: it holds over %2 bytes")
+                                 .arg(path)
+                                 .arg(kMostProfileBytes)};
+    }
+}
+
+std::variant<std::monostate, FileError> SaveFileAtomically(const QString& path, const QByteArray& contents) {
+    const QString what = QStringLiteral("cannot write the profile file");
+    const QByteArray target = NameToOs(path);
+    QByteArray temporary = target + ".XXXXXX";
+    UniqueFd file(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!file.valid())
+        return SystemError(what, path, errno);
+    TemporaryName cleanup(temporary);
+    struct stat existing {};
+    const mode_t mode =
+        ::stat(target.constData(), &existing) == 0 ? (existing.st_mode & 07777) : NewFileMode();
+    int error = 0;
+    if (::fchmod(file.get(), mode) != 0 || !WriteAll(file.get(), contents, error) || ::fsync(file.get()) != 0)
+        return SystemError(what, path, error != 0 ? error : errno);
+    if (::close(file.release()) != 0)
+        return SystemError(what, path, errno);
+    if (::rename(temporary.constData(), target.constData()) != 0)
+        return SystemError(what, path, errno);
+    cleanup.Keep();
+    return std::monostate{};
+}
+
+bool CanSaveTo(const QString& path) {
+    const QByteArray target = NameToOs(path);
+    struct stat status {};
+    if (::stat(target.constData(), &status) == 0)
+        return S_ISREG(status.st_mode) && ::access(target.constData(), W_OK) == 0;
+    return ::access(DirectoryOf(target).constData(), W_OK) == 0;
+}
+
+} // namespace pttprog::cli

@@ -1,0 +1,31 @@
+#pragma once
+// The profile file on disk, by the system's own name bytes (see serial/osname.h), so that a name
+// that is not UTF-8 reaches the same file. A failed save leaves the old file as it was.
+
+#include <QByteArray>
+#include <QString>
+#include <variant>
+
+namespace pttprog::cli {
+
+// A profile is a few kilobytes; anything much larger is not one.
+inline constexpr qint64 kMostProfileBytes = 1024 * 1024;
+
+struct FileError {
+    QString text;
+};
+
+// Only a regular file of at most kMostProfileBytes: a device, a pipe or a directory is refused
+// before anything is read from it.
+std::variant<QByteArray, FileError> ReadProfileFile(const QString& path);
+
+// Writes a temporary file beside the target, checks every write and the flush to the disk,
+// then renames it over the target. A new file gets the usual permissions, an existing one keeps
+// its own.
+std::variant<std::monostate, FileError> SaveFileAtomically(const QString& path, const QByteArray& contents);
+
+// Whether a save could work: the target is a regular file we may write, or a new name in a
+// directory we may write.
+bool CanSaveTo(const QString& path);
+
+} // namespace pttprog::cli
