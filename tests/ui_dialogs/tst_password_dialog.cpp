@@ -51,12 +51,12 @@ private slots:
         QVERIFY(bench.Find<QAbstractButton>("Form2", button)->isEnabled());
     }
 
-    // The dialog's pre-checks leave the port text alone; an empty one cannot be opened.
+    // The dialog's pre-checks leave the port text alone; an empty one names no port there.
     void emptyPortCannotBeOpened() {
         Bench bench;
         bench.forms->ComboBox1->clear();
         Apply(bench.Show("Form2"), {Typed("Edit1", "470258"), Clicked("Button2")});
-        QCOMPARE(bench.messages.texts, QStringList{msg::kPortBusy});
+        QCOMPARE(bench.messages.texts, QStringList{msg::kPortMissing});
         QCOMPARE(bench.radio.bytesReceived(), uint64_t(0));
         QVERIFY(Form2->Button2->isEnabled());
     }
