@@ -10,7 +10,7 @@
 
 namespace pttprog::cli {
 
-enum class Command { Ports, Version, Read, Write, Save, Load };
+enum class Command { Ports, Version, Read, Write, Save, Load, Verify };
 
 // The main window's dealer password box holds this at start.
 inline const QString kDefaultDealerPassword = QStringLiteral("470258");
@@ -22,9 +22,11 @@ struct Invocation {
     bool trace = false;
     Command command = Command::Version;
     Block block = Block::Main;
-    Values values;                    // write: the values given, by the block's names
-    std::optional<QString> newDealer; // write main --new-dealer
-    QString file;                     // save, load
+    Values values;                     // write: the values given, by the block's names
+    std::optional<QString> newDealer;  // write main --new-dealer
+    QString file;                      // save, load, verify
+    bool backup = true;                // load: read what it overwrites into a backup first
+    std::optional<QString> backupFile; // load --backup FILE; unset: a new file in the backup folder
 };
 
 struct CommandLine {

@@ -130,7 +130,7 @@ std::optional<ExchangeOutcome> RunWindowExchange(QWidget* window, const WindowJo
     exchange.portText = ChosenPort();
     exchange.password = *password;
     exchange.atAttemptStart = job.atAttemptStart;
-    exchange.steps = [&job](Link& link, int) { return job.steps(link); };
+    exchange.blocks = {[&job](Link& link, int) { return job.steps(link); }};
     QStringList messages;
     std::optional<ExchangeOutcome> outcome;
     {
