@@ -19,6 +19,7 @@ constexpr double kMsPerByteAt4800 = 10.0 * 1000.0 / 4800.0;
 // Settling after the open and two echo-off commands, once per login.
 constexpr double kLoginWaitsMs = 100.0 + 2 * 50.0;
 constexpr double kIntervalMs = 100.0;
+constexpr int kDefaultIntervalMs = 20;
 
 struct Traffic {
     qsizetype bytes = 0;      // both ways
@@ -55,17 +56,20 @@ double RunMs(const QStringList& arguments, int& exitCode) {
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-void Measure(SimProcess& sim, const char* what, const QStringList& command) {
+// Runs the command with the receive interval given, and prints it against the floor counted
+// with the windows' 100 ms interval.
+void Measure(SimProcess& sim, const char* what, int intervalMs, const QStringList& command) {
     int exitCode = -1;
-    const double wall = RunMs(QStringList{"--port", sim.path()} + command, exitCode);
+    const double wall = RunMs(
+        QStringList{"--port", sim.path(), "--interval", QString::number(intervalMs)} + command, exitCode);
     const Traffic traffic = TrafficIn(sim.TakeLog());
     const double waits = double(traffic.logins) * kLoginWaitsMs + double(traffic.replies) * kIntervalMs;
     const double floor = waits + double(traffic.bytes) * kMsPerByteAt4800;
     // A pseudo-terminal carries the tool's bytes at once; only the radio paces its own.
     const double ptyFloor = waits + double(traffic.replyBytes) * kMsPerByteAt4800;
-    std::printf("%-28s exit %d  logins %lld  replies %2lld  wall %7.1f ms  floor %7.1f ms  ratio %.3f  "
-                "pty floor %7.1f ms  ratio %.3f\n",
-                what, exitCode, static_cast<long long>(traffic.logins),
+    std::printf("%-28s --interval %3d  exit %d  logins %lld  replies %2lld  wall %7.1f ms  floor %7.1f ms  "
+                "ratio %.3f  pty floor %7.1f ms  ratio %.3f\n",
+                what, intervalMs, exitCode, static_cast<long long>(traffic.logins),
                 static_cast<long long>(traffic.replies), wall, floor, wall / floor, ptyFloor,
                 wall / ptyFloor);
 }
@@ -98,11 +102,19 @@ int main(int argc, char** argv) {
     const int rounds = 3;
     SimProcess sim({"--log", "--baud", "4800"});
     sim.TakeLog();
-    for (int i = 0; i < rounds; ++i) {
-        Measure(sim, "load, full profile", {"load", "--no-backup", profile});
-        Measure(sim, "load, full profile + backup", {"load", profile});
-        Measure(sim, "save", {"save", dir.filePath("saved.json")});
-        Measure(sim, "verify, full profile", {"verify", profile});
-    }
+    const QStringList writeMain{"write",   "main",       "--ip",   "192.168.1.10", "--account",
+                                "account", "--password", "secret", "--phone",      "on"};
+    for (int i = 0; i < rounds; ++i)
+        for (int interval : {100, kDefaultIntervalMs}) {
+            Measure(sim, "read main", interval, {"read", "main"});
+            Measure(sim, "write main + read-back", interval, writeMain);
+            Measure(sim, "load, full profile", interval, {"load", "--no-backup", profile});
+            Measure(sim, "load, full profile + backup", interval, {"load", profile});
+            Measure(sim, "save", interval, {"save", dir.filePath("saved.json")});
+            Measure(sim, "verify, full profile", interval, {"verify", profile});
+        }
+    // What the default is chosen from.
+    for (int interval : {5, 10, 15, 20, 30, 50})
+        Measure(sim, "load, full profile", interval, {"load", "--no-backup", profile});
     return 0;
 }

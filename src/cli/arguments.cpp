@@ -3,6 +3,7 @@
 #include "cli/nametable.h"
 
 #include <QCommandLineParser>
+#include <QRegularExpression>
 
 namespace pttprog::cli {
 
@@ -12,6 +13,7 @@ const QString kPort = QStringLiteral("port");
 const QString kDealer = QStringLiteral("dealer");
 const QString kJson = QStringLiteral("json");
 const QString kTrace = QStringLiteral("trace");
+const QString kInterval = QStringLiteral("interval");
 const QString kHelp = QStringLiteral("help");
 const QString kNewDealer = QStringLiteral("new-dealer");
 const QString kBackup = QStringLiteral("backup");
@@ -37,10 +39,24 @@ void AddGlobalOptions(QCommandLineParser& parser) {
     parser.addOption({kDealer, {}, QStringLiteral("PASSWORD")});
     parser.addOption({kJson, {}});
     parser.addOption({kTrace, {}});
+    parser.addOption({kInterval, {}, QStringLiteral("MS")});
     parser.addOption({{QStringLiteral("h"), kHelp}, {}});
 }
 
-void TakeGlobalOptions(const QCommandLineParser& parser, CommandLine& line) {
+// Whole milliseconds within the range a radio can use; digits only, as "$" would pass a newline.
+std::optional<Refusal> TakeInterval(const QString& text, Invocation& call) {
+    static const QRegularExpression digits(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,4}")));
+    const quint32 ms = digits.match(text).hasMatch() ? text.toUInt() : 0;
+    if (ms < kFewestIntervalMs || ms > kMostIntervalMs)
+        return Usage(QStringLiteral("--interval \"%1\": whole milliseconds from %2 to %3")
+                         .arg(text)
+                         .arg(kFewestIntervalMs)
+                         .arg(kMostIntervalMs));
+    call.intervalMs = ms;
+    return std::nullopt;
+}
+
+std::optional<Refusal> TakeGlobalOptions(const QCommandLineParser& parser, CommandLine& line) {
     Invocation& call = line.invocation;
     if (parser.isSet(kPort))
         call.port = parser.value(kPort);
@@ -49,6 +65,9 @@ void TakeGlobalOptions(const QCommandLineParser& parser, CommandLine& line) {
     call.json = call.json || parser.isSet(kJson);
     call.trace = call.trace || parser.isSet(kTrace);
     line.help = line.help || parser.isSet(kHelp);
+    if (parser.isSet(kInterval))
+        return TakeInterval(parser.value(kInterval), call);
+    return std::nullopt;
 }
 
 std::optional<Command> CommandNamed(const QString& name) {
@@ -134,7 +153,8 @@ std::optional<Refusal> ParseCommandArguments(const QString& program, const QStri
     const qsizetype skipped = (call.command == Command::Read || write) ? 1 : 0;
     if (!parser.parse(QStringList{program} + rest.mid(skipped)))
         return Usage(parser.errorText());
-    TakeGlobalOptions(parser, line);
+    if (auto refusal = TakeGlobalOptions(parser, line))
+        return refusal;
     const QStringList operands = parser.positionalArguments();
     switch (call.command) {
     case Command::Ports:
@@ -171,10 +191,14 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         line.error = Usage(parser.errorText());
         return line;
     }
-    TakeGlobalOptions(parser, line);
-    const QStringList positional = parser.positionalArguments();
+    const std::optional<Refusal> refusal = TakeGlobalOptions(parser, line);
     if (line.help)
         return line;
+    if (refusal) {
+        line.error = refusal;
+        return line;
+    }
+    const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty()) {
         line.error = Usage(QStringLiteral("no command given"));
         return line;
@@ -192,7 +216,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
 }
 
 QString HelpText(const QString& program) {
-    return QStringLiteral(R"(Usage: %1 [--port PATH] [--dealer PASSWORD] [--json] [--trace] COMMAND ...
+    return QStringLiteral(
+               R"(Usage: %1 [--port PATH] [--dealer PASSWORD] [--interval MS] [--json] [--trace] COMMAND ...
 
 Reads and writes a push-to-talk radio's settings over a serial port, with the same exchanges,
 checks and messages as the windows.
@@ -242,6 +267,11 @@ Options:
   --port PATH                 serial port (default: the first listed port); a name with a
                               slash is a path as given, a bare name is looked for under /dev
   --dealer PASSWORD           dealer password to log in with (default 470258)
+  --interval MS               receive interval: a reply is handed over once the line has been
+                              quiet this long, 5 to 1000 ms (default 20). The exchange takes a
+                              reply as soon as it has its full length, so a short interval only
+                              saves waiting; a reply arriving in pieces is still joined.
+                              --interval 100 gives the windows' timing, for a radio that needs it
   --json                      print one JSON object: "ok", "exitCode", "message", the values
   --trace                     every byte sent and received on stderr, as time-stamped hex
   -h, --help                  this text

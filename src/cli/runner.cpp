@@ -52,6 +52,7 @@ public:
         : port_(std::move(port))
         , reporter_(reporter)
         , interrupt_([this](int signal) { Interrupted(signal); }) {
+        link_.Comm1.SetReadIntervalTimeout(call.intervalMs);
         if (call.trace)
             link_.Trace = [](bool sent, const QByteArray& bytes) {
                 TraceLine((sent ? QStringLiteral("> ") : QStringLiteral("< ")) +
