@@ -224,7 +224,7 @@ bool IsWrite(const QByteArray& frame) {
 Frames AllHeard(SimulatedRadio& radio) {
     RunCli({"--port", radio.path(), "version"});
     Frames heard = radio.WaitHeardUntil(kVersionQuery);
-    heard.removeAll(kVersionQuery);
+    heard.removeLast();
     return heard;
 }
 
@@ -618,6 +618,10 @@ private slots:
             "exclude each other");
         row("backup option on save", {"save", "--no-backup", File("b.json")}, "Unknown option");
         row("verify without a file", {"verify"}, "give one profile file");
+        row("interval below 5 ms", {"--interval", "4", "read", "main"}, "--interval");
+        row("interval above 1000 ms", {"--interval", "1001", "read", "main"}, "--interval");
+        row("interval not a number", {"--interval", "20ms", "read", "main"}, "--interval");
+        row("interval with a newline", {"read", "main", "--interval", "20\n"}, "--interval");
     }
     void refusedBeforeSending() {
         QFETCH(QStringList, arguments);
@@ -844,6 +848,65 @@ private slots:
         QCOMPARE(json.json().value("differences").toArray(),
                  (QJsonArray{QJsonObject{
                      {"block", "apn"}, {"field", "name"}, {"profile", "cmnet"}, {"radio", "cmwap"}}}));
+    }
+
+    // The short receive interval changes when replies are handed over, never what is sent.
+    void shortIntervalSendsTheSameBytes_data() {
+        QTest::addColumn<QStringList>("command");
+        WriteFile(File("same-bytes.json"), Profile(FullProfile()));
+        QTest::newRow("version") << QStringList{"version"};
+        QTest::newRow("read") << QStringList{"read", "gps"};
+        QTest::newRow("write") << QStringList{"write", "main", "--ip", "1.2.3.4", "--password", "p"};
+        QTest::newRow("save") << QStringList{"save", File("same-bytes-saved.json")};
+        QTest::newRow("load") << QStringList{"load", "--no-backup", File("same-bytes.json")};
+        QTest::newRow("verify") << QStringList{"verify", File("same-bytes.json")};
+    }
+    void shortIntervalSendsTheSameBytes() {
+        QFETCH(QStringList, command);
+        QList<Frames> heard;
+        for (const char* interval : {"100", "20"}) {
+            SimulatedRadio radio;
+            RunCli(QStringList{"--port", radio.path(), "--interval", interval} + command);
+            heard.append(AllHeard(radio));
+        }
+        QVERIFY(!heard[0].isEmpty());
+        QCOMPARE(heard[1], heard[0]);
+    }
+
+    // The radio's reply in pieces 120 ms apart (three at 4800 baud, two at 2400, where three
+    // would take too long): the transaction joins them by their length, at the first attempt
+    // the radio hears.
+    void splitReplyIsJoined_data() {
+        QTest::addColumn<QString>("baud");
+        QTest::addColumn<QString>("attempt");
+        QTest::addColumn<int>("pieces");
+        QTest::newRow("4800") << "4800"
+                              << "attempt 1 " << 3;
+        QTest::newRow("2400") << "2400"
+                              << "attempt 3 " << 2;
+    }
+    void splitReplyIsJoined() {
+        QFETCH(QString, baud);
+        QFETCH(QString, attempt);
+        QFETCH(int, pieces);
+        SimulatedRadio radio({"--baud", baud, "--split"});
+        const CliRun run = RunCli({"--port", radio.path(), "--trace", "read", "url"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(QString::fromUtf8(run.out).section('\n', 0, 0), msg::kReadOk);
+        const QByteArray lastAttempt = run.err.mid(run.err.lastIndexOf("attempt "));
+        QVERIFY2(lastAttempt.startsWith(attempt.toUtf8()), run.err.constData());
+        // The login's answer, then the read's reply in its pieces.
+        QCOMPARE(lastAttempt.count(" < "), 1 + pieces);
+    }
+
+    // A radio with its echo on echoes the echo-off command; the echo now arrives within the
+    // wait after it, before the receive strings are emptied for the login.
+    void echoingRadioLogsInAtOnce() {
+        SimulatedRadio radio({"--echo"});
+        const CliRun run = RunCli({"--port", radio.path(), "--trace", "read", "main"});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(!run.err.contains("attempt 2"), run.err.constData());
+        QCOMPARE(LoginsIn(AllHeard(radio)), 1);
     }
 
     void interruptedLoadNamesItsBlock() {
