@@ -536,6 +536,7 @@ private slots:
             RunCliWithBytes({"--port", radio.path(), "--json", "write", "url", "http://a\\0377"});
         QCOMPARE(text.exitCode, 2);
         QCOMPARE(text.message(), msg::kUnencodable);
+        ::unlink(name.constData()); // the temporary folder's own clean-up cannot name it
     }
 
     // A name with a slash is a path from the working directory, never a name under /dev.
