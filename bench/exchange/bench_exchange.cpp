@@ -2,6 +2,7 @@
 // the CPU figure is the tool's alone), next to the floor the protocol itself sets.
 #include "protocol/exchange.h"
 #include "protocol/radio.h"
+#include "sim_process.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,24 +23,6 @@ double CpuMs() {
     auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
-
-class SimProcess {
-public:
-    explicit SimProcess(const QStringList& args) {
-        process_.start(QStringLiteral(PTTPROG_SIM_PATH), args);
-        process_.waitForReadyRead(5000);
-        path_ = QString::fromUtf8(process_.readLine()).trimmed();
-    }
-    ~SimProcess() {
-        process_.terminate();
-        process_.waitForFinished(3000);
-    }
-    const QString& path() const { return path_; }
-
-private:
-    QProcess process_;
-    QString path_;
-};
 
 struct Measure {
     double wallMs;
@@ -64,7 +47,7 @@ void Report(const char* what, const Measure& m, double floorMs, double lineFloor
 }
 
 ExchangeOutcome Run(Link& link, const QString& port, std::function<StepResult(Link&, int)> steps) {
-    ExchangeJob job{port, "470258", {}, std::move(steps)};
+    ExchangeJob job{port, "470258", {}, {std::move(steps)}, {}, {}};
     return RunExchange(link, job, {});
 }
 

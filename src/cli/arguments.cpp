@@ -3,6 +3,7 @@
 #include "cli/nametable.h"
 
 #include <QCommandLineParser>
+#include <QRegularExpression>
 
 namespace pttprog::cli {
 
@@ -12,19 +13,22 @@ const QString kPort = QStringLiteral("port");
 const QString kDealer = QStringLiteral("dealer");
 const QString kJson = QStringLiteral("json");
 const QString kTrace = QStringLiteral("trace");
+const QString kInterval = QStringLiteral("interval");
 const QString kHelp = QStringLiteral("help");
 const QString kVersion = QStringLiteral("version");
 const QString kNewDealer = QStringLiteral("new-dealer");
+const QString kBackup = QStringLiteral("backup");
 const QString kNoBackup = QStringLiteral("no-backup");
 const QString kLog = QStringLiteral("log");
 
-const NameTable<Command, 7> kCommandNames{{
+const NameTable<Command, 8> kCommandNames{{
     {Command::Ports, QStringLiteral("ports")},
     {Command::Version, QStringLiteral("version")},
     {Command::Read, QStringLiteral("read")},
     {Command::Write, QStringLiteral("write")},
     {Command::Save, QStringLiteral("save")},
     {Command::Load, QStringLiteral("load")},
+    {Command::Verify, QStringLiteral("verify")},
     {Command::Station, QStringLiteral("station")},
 }};
 
@@ -38,11 +42,25 @@ void AddGlobalOptions(QCommandLineParser& parser) {
     parser.addOption({kDealer, {}, QStringLiteral("PASSWORD")});
     parser.addOption({kJson, {}});
     parser.addOption({kTrace, {}});
+    parser.addOption({kInterval, {}, QStringLiteral("MS")});
     parser.addOption({{QStringLiteral("h"), kHelp}, {}});
     parser.addOption({kVersion, {}});
 }
 
-void TakeGlobalOptions(const QCommandLineParser& parser, CommandLine& line) {
+// Whole milliseconds within the range a radio can use; digits only, as "$" would pass a newline.
+std::optional<Refusal> TakeInterval(const QString& text, Invocation& call) {
+    static const QRegularExpression digits(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,4}")));
+    const quint32 ms = digits.match(text).hasMatch() ? text.toUInt() : 0;
+    if (ms < kFewestIntervalMs || ms > kMostIntervalMs)
+        return Usage(QStringLiteral("--interval \"%1\": whole milliseconds from %2 to %3")
+                         .arg(text)
+                         .arg(kFewestIntervalMs)
+                         .arg(kMostIntervalMs));
+    call.intervalMs = ms;
+    return std::nullopt;
+}
+
+std::optional<Refusal> TakeGlobalOptions(const QCommandLineParser& parser, CommandLine& line) {
     Invocation& call = line.invocation;
     if (parser.isSet(kPort))
         call.port = parser.value(kPort);
@@ -53,6 +71,9 @@ void TakeGlobalOptions(const QCommandLineParser& parser, CommandLine& line) {
     call.trace = call.trace || parser.isSet(kTrace);
     line.help = line.help || parser.isSet(kHelp);
     line.version = line.version || parser.isSet(kVersion);
+    if (parser.isSet(kInterval))
+        return TakeInterval(parser.value(kInterval), call);
+    return std::nullopt;
 }
 
 std::optional<Command> CommandNamed(const QString& name) {
@@ -100,6 +121,18 @@ std::optional<Refusal> ExpectOperands(const QStringList& operands, qsizetype cou
     return std::nullopt;
 }
 
+std::optional<Refusal> TakeBackupOptions(const QCommandLineParser& parser, Invocation& call) {
+    if (parser.isSet(kBackup) && parser.isSet(kNoBackup))
+        return Usage(QStringLiteral("load: --backup and --no-backup exclude each other"));
+    call.backup = !parser.isSet(kNoBackup);
+    if (parser.isSet(kBackup)) {
+        call.backupFile = parser.value(kBackup);
+        if (call.backupFile->isEmpty())
+            return Usage(QStringLiteral("load: --backup needs a file name"));
+    }
+    return std::nullopt;
+}
+
 // The command's own arguments: its operands and, for a write, the block's options.
 std::optional<Refusal> ParseCommandArguments(const QString& program, const QStringList& rest,
                                              CommandLine& line) {
@@ -119,6 +152,10 @@ std::optional<Refusal> ParseCommandArguments(const QString& program, const QStri
     AddGlobalOptions(parser);
     if (write)
         AddBlockOptions(parser, call.block);
+    if (call.command == Command::Load) {
+        parser.addOption({kBackup, {}, QStringLiteral("FILE")});
+        parser.addOption({kNoBackup, {}});
+    }
     if (call.command == Command::Station) {
         parser.addOption({kNoBackup, {}});
         parser.addOption({kLog, {}, QStringLiteral("FILE")});
@@ -126,7 +163,8 @@ std::optional<Refusal> ParseCommandArguments(const QString& program, const QStri
     const qsizetype skipped = (call.command == Command::Read || write) ? 1 : 0;
     if (!parser.parse(QStringList{program} + rest.mid(skipped)))
         return Usage(parser.errorText());
-    TakeGlobalOptions(parser, line);
+    if (auto refusal = TakeGlobalOptions(parser, line))
+        return refusal;
     const QStringList operands = parser.positionalArguments();
     switch (call.command) {
     case Command::Ports:
@@ -136,8 +174,12 @@ std::optional<Refusal> ParseCommandArguments(const QString& program, const QStri
         return ExpectOperands(operands, 0, QStringLiteral("read takes one block name"));
     case Command::Write:
         return TakeBlockValues(parser, operands, call);
-    case Command::Save:
     case Command::Load:
+        if (auto refusal = TakeBackupOptions(parser, call))
+            return refusal;
+        [[fallthrough]];
+    case Command::Save:
+    case Command::Verify:
         if (auto refusal = ExpectOperands(operands, 1, QStringLiteral("give one profile file")))
             return refusal;
         call.file = operands.front();
@@ -168,10 +210,14 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         line.error = Usage(parser.errorText());
         return line;
     }
-    TakeGlobalOptions(parser, line);
-    const QStringList positional = parser.positionalArguments();
+    const std::optional<Refusal> refusal = TakeGlobalOptions(parser, line);
     if (line.help || line.version)
         return line;
+    if (refusal) {
+        line.error = refusal;
+        return line;
+    }
+    const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty()) {
         line.error = Usage(QStringLiteral("no command given"));
         return line;
@@ -189,7 +235,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
 }
 
 QString HelpText(const QString& program) {
-    return QStringLiteral(R"(Usage: %1 [--port PATH] [--dealer PASSWORD] [--json] [--trace] COMMAND ...
+    return QStringLiteral(
+               R"(Usage: %1 [--port PATH] [--dealer PASSWORD] [--interval MS] [--json] [--trace] COMMAND ...
 
 Reads and writes a push-to-talk radio's settings over a serial port, with the same exchanges,
 checks and messages as the windows.
@@ -209,13 +256,28 @@ Commands:
   write boot --line1 TEXT --line2 TEXT
   write dealer --new TEXT     set a new dealer password (log in with --dealer, the old one)
   save FILE                   read every block into a profile file (JSON, UTF-8)
-  load FILE                   write every block the profile holds, each confirmed by reading
-                              it back; stops at the first block that fails and names it
+  load [--backup FILE | --no-backup] FILE
+                              write every block the profile holds, each confirmed by reading
+                              it back; stops at the first block that fails and names it.
+                              First, in the same login, reads every block it will overwrite
+                              and saves them as a profile (the backup), and prints its path:
+                              by default a new file in $XDG_DATA_HOME/pttprog/backups/
+                              (~/.local/share/pttprog/backups/ without it) named by the time
+                              and the port; --backup FILE saves it there instead, --no-backup
+                              skips it (new radios on a production line). When the backup
+                              cannot be saved, nothing is written to the radio (exit 1).
+                              "load BACKUP" puts the old values back.
+  verify FILE                 read the blocks the profile holds and compare them with it,
+                              field by field: exit 0 when the radio holds the profile, 7 when
+                              it differs, listing each differing field with the profile's and
+                              the radio's value ("differences" in --json)
+
   station FILE [--no-backup] [--log FILE]
                               a programming station, until Ctrl+C: on each port, waits for
                               a radio to answer the version query (about once a second),
-                              loads FILE into it, and prints one line: time, port, version
-                              answer, result, duration; a failure names the block and the
+                              loads FILE into it (with the backup, unless --no-backup), then
+                              verifies it, and prints one line: time, port, version answer,
+                              result, duration; a failure names the step, the block and the
                               exit status's meaning, and rings the bell. Then waits for the
                               radio to go (no answer, or the port gone) before the next one,
                               so no radio is programmed twice. --port (repeatable) names the
@@ -223,9 +285,13 @@ Commands:
                               ports come and go. --log appends one JSON line per radio (time,
                               port, version, profile path and SHA-256, result, exit status,
                               blocks written, backup). --json prints JSON lines instead.
-                              Ctrl+C lets loads in progress finish and report, then prints
-                              the summary (programmed, failed). The profile is read and
-                              checked once, at the start.
+                              Ctrl+C lets the radios in progress finish and report, then
+                              prints the summary (programmed, failed). The profile is read
+                              and checked once, at the start.
+
+save, load and verify log in once and run every block in that one login. A block that must be
+retried starts the next attempt, at the next baud rate, at that block; blocks already done are
+not written again.
 
 The boot lines and the GPS server share the radio's memory from 0x0080, so a profile holds only
 the one the radio uses: in GPS mode "server" the GPS server, and the boot lines are left out; in
@@ -239,6 +305,11 @@ Options:
                               slash is a path as given, a bare name is looked for under /dev;
                               station takes it more than once
   --dealer PASSWORD           dealer password to log in with (default 470258)
+  --interval MS               receive interval: a reply is handed over once the line has been
+                              quiet this long, 5 to 1000 ms (default 20). The exchange takes a
+                              reply as soon as it has its full length, so a short interval only
+                              saves waiting; a reply arriving in pieces is still joined.
+                              --interval 100 gives the windows' timing, for a radio that needs it
   --json                      print one JSON object: "ok", "exitCode", "message", the values
   --trace                     every byte sent and received on stderr, as time-stamped hex
   --version                   print this program's version
@@ -249,7 +320,8 @@ refused before the port is opened.
 
 Exit status:
   0    success
-  1    the profile file could not be written
+  1    the profile file (save) or the backup (load) could not be written; a load then
+       wrote nothing; station: its log could not be written
   2    bad arguments or refused input; nothing was sent
   3    the radio refused the dealer password
   4    no answer from the radio after all attempts
@@ -257,6 +329,7 @@ Exit status:
        login went unheard after the radio had logged in on an earlier attempt
   6    the port could not be used (in use, missing, not a serial device, hung up during
        the exchange, or not permitted)
+  7    verify: the radio does not hold the profile
   8    station: at least one radio failed (each one's own status is in its line)
   130  interrupted (Ctrl+C); the port was closed first (station: stopped by Ctrl+C is
        the normal end, with 0 or 8)

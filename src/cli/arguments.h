@@ -10,10 +10,17 @@
 
 namespace pttprog::cli {
 
-enum class Command { Ports, Version, Read, Write, Save, Load, Station };
+enum class Command { Ports, Version, Read, Write, Save, Load, Verify, Station };
 
 // The main window's dealer password box holds this at start.
 inline const QString kDefaultDealerPassword = QStringLiteral("470258");
+
+// The receive interval: a reply is handed over this long after its last byte. Short, as the
+// exchange already ends a transaction once the reply has its length; still long enough that a
+// reply a USB adapter delivers in pieces (it holds bytes up to about 16 ms) is joined again.
+inline constexpr quint32 kDefaultIntervalMs = 20;
+inline constexpr quint32 kFewestIntervalMs = 5;
+inline constexpr quint32 kMostIntervalMs = 1000;
 
 struct Invocation {
     std::optional<QString> port; // unset: the first port the system lists
@@ -21,13 +28,15 @@ struct Invocation {
     QString dealer = kDefaultDealerPassword;
     bool json = false;
     bool trace = false;
+    quint32 intervalMs = kDefaultIntervalMs;
     Command command = Command::Version;
     Block block = Block::Main;
-    Values values;                    // write: the values given, by the block's names
-    std::optional<QString> newDealer; // write main --new-dealer
-    QString file;                     // save, load, station
-    bool backup = true;               // station: the load saves a backup first
-    QString logFile;                  // station --log: one JSON line appended per radio
+    Values values;                     // write: the values given, by the block's names
+    std::optional<QString> newDealer;  // write main --new-dealer
+    QString file;                      // save, load, verify, station
+    bool backup = true;                // load, station: read what it overwrites into a backup first
+    std::optional<QString> backupFile; // load --backup FILE; unset: a new file in the backup folder
+    QString logFile;                   // station --log: one JSON line appended per radio
 };
 
 struct CommandLine {

@@ -37,7 +37,7 @@ const std::array kMainFields{
     Field{"ip", "ip", "A.B.C.D", "server IP address; each number 0 to 255, kept as typed", true},
     Field{"account", "account", "TEXT", "account (default empty)", false},
     Field{"password", "password", "TEXT", "password", true},
-    Field{"phone", "phone", "on|off", "telephone flag (default off)", false},
+    Field{"phone", "phone", "on|off", "telephone flag (default off)", false, kOff},
 };
 const std::array kApnFields{
     Field{"name", "name", "TEXT", "APN name (may be empty)", true},

@@ -30,13 +30,14 @@ std::optional<Block> BlockNamed(const QString& name);
 using Values = QJsonObject;
 
 // One value of a block: its name, the option that gives it on the command line ("" for the
-// positional argument), and whether a write needs it.
+// positional argument), whether a write needs it, and what a write takes when it is absent.
 struct Field {
     QString key;
     QString option;
     QString valueName;
     QString help;
     bool required;
+    QString absent = {};
 };
 std::span<const Field> Fields(Block block);
 
@@ -46,7 +47,7 @@ struct Refusal {
     QString detail;
 };
 
-using Steps = std::function<StepResult(Link&, int attempt)>;
+using Steps = BlockSteps;
 
 // What a write needs beyond the block's own values.
 struct WriteExtras {

@@ -56,7 +56,46 @@ QString Unwritable(const ProfileBlock& block) {
     return {};
 }
 
+// The terminal phone number is stored zero-filled and read back without its leading zeros.
+QJsonValue Comparable(Block block, const QString& key, QJsonValue value) {
+    if (block == Block::Gps && key == QStringLiteral("phone") && value.isString()) {
+        QString phone = value.toString();
+        while (phone.startsWith('0'))
+            phone.remove(0, 1);
+        return phone;
+    }
+    return value;
+}
+
 } // namespace
+
+std::vector<Block> OverwrittenBlocks(const Profile& profile) {
+    const bool shared = BlockValues(profile, Block::Boot) || BlockValues(profile, Block::Gps);
+    std::vector<Block> blocks;
+    for (Block block : kProfileOrder)
+        if (BlockValues(profile, block) || (shared && (block == Block::Boot || block == Block::Gps)))
+            blocks.push_back(block);
+    return blocks;
+}
+
+std::vector<Difference> Differences(const ProfileBlock& wanted, const Values& held) {
+    const bool modeOnly =
+        wanted.block == Block::Gps && wanted.values.value("mode").toString() != QStringLiteral("server");
+    std::vector<Difference> differences;
+    for (const Field& field : Fields(wanted.block)) {
+        if (modeOnly && field.key != QStringLiteral("mode"))
+            continue;
+        const QJsonValue profileValue = wanted.values.value(field.key).isUndefined()
+                                            ? QJsonValue(field.absent)
+                                            : wanted.values.value(field.key);
+        const QJsonValue radioValue =
+            held.value(field.key).isUndefined() ? QJsonValue() : held.value(field.key);
+        if (Comparable(wanted.block, field.key, profileValue) !=
+            Comparable(wanted.block, field.key, radioValue))
+            differences.push_back({wanted.block, field.key, profileValue, radioValue});
+    }
+    return differences;
+}
 
 std::vector<LeftOut> KeepWritableBlocks(Profile& profile) {
     std::vector<LeftOut> leftOut;

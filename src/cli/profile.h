@@ -31,6 +31,23 @@ struct LeftOut {
 // blocks whose values a load could write back; the rest is left out, with the reason.
 std::vector<LeftOut> KeepWritableBlocks(Profile& profile);
 
+// The blocks a load of these blocks overwrites, in profile order: the shared memory's two
+// blocks together when the profile holds either, so that a backup of them holds its owner.
+std::vector<Block> OverwrittenBlocks(const Profile& profile);
+
+// One field where the radio does not hold what the profile gives. A value the radio holds in no
+// known form is null.
+struct Difference {
+    Block block;
+    QString field;
+    QJsonValue profile;
+    QJsonValue radio;
+};
+// The fields a load of the block would set, compared with what the radio holds: an absent value
+// counts as what the write would send for it, and in any GPS mode but "server" only the mode
+// (the shared memory then belongs to the boot lines).
+std::vector<Difference> Differences(const ProfileBlock& wanted, const Values& held);
+
 // Accepts only what a write can take: known blocks, known names, every value a write needs, and
 // the shared memory from one block only.
 

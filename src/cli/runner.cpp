@@ -12,6 +12,11 @@
 #include "serial/platform/PosixBackend.h"
 #include "serial/serialports.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -26,6 +31,20 @@ void TraceToStderr(const QString& text) {
     std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
 }
 
+// One block's steps within a command's exchange (a step of the program's own has no block);
+// operation names what an interruption there stopped, none for a command of one block.
+struct SessionBlock {
+    std::optional<Block> block;
+    Steps steps;
+    QString operation;
+};
+
+struct ExchangeEnd {
+    ExchangeOutcome outcome = ExchangeOutcome::NoAnswer;
+    QString message;
+    size_t at = 0; // the block the exchange ended at
+};
+
 // The serial link of one command, with its support trace and its Ctrl+C handling. Made only
 // once every check has passed, so that a refused command never touches a port.
 class Session {
@@ -34,22 +53,37 @@ public:
         : port_(std::move(port))
         , reporter_(reporter)
         , interrupt_([this](int signal) { Interrupted(signal); }) {
+        link_.Comm1.SetReadIntervalTimeout(call.intervalMs);
         if (call.trace)
             trace_.emplace(link_, TraceToStderr);
     }
 
-    ExchangeOutcome Exchange(const QByteArray& login, const Steps& steps, QString& message) {
-        ExchangeJob job{port_, login, {}, steps};
+    // Runs the blocks in one login; reports each block done as it finishes.
+    ExchangeEnd Exchange(const QByteArray& login, const std::vector<SessionBlock>& blocks,
+                         const std::function<void(size_t block, const QString& message)>& done = {}) {
+        ExchangeJob job{port_, login, {}, {}, {}, done};
+        for (const SessionBlock& block : blocks)
+            job.blocks.push_back(block.steps);
+        ExchangeEnd end;
+        // Until the radio logs in, the exchange stands at its first block.
+        const auto at = [this, &blocks, &end](size_t index) {
+            end.at = index;
+            if (!blocks[index].operation.isEmpty())
+                AtBlock(blocks[index].operation, blocks[index].block);
+        };
+        if (!blocks.empty())
+            at(0);
+        job.atBlockStart = at;
         if (trace_)
             job.atAttemptStart = trace_->Attempts({});
-        message.clear();
-        return RunExchange(link_, job, [&message](const QString& text) { message = text; });
+        end.outcome = RunExchange(link_, job, [&end](const QString& text) { end.message = text; });
+        return end;
     }
 
     VersionReply Version() { return AskVersion(link_, port_); }
 
     // The block a save or a load is at, for the report of an interruption.
-    void AtBlock(const QString& operation, Block block) {
+    void AtBlock(const QString& operation, std::optional<Block> block) {
         operation_ = operation;
         block_ = block;
     }
@@ -63,6 +97,8 @@ private:
             reporter_.Set("block", BlockName(*block_));
             reporter_.Detail(
                 QStringLiteral("%1 interrupted at block %2").arg(operation_, BlockName(*block_)));
+        } else if (!operation_.isEmpty()) {
+            reporter_.Detail(QStringLiteral("%1 interrupted").arg(operation_));
         }
         const int status = reporter_.Finish(128 + signal);
         std::fflush(nullptr);
@@ -191,14 +227,13 @@ int RunRead(const Invocation& call, Reporter& reporter) {
     reporter.Set("block", BlockName(call.block));
     Session session(call, port, reporter);
     Values values;
-    QString message;
-    const ExchangeOutcome outcome = session.Exchange(login, ReadSteps(call.block, values), message);
-    const bool ok = outcome == ExchangeOutcome::Succeeded;
-    reporter.Message(message, ok);
-    ExplainOutcome(reporter, outcome, message, port);
+    const ExchangeEnd end = session.Exchange(login, {{call.block, ReadSteps(call.block, values), {}}});
+    const bool ok = end.outcome == ExchangeOutcome::Succeeded;
+    reporter.Message(end.message, ok);
+    ExplainOutcome(reporter, end.outcome, end.message, port);
     if (ok)
         reporter.BlockValues(call.block, values);
-    return reporter.Finish(ExitStatusFor(outcome));
+    return reporter.Finish(ExitStatusFor(end.outcome));
 }
 
 int RunWrite(const Invocation& call, Reporter& reporter) {
@@ -211,11 +246,10 @@ int RunWrite(const Invocation& call, Reporter& reporter) {
         return Refused(reporter, *refusal);
     const auto& [port, login] = std::get<Target>(target);
     Session session(call, port, reporter);
-    QString message;
-    const ExchangeOutcome outcome = session.Exchange(login, std::get<Steps>(steps), message);
-    reporter.Message(message, outcome == ExchangeOutcome::Succeeded);
-    ExplainOutcome(reporter, outcome, message, port);
-    return reporter.Finish(ExitStatusFor(outcome));
+    const ExchangeEnd end = session.Exchange(login, {{call.block, std::get<Steps>(steps), {}}});
+    reporter.Message(end.message, end.outcome == ExchangeOutcome::Succeeded);
+    ExplainOutcome(reporter, end.outcome, end.message, port);
+    return reporter.Finish(ExitStatusFor(end.outcome));
 }
 
 // detail holds %1 for the block's name.
@@ -227,6 +261,33 @@ int StoppedAt(Reporter& reporter, Block block, const QString& detail, ExchangeOu
     return reporter.Finish(ExitStatusFor(outcome));
 }
 
+// Reads of the blocks into values (sized here once: the steps hold references into it).
+std::vector<SessionBlock> ReadsOf(const std::vector<Block>& blocks, std::vector<Values>& values,
+                                  const QString& operation) {
+    values.assign(blocks.size(), Values{});
+    std::vector<SessionBlock> reads;
+    for (size_t i = 0; i < blocks.size(); ++i)
+        reads.push_back({blocks[i], ReadSteps(blocks[i], values[i]), operation});
+    return reads;
+}
+
+Profile ProfileOf(const std::vector<Block>& blocks, const std::vector<Values>& values) {
+    Profile profile;
+    for (size_t i = 0; i < blocks.size(); ++i)
+        profile.push_back({blocks[i], values[i]});
+    return profile;
+}
+
+// Keeps what a load could write back, says what it left out, and saves the profile.
+std::optional<FileError> SaveProfile(const QString& path, Profile profile, Reporter& reporter) {
+    for (const auto& [block, reason] : KeepWritableBlocks(profile))
+        reporter.LeftOut(block, reason);
+    const auto saved = SaveFileAtomically(path, ProfileJson(profile));
+    if (const auto* error = std::get_if<FileError>(&saved))
+        return *error;
+    return std::nullopt;
+}
+
 int RunSave(const Invocation& call, Reporter& reporter) {
     auto target = CheckedTarget(call, Block::Main, false);
     if (auto* refusal = std::get_if<Refusal>(&target))
@@ -236,23 +297,18 @@ int RunSave(const Invocation& call, Reporter& reporter) {
     const auto& [port, login] = std::get<Target>(target);
     reporter.Set("file", call.file);
     Session session(call, port, reporter);
-    Profile profile;
-    for (Block block : kProfileOrder) {
-        session.AtBlock(QStringLiteral("save"), block);
-        Values values;
-        QString message;
-        const ExchangeOutcome outcome = session.Exchange(login, ReadSteps(block, values), message);
-        const bool ok = outcome == ExchangeOutcome::Succeeded;
-        reporter.BlockMessage(block, message, ok);
-        if (!ok)
-            return StoppedAt(reporter, block, QStringLiteral("save stopped at block %1; no file was written"),
-                             outcome, message, port);
-        profile.push_back({block, values});
+    const std::vector<Block> order(kProfileOrder.begin(), kProfileOrder.end());
+    std::vector<Values> values;
+    const ExchangeEnd end = session.Exchange(
+        login, ReadsOf(order, values, QStringLiteral("save")),
+        [&](size_t index, const QString& message) { reporter.BlockMessage(order[index], message, true); });
+    if (end.outcome != ExchangeOutcome::Succeeded) {
+        reporter.BlockMessage(order[end.at], end.message, false);
+        return StoppedAt(reporter, order[end.at],
+                         QStringLiteral("save stopped at block %1; no file was written"), end.outcome,
+                         end.message, port);
     }
-    for (const auto& [block, reason] : KeepWritableBlocks(profile))
-        reporter.LeftOut(block, reason);
-    const auto saved = SaveFileAtomically(call.file, ProfileJson(profile));
-    if (const auto* error = std::get_if<FileError>(&saved)) {
+    if (const auto error = SaveProfile(call.file, ProfileOf(order, values), reporter)) {
         reporter.Detail(error->text);
         return reporter.Finish(kExitFileNotWritten);
     }
@@ -260,21 +316,21 @@ int RunSave(const Invocation& call, Reporter& reporter) {
     return reporter.Finish(kExitSuccess);
 }
 
-struct CheckedBlock {
-    Block block;
-    Steps steps;
+struct CheckedProfileFile {
+    Profile profile;
+    std::vector<SessionBlock> writes;
 };
 
 // Every block of the profile is checked before the first one is sent.
-std::variant<std::vector<CheckedBlock>, Refusal> CheckedProfile(const QString& path, Reporter& reporter) {
+std::variant<CheckedProfileFile, Refusal> CheckedProfile(const QString& path, Reporter& reporter) {
     auto contents = ReadProfileFile(path);
     if (auto* error = std::get_if<FileError>(&contents))
         return Refusal{error->text, {}};
-    auto profile = ParseProfile(std::get<QByteArray>(contents));
-    if (auto* refusal = std::get_if<Refusal>(&profile))
+    auto parsed = ParseProfile(std::get<QByteArray>(contents));
+    if (auto* refusal = std::get_if<Refusal>(&parsed))
         return *refusal;
-    std::vector<CheckedBlock> blocks;
-    for (const auto& [block, values] : std::get<Profile>(profile)) {
+    CheckedProfileFile checked{std::get<Profile>(parsed), {}};
+    for (const auto& [block, values] : checked.profile) {
         auto steps = CheckedWrite(block, values, {std::nullopt, true});
         if (auto* refusal = std::get_if<Refusal>(&steps)) {
             reporter.Set("block", BlockName(block));
@@ -282,32 +338,183 @@ std::variant<std::vector<CheckedBlock>, Refusal> CheckedProfile(const QString& p
             return Refusal{refusal->message,
                            refusal->detail.isEmpty() ? where : where + ": " + refusal->detail};
         }
-        blocks.push_back({block, std::get<Steps>(steps)});
+        checked.writes.push_back({block, std::get<Steps>(steps), QStringLiteral("load")});
     }
-    return blocks;
+    return checked;
+}
+
+// The port as part of a file name: "/dev/ttyUSB0" gives "ttyUSB0", "/dev/pts/3" gives "pts_3".
+QString PortTag(const QString& port) {
+    QString tag = port.startsWith(QStringLiteral("/dev/")) ? port.mid(5) : port;
+    static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9._-]"));
+    tag.replace(unsafe, QStringLiteral("_"));
+    while (tag.startsWith('_') || tag.startsWith('.'))
+        tag.remove(0, 1);
+    return tag.isEmpty() ? QStringLiteral("port") : tag;
+}
+
+// Where a load's backup goes: the file asked for, or a new one in the backup folder, named by
+// the time and the port. Checked before the port is opened.
+std::variant<QString, FileError> BackupPath(const Invocation& call, const QString& port) {
+    const auto unwritable = [](const QString& path) {
+        return FileError{
+            QStringLiteral("cannot write the backup file %1; nothing was written to the radio").arg(path)};
+    };
+    if (call.backupFile) {
+        if (!CanSaveTo(*call.backupFile))
+            return unwritable(*call.backupFile);
+        return *call.backupFile;
+    }
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                           QStringLiteral("/pttprog/backups");
+    if (!QDir().mkpath(folder))
+        return FileError{
+            QStringLiteral("cannot make the backup folder %1; nothing was written to the radio").arg(folder)};
+    const QString stem = folder + '/' +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + '-' +
+                         PortTag(port);
+    QString path = stem + QStringLiteral(".json");
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = stem + QStringLiteral("-%1.json").arg(n);
+    if (!CanSaveTo(path))
+        return unwritable(path);
+    return path;
+}
+
+// The reads of what the load overwrites, then the step that saves them; a backup that cannot
+// be saved stops the exchange before the first write.
+class Backup {
+public:
+    Backup(QString path, const Profile& profile, Reporter& reporter)
+        : path_(std::move(path))
+        , blocks_(OverwrittenBlocks(profile))
+        , reporter_(reporter) {}
+
+    std::vector<SessionBlock> Steps() {
+        const QString operation = QStringLiteral("backup");
+        std::vector<SessionBlock> steps = ReadsOf(blocks_, values_, operation);
+        steps.push_back({std::nullopt, [this](Link&, int) { return Save(); }, operation});
+        return steps;
+    }
+
+    const QString& Error() const { return error_; }
+
+private:
+    StepResult Save() {
+        if (const auto error = SaveProfile(path_, ProfileOf(blocks_, values_), reporter_)) {
+            error_ = error->text + QStringLiteral("; nothing was written to the radio");
+            return {StepVerdict::Stop, QStringLiteral("cannot write the backup file %1").arg(path_)};
+        }
+        reporter_.Set("backup", path_);
+        reporter_.Output(QStringLiteral("backup %1\n").arg(path_));
+        return {StepVerdict::Success, {}};
+    }
+
+    QString path_;
+    std::vector<Block> blocks_;
+    std::vector<Values> values_;
+    Reporter& reporter_;
+    QString error_;
+};
+
+// A command on a profile file: the profile checked as a load checks it, then the target.
+struct ProfileCommand {
+    CheckedProfileFile checked;
+    Target target;
+};
+std::variant<ProfileCommand, Refusal> CheckedProfileCommand(const Invocation& call, bool write,
+                                                            Reporter& reporter) {
+    reporter.Set("file", call.file);
+    auto checked = CheckedProfile(call.file, reporter);
+    if (auto* refusal = std::get_if<Refusal>(&checked))
+        return *refusal;
+    auto target = CheckedTarget(call, Block::Main, write);
+    if (auto* refusal = std::get_if<Refusal>(&target))
+        return *refusal;
+    return ProfileCommand{std::get<CheckedProfileFile>(checked), std::get<Target>(target)};
 }
 
 int RunLoad(const Invocation& call, Reporter& reporter) {
-    reporter.Set("file", call.file);
-    auto blocks = CheckedProfile(call.file, reporter);
-    if (auto* refusal = std::get_if<Refusal>(&blocks))
+    auto command = CheckedProfileCommand(call, true, reporter);
+    if (auto* refusal = std::get_if<Refusal>(&command))
         return Refused(reporter, *refusal);
-    auto target = CheckedTarget(call, Block::Main, true);
-    if (auto* refusal = std::get_if<Refusal>(&target))
-        return Refused(reporter, *refusal);
-    const auto& [port, login] = std::get<Target>(target);
-    Session session(call, port, reporter);
-    for (const auto& [block, steps] : std::get<std::vector<CheckedBlock>>(blocks)) {
-        session.AtBlock(QStringLiteral("load"), block);
-        QString message;
-        const ExchangeOutcome outcome = session.Exchange(login, steps, message);
-        const bool ok = outcome == ExchangeOutcome::Succeeded;
-        reporter.BlockMessage(block, message, ok);
-        if (!ok)
-            return StoppedAt(reporter, block, QStringLiteral("load stopped at block %1"), outcome, message,
-                             port);
+    const auto& [port, login] = std::get<ProfileCommand>(command).target;
+    const auto& [profile, writes] = std::get<ProfileCommand>(command).checked;
+    std::optional<Backup> backup;
+    if (call.backup) {
+        auto path = BackupPath(call, port);
+        if (const auto* error = std::get_if<FileError>(&path)) {
+            reporter.Message(error->text, false);
+            return reporter.Finish(kExitFileNotWritten);
+        }
+        backup.emplace(std::get<QString>(path), profile, reporter);
     }
-    return reporter.Finish(kExitSuccess);
+    Session session(call, port, reporter);
+    std::vector<SessionBlock> blocks = backup ? backup->Steps() : std::vector<SessionBlock>{};
+    const size_t firstWrite = blocks.size();
+    blocks.insert(blocks.end(), writes.begin(), writes.end());
+    const ExchangeEnd end = session.Exchange(login, blocks, [&](size_t index, const QString& message) {
+        if (index >= firstWrite)
+            reporter.BlockMessage(*blocks[index].block, message, true);
+    });
+    if (end.outcome == ExchangeOutcome::Succeeded)
+        return reporter.Finish(kExitSuccess);
+    const std::optional<Block> at = blocks[end.at].block;
+    if (end.at >= firstWrite) {
+        reporter.BlockMessage(*at, end.message, false);
+        return StoppedAt(reporter, *at, QStringLiteral("load stopped at block %1"), end.outcome, end.message,
+                         port);
+    }
+    reporter.Message(end.message, false);
+    if (backup && !backup->Error().isEmpty()) {
+        reporter.Detail(backup->Error());
+        return reporter.Finish(kExitFileNotWritten);
+    }
+    return StoppedAt(reporter, at.value_or(Block::Main),
+                     QStringLiteral("the backup stopped at block %1; nothing was written to the radio"),
+                     end.outcome, end.message, port);
+}
+
+QString ShownValue(const QJsonValue& value) {
+    return value.isString() ? '"' + value.toString() + '"' : QStringLiteral("(unknown)");
+}
+
+int RunVerify(const Invocation& call, Reporter& reporter) {
+    auto command = CheckedProfileCommand(call, false, reporter);
+    if (auto* refusal = std::get_if<Refusal>(&command))
+        return Refused(reporter, *refusal);
+    const auto& [port, login] = std::get<ProfileCommand>(command).target;
+    const Profile& profile = std::get<ProfileCommand>(command).checked.profile;
+    std::vector<Block> blocks;
+    for (const ProfileBlock& block : profile)
+        blocks.push_back(block.block);
+    Session session(call, port, reporter);
+    std::vector<Values> held;
+    const ExchangeEnd end = session.Exchange(login, ReadsOf(blocks, held, QStringLiteral("verify")));
+    if (end.outcome != ExchangeOutcome::Succeeded) {
+        reporter.Message(end.message, false);
+        return StoppedAt(reporter, blocks[end.at], QStringLiteral("verify stopped at block %1"), end.outcome,
+                         end.message, port);
+    }
+    QJsonArray differences;
+    for (size_t i = 0; i < profile.size(); ++i)
+        for (const Difference& difference : Differences(profile[i], held[i])) {
+            differences.append(QJsonObject{{"block", BlockName(difference.block)},
+                                           {"field", difference.field},
+                                           {"profile", difference.profile},
+                                           {"radio", difference.radio}});
+            reporter.Output(QStringLiteral("%1.%2: profile %3, radio %4\n")
+                                .arg(BlockName(difference.block), difference.field,
+                                     ShownValue(difference.profile), ShownValue(difference.radio)));
+        }
+    reporter.Set("differences", differences);
+    if (differences.isEmpty()) {
+        reporter.Message(QStringLiteral("the radio holds the profile"), true);
+        return reporter.Finish(kExitSuccess);
+    }
+    reporter.Message(
+        QStringLiteral("the radio differs from the profile in %1 field(s)").arg(differences.size()), false);
+    return reporter.Finish(kExitDiffers);
 }
 
 } // namespace
@@ -344,6 +551,8 @@ int Run(const Invocation& call, Reporter& reporter) {
         return RunSave(call, reporter);
     case Command::Load:
         return RunLoad(call, reporter);
+    case Command::Verify:
+        return RunVerify(call, reporter);
     case Command::Station:
         return RunStation(call, reporter);
     }

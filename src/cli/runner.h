@@ -16,6 +16,7 @@ enum ExitStatus : int {
     kExitNoAnswer = 4,
     kExitBlockFailed = 5,
     kExitPortUnavailable = 6,
+    kExitDiffers = 7,
     kExitStationFailures = 8, // station: at least one radio failed
 };
 

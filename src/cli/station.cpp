@@ -43,6 +43,8 @@ QString ExitMeaning(int exitCode) {
         return QStringLiteral("a block could not be written or read");
     case kExitPortUnavailable:
         return QStringLiteral("the port could not be used");
+    case kExitDiffers:
+        return QStringLiteral("the radio does not hold the profile");
     default:
         return exitCode < 0 ? QStringLiteral("the step ended abnormally")
                             : QStringLiteral("exit status %1").arg(exitCode);
@@ -89,6 +91,12 @@ QString RadioLine(const QJsonObject& record) {
     const QString message = record.value("message").toString();
     if (!message.isEmpty())
         failure += QStringLiteral(": ") + message;
+    QStringList fields;
+    for (const QJsonValue& difference : record.value("differences").toArray())
+        fields << difference.toObject().value("block").toString() + '.' +
+                      difference.toObject().value("field").toString();
+    if (!fields.isEmpty())
+        failure += QStringLiteral(" [%1]").arg(fields.join(QStringLiteral(", ")));
     failure += QStringLiteral(" (exit %1: %2)")
                    .arg(record.value("exitCode").toInt())
                    .arg(record.value("meaning").toString());
@@ -252,12 +260,21 @@ void PortLine::PollDone(int exitCode, const QJsonObject& answer) {
     version_ = answer.value("version").toString().trimmed();
     radioStarted_ = QDateTime::currentDateTime();
     load_ = {};
-    Start(Running::Load, {QStringLiteral("load"), setup_.profileCopy});
+    QStringList load{QStringLiteral("load"), setup_.profileCopy};
+    if (!setup_.backup)
+        load << QStringLiteral("--no-backup");
+    Start(Running::Load, load);
 }
 
 void PortLine::LoadDone(int exitCode, const QJsonObject& answer) {
     load_ = answer;
-    Report(exitCode, answer, QStringLiteral("load"));
+    if (exitCode != kExitSuccess) {
+        Report(exitCode, answer, QStringLiteral("load"));
+        return;
+    }
+    // The load read every block back already; the verify is a second look, in a login of its
+    // own, at what the radio holds once the load has ended.
+    Start(Running::Verify, {QStringLiteral("verify"), setup_.profileCopy});
 }
 
 void PortLine::VerifyDone(int exitCode, const QJsonObject& answer) {
@@ -284,7 +301,7 @@ void PortLine::Report(int exitCode, const QJsonObject& answer, const QString& st
     if (!ok) {
         record.insert("step", step);
         record.insert("meaning", ExitMeaning(exitCode));
-        for (const char* key : {"block", "message", "detail"})
+        for (const char* key : {"block", "message", "detail", "differences"})
             if (answer.contains(key))
                 record.insert(key, answer.value(key));
     }
@@ -457,7 +474,8 @@ int RunStation(const Invocation& call, Reporter& reporter) {
     setup.profileCopy = copy;
     setup.profileSha256 =
         QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-    setup.childOptions = {QStringLiteral("--dealer"), call.dealer, QStringLiteral("--json")};
+    setup.childOptions = {QStringLiteral("--dealer"), call.dealer, QStringLiteral("--interval"),
+                          QString::number(call.intervalMs), QStringLiteral("--json")};
     setup.backup = call.backup;
     setup.json = call.json;
 

@@ -89,7 +89,35 @@ AttemptResult LineGone() {
     return {AttemptEnd::Done, ExchangeOutcome::PortMissing, msg::kPortMissing};
 }
 
-AttemptResult RunAttempt(Link& link, const ExchangeJob& job, int attempt, bool& loggedIn) {
+// What carries over from one attempt to the next.
+struct ExchangeState {
+    bool loggedIn = false; // the radio took a login in some attempt
+    size_t nextBlock = 0;  // the first block not yet done
+};
+
+// The blocks from the first one not yet done; the last one's message on success.
+AttemptResult RunBlocks(Link& link, const ExchangeJob& job, int attempt, ExchangeState& state) {
+    const bool last = attempt == kAttempts - 1;
+    QString message;
+    for (; state.nextBlock < job.blocks.size(); ++state.nextBlock) {
+        if (job.atBlockStart)
+            job.atBlockStart(state.nextBlock);
+        const StepResult step = job.blocks[state.nextBlock](link, attempt);
+        if (step.verdict != StepVerdict::Success) {
+            if (link.LineLost())
+                return LineGone();
+            if (step.verdict == StepVerdict::Stop || last)
+                return {AttemptEnd::Done, ExchangeOutcome::Failed, step.message};
+            return {AttemptEnd::NextAttempt, ExchangeOutcome::Failed, {}};
+        }
+        if (job.atBlockDone)
+            job.atBlockDone(state.nextBlock, step.message);
+        message = step.message;
+    }
+    return {AttemptEnd::Done, ExchangeOutcome::Succeeded, message};
+}
+
+AttemptResult RunAttempt(Link& link, const ExchangeJob& job, int attempt, ExchangeState& state) {
     const bool last = attempt == kAttempts - 1;
     link.ClearLineLost();
     link.Comm1.OpenPort();
@@ -106,20 +134,11 @@ AttemptResult RunAttempt(Link& link, const ExchangeJob& job, int attempt, bool& 
         if (!last)
             return {AttemptEnd::NextAttempt, ExchangeOutcome::NoAnswer, {}};
         // The radio was there in an earlier attempt: the block failed, not the line.
-        return {AttemptEnd::Done, loggedIn ? ExchangeOutcome::Failed : ExchangeOutcome::NoAnswer,
+        return {AttemptEnd::Done, state.loggedIn ? ExchangeOutcome::Failed : ExchangeOutcome::NoAnswer,
                 msg::kNoAnswer};
     }
-    loggedIn = true;
-    const StepResult step = job.steps(link, attempt);
-    if (step.verdict == StepVerdict::Success)
-        return {AttemptEnd::Done, ExchangeOutcome::Succeeded, step.message};
-    if (link.LineLost())
-        return LineGone();
-    if (step.verdict == StepVerdict::Stop)
-        return {AttemptEnd::Done, ExchangeOutcome::Failed, step.message};
-    if (last)
-        return {AttemptEnd::Done, ExchangeOutcome::Failed, step.message};
-    return {AttemptEnd::NextAttempt, ExchangeOutcome::Failed, {}};
+    state.loggedIn = true;
+    return RunBlocks(link, job, attempt, state);
 }
 
 ExchangeOutcome OpenFailureOutcome(const ECommsError& error) {
@@ -173,14 +192,14 @@ ExchangeOutcome RunExchange(Link& link, const ExchangeJob& job, const Notify& no
     link.ClearReceived();
     link.Comm1.SetCommName(PortNameFor(job.portText));
     ExchangeOutcome outcome = ExchangeOutcome::NoAnswer;
-    bool loggedIn = false;
+    ExchangeState state;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         AttemptResult result;
         try {
             link.Comm1.SetBaudRate(AttemptBaudRate(attempt));
             if (job.atAttemptStart)
                 job.atAttemptStart(attempt);
-            result = RunAttempt(link, job, attempt, loggedIn);
+            result = RunAttempt(link, job, attempt, state);
         } catch (const ECommsError& error) {
             outcome = OpenFailureOutcome(error);
             show(PortFailureMessage(outcome));

@@ -1,7 +1,7 @@
 #pragma once
 // The programming exchange: port naming, six attempts over three baud rates, echo-off, login,
-// and the caller's command steps on the logged-in port. One routine serves every window and
-// the command line.
+// and the caller's command steps on the logged-in port, block after block. One routine serves
+// every window and the command line.
 
 #include "protocol/link.h"
 
@@ -9,6 +9,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace pttprog {
 
@@ -43,11 +44,19 @@ enum class ExchangeOutcome {
 // The message a window shows when the port could not be used.
 QString PortFailureMessage(ExchangeOutcome outcome);
 
+// One block's command steps on the logged-in port.
+using BlockSteps = std::function<StepResult(Link&, int attempt)>;
+
 struct ExchangeJob {
     QString portText;
-    QByteArray password;                                 // login password bytes
-    std::function<void(int attempt)> atAttemptStart;     // right after the baud rate is set
-    std::function<StepResult(Link&, int attempt)> steps; // on the logged-in port
+    QByteArray password;                             // login password bytes
+    std::function<void(int attempt)> atAttemptStart; // right after the baud rate is set
+    // Run in order after one login. A block whose steps ask to retry starts the next attempt,
+    // and the blocks before it, already done, are not run again; a block that stops ends the
+    // exchange. The message of the last block is the exchange's.
+    std::vector<BlockSteps> blocks;
+    std::function<void(size_t block)> atBlockStart;                        // before each run of a block
+    std::function<void(size_t block, const QString& message)> atBlockDone; // once it succeeded
 };
 
 using Notify = std::function<void(const QString& message)>;

@@ -123,6 +123,11 @@ struct Parser {
                  o.ignoreWrites = parseRange(v);
                  return o.ignoreWrites.has_value();
              }},
+            {"--ignore-writes-once",
+             [](Options& o, std::string_view v) {
+                 o.ignoreWritesOnce = parseRange(v);
+                 return o.ignoreWritesOnce.has_value();
+             }},
             {"--hangup-after",
              [](Options& o, std::string_view v) {
                  o.hangupAfter = parseNumber<uint64_t>(v);
@@ -219,6 +224,8 @@ Faults:
   --ok-login            answer every login with "OK"
   --nak-writes          answer writes with 0x15 and store nothing
   --ignore-writes A-B   acknowledge writes but do not store bytes at hex addresses A to B
+  --ignore-writes-once A-B
+                        the same for the first write that reaches A to B; later ones are stored
   --split               send each reply in three pieces 120 ms apart (two when three would
                         take over 400 ms)
   --extra-byte          send one stray byte (0x00) after each read or write reply

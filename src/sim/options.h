@@ -26,13 +26,14 @@ struct Options {
     bool absent = false;                          // starts unplugged: the line is there, the radio not
 
     // Faults.
-    bool silent = false;                      // never answers
-    bool okLogin = false;                     // answers every login with "OK"
-    bool nakWrites = false;                   // answers writes with 0x15 and stores nothing
-    std::optional<AddressRange> ignoreWrites; // acknowledged, but these bytes are not stored
-    bool split = false;                       // each reply in three deliveries (two if long), 120 ms apart
-    bool extraByte = false;                   // one stray byte after each read or write reply
-    std::optional<uint64_t> hangupAfter;      // drops the line once this many bytes were received
+    bool silent = false;                          // never answers
+    bool okLogin = false;                         // answers every login with "OK"
+    bool nakWrites = false;                       // answers writes with 0x15 and stores nothing
+    std::optional<AddressRange> ignoreWrites;     // acknowledged, but these bytes are not stored
+    std::optional<AddressRange> ignoreWritesOnce; // as ignoreWrites, for the first write there only
+    bool split = false;                  // each reply in three deliveries (two if long), 120 ms apart
+    bool extraByte = false;              // one stray byte after each read or write reply
+    std::optional<uint64_t> hangupAfter; // drops the line once this many bytes were received
 };
 
 // The outcome of reading a command line: options to run with, or help to show, or an error.

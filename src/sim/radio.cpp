@@ -17,6 +17,7 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace pttprog::sim {
 
@@ -387,11 +388,22 @@ private:
         if (options_.nakWrites)
             return {kNak};
         try {
-            memory_.write(command.address(), command.payload(), options_.ignoreWrites);
+            memory_.write(command.address(), command.payload(), unstoredRange(command));
         } catch (const std::exception& error) {
             std::fprintf(stderr, "pttprog-sim: %s\n", error.what());
         }
         return {kAck};
+    }
+
+    // The range this write leaves unstored; a once-only fault is used up by the write it hits.
+    std::optional<AddressRange> unstoredRange(const Command& command) {
+        if (options_.ignoreWrites || !onceUnstored_)
+            return options_.ignoreWrites;
+        const uint32_t first = command.address();
+        const uint32_t last = first + static_cast<uint32_t>(command.payload().size()) - 1;
+        if (command.payload().empty() || last < onceUnstored_->first || first > onceUnstored_->last)
+            return std::nullopt;
+        return std::exchange(onceUnstored_, std::nullopt);
     }
 
     // Called with the mutex held.
@@ -464,6 +476,7 @@ private:
     }
 
     const Options options_;
+    std::optional<AddressRange> onceUnstored_ = options_.ignoreWritesOnce;
     const Clock::time_point start_ = Clock::now();
     platform::PseudoTerminal pty_;
     platform::UniqueFd wake_;

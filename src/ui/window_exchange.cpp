@@ -131,7 +131,7 @@ std::optional<ExchangeOutcome> RunWindowExchange(QWidget* window, const WindowJo
     exchange.password = *password;
     const ExchangeTraceRecorder trace(Form1->link(), Form1->traceFiles());
     exchange.atAttemptStart = trace.Attempts(job.atAttemptStart);
-    exchange.steps = [&job](Link& link, int) { return job.steps(link); };
+    exchange.blocks = {[&job](Link& link, int) { return job.steps(link); }};
     QStringList messages;
     std::optional<ExchangeOutcome> outcome;
     {

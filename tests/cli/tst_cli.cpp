@@ -10,12 +10,15 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -86,6 +89,17 @@ public:
         Frames heard;
         const QDeadlineTimer deadline(10'000);
         while (heard.size() < count && !deadline.hasExpired()) {
+            process_.waitForReadyRead(50);
+            heard += TakeHeard();
+        }
+        return heard;
+    }
+
+    // Frames heard until the given one has arrived or the deadline passed.
+    Frames WaitHeardUntil(const QByteArray& last) {
+        Frames heard;
+        const QDeadlineTimer deadline(10'000);
+        while (!heard.contains(last) && !deadline.hasExpired()) {
             process_.waitForReadyRead(50);
             heard += TakeHeard();
         }
@@ -186,6 +200,35 @@ QByteArray Profile(const QJsonObject& blocks) {
         .toJson();
 }
 
+// Every block, with every value as a save writes it.
+QJsonObject FullProfile(const QString& url = QStringLiteral("http://ptt.example.com/first")) {
+    return {
+        {"main",
+         QJsonObject{{"ip", "10.20.30.40"}, {"account", "acct"}, {"password", "pw"}, {"phone", "on"}}},
+        {"apn", QJsonObject{{"name", "cmnet"}, {"password", QStringLiteral("密码")}}},
+        {"url", QJsonObject{{"url", url}}},
+        {"boot", QJsonObject{{"line1", QStringLiteral("欢迎")}, {"line2", "PTT"}}},
+        {"gps", QJsonObject{{"mode", "poc"}}},
+        {"dealer", QJsonObject{{"password", "470258"}}},
+    };
+}
+
+qsizetype LoginsIn(const Frames& frames) {
+    return std::count(frames.begin(), frames.end(), LoginFrame("470258"));
+}
+
+bool IsWrite(const QByteArray& frame) {
+    return frame.startsWith('W');
+}
+
+// Every frame the radio heard so far: a version query sent now closes the log.
+Frames AllHeard(SimulatedRadio& radio) {
+    RunCli({"--port", radio.path(), "version"});
+    Frames heard = radio.WaitHeardUntil(kVersionQuery);
+    heard.removeLast();
+    return heard;
+}
+
 } // namespace
 
 class TestCli : public QObject {
@@ -200,6 +243,8 @@ private:
 private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
+        // Backups made by loads stay in the test's own folder (the processes inherit it).
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir_.filePath("data")));
         idleRadio_ = std::make_unique<SimulatedRadio>();
         QVERIFY(!idleRadio_->path().isEmpty());
     }
@@ -455,7 +500,7 @@ private slots:
         QCOMPARE(save.exitCode, 0);
         QVERIFY2(save.err.contains("left out block main"), save.err.constData());
         QCOMPARE(ProfileBlocks(saved).keys(), (QStringList{"apn", "dealer"}));
-        const CliRun load = RunCli({"--port", other.path(), "load", saved});
+        const CliRun load = RunCli({"--port", other.path(), "load", "--no-backup", saved});
         QCOMPARE(load.exitCode, 0);
         QCOMPARE(QString::fromUtf8(load.out), QStringLiteral("apn: 写入成功!\ndealer: 修改成功!\n"));
     }
@@ -491,6 +536,7 @@ private slots:
             RunCliWithBytes({"--port", radio.path(), "--json", "write", "url", "http://a\\0377"});
         QCOMPARE(text.exitCode, 2);
         QCOMPARE(text.message(), msg::kUnencodable);
+        ::unlink(name.constData()); // the temporary folder's own clean-up cannot name it
     }
 
     // A name with a slash is a path from the working directory, never a name under /dev.
@@ -607,6 +653,14 @@ private slots:
         row("profile that is a pipe", {"load", File("fifo")}, "not a regular file");
         row("profile that is a directory", {"load", dir_.path()}, "not a regular file");
         row("profile over 1 MiB", {"load", File("huge.json")}, "more than any profile");
+        row("backup and no backup", {"load", "--backup", File("b.json"), "--no-backup", File("huge.json")},
+            "exclude each other");
+        row("backup option on save", {"save", "--no-backup", File("b.json")}, "Unknown option");
+        row("verify without a file", {"verify"}, "give one profile file");
+        row("interval below 5 ms", {"--interval", "4", "read", "main"}, "--interval");
+        row("interval above 1000 ms", {"--interval", "1001", "read", "main"}, "--interval");
+        row("interval not a number", {"--interval", "20ms", "read", "main"}, "--interval");
+        row("interval with a newline", {"read", "main", "--interval", "20\n"}, "--interval");
     }
     void refusedBeforeSending() {
         QFETCH(QStringList, arguments);
@@ -703,11 +757,203 @@ private slots:
         QCOMPARE(refused.message(), msg::kPortBusy);
     }
 
+    // A full load (with its backup), a save and a verify each log in once.
+    void batchCommandsLogInOnce_data() {
+        QTest::addColumn<QStringList>("command");
+        QTest::addColumn<int>("exitCode");
+        WriteFile(File("full.json"), Profile(FullProfile()));
+        QTest::newRow("load") << QStringList{"load", File("full.json")} << 0;
+        QTest::newRow("save") << QStringList{"save", File("saved-full.json")} << 0;
+        QTest::newRow("verify, erased radio") << QStringList{"verify", File("full.json")} << 7;
+    }
+    void batchCommandsLogInOnce() {
+        QFETCH(QStringList, command);
+        QFETCH(int, exitCode);
+        SimulatedRadio radio;
+        const CliRun run = RunCli(QStringList{"--port", radio.path()} + command);
+        QCOMPARE(run.exitCode, exitCode);
+        const Frames heard = AllHeard(radio);
+        QCOMPARE(heard.mid(0, LoggedIn().size()), LoggedIn());
+        QCOMPARE(LoginsIn(heard), 1);
+    }
+
+    // The URL, third block, is stored only at its second write: its read-back fails, the next
+    // attempt (57600 baud) starts at the URL, nothing before it is read or written again, and
+    // the radio ends up holding the whole profile.
+    void retryResumesAtTheFailingBlock() {
+        const QJsonObject blocks = FullProfile();
+        WriteFile(File("resume.json"), Profile(blocks));
+        SimulatedRadio radio({"--baud", "4800,57600", "--ignore-writes-once", "0110-014F"});
+        const CliRun run = RunCli({"--port", radio.path(), "--trace", "load", File("resume.json")});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.err.contains("attempt 2 at 57600 baud"), run.err.constData());
+        QVERIFY2(!run.err.contains("attempt 3"), run.err.constData());
+        QCOMPARE(run.out.count("backup "), 1);
+        const Frames heard = AllHeard(radio);
+        QCOMPARE(LoginsIn(heard), 2);
+        const QByteArray urlWrite = ShortText(0x0110, blocks["url"].toObject()["url"].toString());
+        QCOMPARE(heard.value(heard.lastIndexOf(LoginFrame("470258")) + 1), urlWrite);
+        QCOMPARE(heard.count(urlWrite), 2);
+        for (const QByteArray& frame : heard)
+            if (IsWrite(frame) && frame != urlWrite)
+                QCOMPARE(heard.count(frame), 1);
+        QCOMPARE(RunCli({"--port", radio.path(), "verify", File("resume.json")}).exitCode, 0);
+    }
+
+    // The backup holds what the load overwrote, the boot lines included when the new profile's
+    // GPS server takes their memory, and loading it puts those values back.
+    void backupRestoresTheOldValues() {
+        SimulatedRadio radio;
+        const QJsonObject old = FullProfile();
+        WriteFile(File("old.json"), Profile(old));
+        QCOMPARE(RunCli({"--port", radio.path(), "load", "--no-backup", File("old.json")}).exitCode, 0);
+        QJsonObject fresh = FullProfile("http://ptt.example.com/new");
+        fresh.remove("boot");
+        fresh["main"] = QJsonObject{{"ip", "192.168.0.1"}, {"password", "other"}};
+        fresh["gps"] = QJsonObject{{"mode", "server"},
+                                   {"address", "gps.example.com"},
+                                   {"serverPort", "5001"},
+                                   {"phone", "13800138000"},
+                                   {"terminalId", "T-7"}};
+        WriteFile(File("new.json"), Profile(fresh));
+
+        const QString backup = File("backup.json");
+        const CliRun load =
+            RunCli({"--port", radio.path(), "--json", "load", "--backup", backup, File("new.json")});
+        QCOMPARE(load.exitCode, 0);
+        QCOMPARE(load.json().value("backup").toString(), backup);
+        QCOMPARE(ProfileBlocks(backup), old);
+        QCOMPARE(RunCli({"--port", radio.path(), "verify", File("new.json")}).exitCode, 0);
+
+        // By default the backup is a new file in the data folder, named by time and port.
+        const CliRun again = RunCli({"--port", radio.path(), "load", File("new.json")});
+        QCOMPARE(again.exitCode, 0);
+        const QString path = QString::fromUtf8(again.out.split('\n').value(0)).section(' ', 1);
+        QCOMPARE(QFileInfo(path).path(), dir_.filePath("data/pttprog/backups"));
+        const QString tag = radio.path().mid(5).replace('/', '_');
+        QVERIFY2(
+            QRegularExpression(QRegularExpression::anchoredPattern("[0-9]{8}-[0-9]{6}-" + tag + "\\.json"))
+                .match(QFileInfo(path).fileName())
+                .hasMatch(),
+            qPrintable(path));
+        QCOMPARE(ProfileBlocks(path).value("url").toObject().value("url"), "http://ptt.example.com/new");
+
+        QCOMPARE(RunCli({"--port", radio.path(), "load", "--no-backup", backup}).exitCode, 0);
+        QCOMPARE(RunCli({"--port", radio.path(), "verify", File("old.json")}).exitCode, 0);
+    }
+
+    // A backup that cannot be saved, found before the port opens or only when saving it (a full
+    // disk, here the file size limit), ends the load before anything is written.
+    void unwritableBackupWritesNothing_data() {
+        QTest::addColumn<QString>("backup");
+        QTest::addColumn<bool>("fullDisk");
+        QTest::newRow("missing folder") << File("no-such-folder/backup.json") << false;
+        QTest::newRow("full disk") << File("full-disk-backup.json") << true;
+    }
+    void unwritableBackupWritesNothing() {
+        QFETCH(QString, backup);
+        QFETCH(bool, fullDisk);
+        WriteFile(File("untouched.json"), Profile(FullProfile()));
+        QTemporaryDir dir;
+        const QString image = dir.filePath("memory.bin");
+        SimulatedRadio radio({"--memory", image});
+        const QByteArray before = ReadAll(image);
+        QCOMPARE(before.size(), 0x200);
+        const CliRun run =
+            RunCli({"--port", radio.path(), "--json", "load", "--backup", backup, File("untouched.json")},
+                   {{}, kCli, fullDisk ? std::function<void()>(LimitFileSize) : std::function<void()>()});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.message().contains("backup"), run.out.constData());
+        const Frames heard = AllHeard(radio);
+        QVERIFY(std::none_of(heard.begin(), heard.end(), IsWrite));
+        QCOMPARE(ReadAll(image), before);
+        QVERIFY(!QFile::exists(backup));
+    }
+
+    void verifyFindsOneChangedField() {
+        SimulatedRadio radio;
+        WriteFile(File("verify.json"), Profile(FullProfile()));
+        QCOMPARE(RunCli({"--port", radio.path(), "load", "--no-backup", File("verify.json")}).exitCode, 0);
+        QCOMPARE(RunCli({"--port", radio.path(), "verify", File("verify.json")}).exitCode, 0);
+        QCOMPARE(RunCli({"--port", radio.path(), "write", "apn", "--name", "cmwap", "--password",
+                         QStringLiteral("密码")})
+                     .exitCode,
+                 0);
+        const CliRun text = RunCli({"--port", radio.path(), "verify", File("verify.json")});
+        QCOMPARE(text.exitCode, 7);
+        QCOMPARE(QString::fromUtf8(text.out), "apn.name: profile \"cmnet\", radio \"cmwap\"\n");
+        const CliRun json = RunCli({"--port", radio.path(), "--json", "verify", File("verify.json")});
+        QCOMPARE(json.exitCode, 7);
+        QCOMPARE(json.json().value("differences").toArray(),
+                 (QJsonArray{QJsonObject{
+                     {"block", "apn"}, {"field", "name"}, {"profile", "cmnet"}, {"radio", "cmwap"}}}));
+    }
+
+    // The short receive interval changes when replies are handed over, never what is sent.
+    void shortIntervalSendsTheSameBytes_data() {
+        QTest::addColumn<QStringList>("command");
+        WriteFile(File("same-bytes.json"), Profile(FullProfile()));
+        QTest::newRow("version") << QStringList{"version"};
+        QTest::newRow("read") << QStringList{"read", "gps"};
+        QTest::newRow("write") << QStringList{"write", "main", "--ip", "1.2.3.4", "--password", "p"};
+        QTest::newRow("save") << QStringList{"save", File("same-bytes-saved.json")};
+        QTest::newRow("load") << QStringList{"load", "--no-backup", File("same-bytes.json")};
+        QTest::newRow("verify") << QStringList{"verify", File("same-bytes.json")};
+    }
+    void shortIntervalSendsTheSameBytes() {
+        QFETCH(QStringList, command);
+        QList<Frames> heard;
+        for (const char* interval : {"100", "20"}) {
+            SimulatedRadio radio;
+            RunCli(QStringList{"--port", radio.path(), "--interval", interval} + command);
+            heard.append(AllHeard(radio));
+        }
+        QVERIFY(!heard[0].isEmpty());
+        QCOMPARE(heard[1], heard[0]);
+    }
+
+    // The radio's reply in pieces 120 ms apart (three at 4800 baud, two at 2400, where three
+    // would take too long): the transaction joins them by their length, at the first attempt
+    // the radio hears.
+    void splitReplyIsJoined_data() {
+        QTest::addColumn<QString>("baud");
+        QTest::addColumn<QString>("attempt");
+        QTest::addColumn<int>("pieces");
+        QTest::newRow("4800") << "4800"
+                              << "attempt 1 " << 3;
+        QTest::newRow("2400") << "2400"
+                              << "attempt 3 " << 2;
+    }
+    void splitReplyIsJoined() {
+        QFETCH(QString, baud);
+        QFETCH(QString, attempt);
+        QFETCH(int, pieces);
+        SimulatedRadio radio({"--baud", baud, "--split"});
+        const CliRun run = RunCli({"--port", radio.path(), "--trace", "read", "url"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(QString::fromUtf8(run.out).section('\n', 0, 0), msg::kReadOk);
+        const QByteArray lastAttempt = run.err.mid(run.err.lastIndexOf("attempt "));
+        QVERIFY2(lastAttempt.startsWith(attempt.toUtf8()), run.err.constData());
+        // The login's answer, then the read's reply in its pieces.
+        QCOMPARE(lastAttempt.count(" < "), 1 + pieces);
+    }
+
+    // A radio with its echo on echoes the echo-off command; the echo now arrives within the
+    // wait after it, before the receive strings are emptied for the login.
+    void echoingRadioLogsInAtOnce() {
+        SimulatedRadio radio({"--echo"});
+        const CliRun run = RunCli({"--port", radio.path(), "--trace", "read", "main"});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(!run.err.contains("attempt 2"), run.err.constData());
+        QCOMPARE(LoginsIn(AllHeard(radio)), 1);
+    }
+
     void interruptedLoadNamesItsBlock() {
         WriteFile(File("interrupted.json"), Profile({{"url", QJsonObject{{"url", "http://u"}}}}));
         SimulatedRadio radio({"--silent"});
         QProcess cli;
-        cli.start(kCli, {"--port", radio.path(), "--trace", "--json", "load", File("interrupted.json")});
+        cli.start(kCli, {"--port", radio.path(), "--trace", "--json", "load", "--no-backup",
+                         File("interrupted.json")});
         QByteArray err;
         QTRY_VERIFY_WITH_TIMEOUT(HasSent(cli, err), 10'000);
         ::kill(static_cast<pid_t>(cli.processId()), SIGINT);

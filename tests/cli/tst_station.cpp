@@ -243,8 +243,14 @@ private slots:
             QCOMPARE(record.value("exitCode").toInt(), 0);
             QCOMPARE(record.value("blocksWritten").toArray(), kBlocksWritten);
             QVERIFY(QDateTime::fromString(record.value("time").toString(), Qt::ISODate).isValid());
+            // What the radio held before: a backup of its own for each radio.
+            QVERIFY(QFile::exists(record.value("backup").toString()));
         }
         QCOMPARE(records.first().value("time"), station.Events("radio").first().value("time"));
+        QCOMPARE(QSet<QJsonValue>({records[0].value("backup"), records[1].value("backup"),
+                                   records[2].value("backup")})
+                     .size(),
+                 3);
         // The last radio came erased from the box, and holds the profile now.
         QCOMPARE(SavedBlocks(cable.path(), File("third.json")), kProfileBlocks);
     }
@@ -282,7 +288,7 @@ private slots:
     void twoPortsAtOnce() {
         Cable good;
         Cable failing({"--nak-writes"});
-        StationRun station({profile_, "--json", "--port", good.path(), "--port", failing.path()});
+        StationRun station({profile_, "--json", "--port", good.path(), "--port", failing.path(), "--no-backup"});
         const auto onPort = [&station](const QString& port) {
             QList<QJsonObject> records;
             for (const QJsonObject& record : station.Events("radio"))
@@ -296,6 +302,7 @@ private slots:
         CheckRecord(onPort(failing.path()).first(), failing.path(), false);
         QCOMPARE(onPort(failing.path()).first().value("exitCode").toInt(), 5);
         QCOMPARE(onPort(failing.path()).first().value("block").toString(), QStringLiteral("main"));
+        QVERIFY(onPort(good.path()).first().value("backup").isNull());
 
         good.Unplug();
         QTRY_VERIFY_WITH_TIMEOUT(!station.Events("waiting").isEmpty() &&

@@ -25,11 +25,11 @@ ExchangeJob ReadMainJob(const QString& port, Run& run, const QByteArray& passwor
     job.portText = port;
     job.password = password;
     job.atAttemptStart = [&run](int attempt) { run.attemptsStarted.append(attempt); };
-    job.steps = [&run](Link& link, int attempt) {
+    job.blocks = {[&run](Link& link, int attempt) {
         run.stepAttempts.append(attempt);
         return radio::ReadMainSteps(
             link, [](const radio::MainValues&) {}, [](int) {});
-    };
+    }};
     return job;
 }
 
@@ -213,11 +213,11 @@ private slots:
         Link link;
         Run run;
         ExchangeJob job = ReadMainJob(Path(radio), run);
-        job.steps = [&run](Link& l, int attempt) -> StepResult {
+        job.blocks = {[&run](Link& l, int attempt) -> StepResult {
             run.stepAttempts.append(attempt);
             Q_UNUSED(l);
             throw ECommsError("This serial port already opened");
-        };
+        }};
         bool openAtMessage = true;
         run.outcome = RunExchange(link, job, [&](const QString& m) {
             openAtMessage = link.Comm1.IsOpen();
@@ -255,7 +255,7 @@ private slots:
         ExchangeJob job;
         job.portText = Path(radio);
         job.password = "470258";
-        job.steps = [&](Link& l, int) {
+        job.blocks = {[&](Link& l, int) {
             l.ClearReceived();
             l.Send(ReadFrame(0x0010, 0x40));
             while (l.RxHex.size() < 20)
@@ -270,7 +270,7 @@ private slots:
             untouched = l.Comm1.IsOpen() && l.Comm1.CommName() == commName && l.Comm1.BaudRate() == baud;
             return radio::ReadMainSteps(
                 l, [](const radio::MainValues&) {}, [](int) {});
-        };
+        }};
         QStringList outer;
         const auto outcome = RunExchange(link, job, [&](const QString& m) { outer.append(m); });
         QCOMPARE(inner.outcome, ExchangeOutcome::PortBusy);

@@ -45,7 +45,7 @@ Outcome Exchange(const sim::Radio& radio, std::function<StepResult(Link&)> steps
     job.portText = QString::fromStdString(radio.path());
     job.password = password;
     job.atAttemptStart = [&](int) { ++result.attempts; };
-    job.steps = [&](Link& l, int) { return steps(l); };
+    job.blocks = {[&](Link& l, int) { return steps(l); }};
     result.outcome = RunExchange(link, job, [&](const QString& m) { result.messages.append(m); });
     return result;
 }

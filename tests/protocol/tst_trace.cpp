@@ -34,10 +34,10 @@ ExchangeJob ReadMainJob(const QString& port, const ExchangeTraceRecorder& trace)
     job.portText = port;
     job.password = "470258";
     job.atAttemptStart = trace.Attempts({});
-    job.steps = [](Link& link, int) {
+    job.blocks = {[](Link& link, int) {
         return radio::ReadMainSteps(
             link, [](const radio::MainValues&) {}, [](int) {});
-    };
+    }};
     return job;
 }
 

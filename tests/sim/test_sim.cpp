@@ -262,6 +262,20 @@ private slots:
         QCOMPARE(memory(radio, 0x0010, 3), storedAt0x10);
     }
 
+    // Only the first write reaching the range goes unstored; a write elsewhere does not use it up.
+    void ignoreWritesOnce() {
+        Radio radio(optionsFrom({"--ignore-writes-once", "0011-0011"}));
+        ProgramSide side(radio.path());
+        QCOMPARE(exchange(radio, side, kLogin), kAck);
+        QCOMPARE(exchange(radio, side, QByteArray::fromHex("57002001") + "z"), kAck);
+        QCOMPARE(exchange(radio, side, QByteArray::fromHex("57001003") + "abc"), kAck);
+        QCOMPARE(memory(radio, 0x0010, 3), QByteArray("a\xFF"
+                                                      "c"));
+        QCOMPARE(exchange(radio, side, QByteArray::fromHex("57001003") + "xyz"), kAck);
+        QCOMPARE(memory(radio, 0x0010, 3), QByteArray("xyz"));
+        QCOMPARE(memory(radio, 0x0020, 1), QByteArray("z"));
+    }
+
     void hangupAfterDropsTheLine() {
         Radio radio(optionsFrom({"--hangup-after", "8"}));
         ProgramSide side(radio.path());
@@ -294,6 +308,8 @@ private slots:
                                             "--nak-writes",
                                             "--ignore-writes",
                                             "0x48-004F",
+                                            "--ignore-writes-once",
+                                            "10-1F",
                                             "--split",
                                             "--extra-byte",
                                             "--hangup-after",
@@ -326,6 +342,7 @@ private slots:
         QCOMPARE(o.link, std::string("l"));
         QVERIFY(o.echo && o.log && o.silent && o.okLogin && o.nakWrites && o.split && o.extraByte);
         QVERIFY(o.ignoreWrites && o.ignoreWrites->first == 0x48 && o.ignoreWrites->last == 0x4F);
+        QVERIFY(o.ignoreWritesOnce && o.ignoreWritesOnce->first == 0x10 && o.ignoreWritesOnce->last == 0x1F);
         QCOMPARE(o.hangupAfter, std::optional<uint64_t>(20));
     }
 
