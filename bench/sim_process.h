@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <csignal>
 
 class SimProcess {
 public:
@@ -22,6 +23,9 @@ public:
     SimProcess& operator=(const SimProcess&) = delete;
 
     const QString& path() const { return path_; }
+
+    // SIGUSR1 unplugs the radio or plugs it back in, SIGUSR2 plugs in a new one.
+    void Signal(int signal) { ::kill(static_cast<pid_t>(process_.processId()), signal); }
 
     // The frame log (with --log) written since the last call, once it has been quiet a while.
     QByteArray TakeLog() {

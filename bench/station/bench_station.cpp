@@ -1,6 +1,9 @@
 // Prints how many radios a programming station gets through per minute on 1, 2 and 4 ports.
 // Each simulated radio is swapped for a new one as soon as the station has reported it and seen
-// it go, so the figure is the station's own pace: polling, load, report, noticing the removal.
+// it go, so the figure is the station's own pace: polling, backup, load, verify, report, noticing
+// the removal.
+#include "sim_process.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -26,28 +29,11 @@ const QByteArray kProfile = R"({"format": "pttprog-profile", "version": 1, "bloc
   "boot": {"line1": "Welcome", "line2": "PTT"},
   "dealer": {"password": "470258"}}})";
 
-class Cable {
-public:
-    Cable() {
-        process_.start(QStringLiteral(PTTPROG_SIM_PATH), QStringList{});
-        process_.waitForReadyRead(5000);
-        path_ = QString::fromUtf8(process_.readLine()).trimmed();
-    }
-    ~Cable() {
-        process_.terminate();
-        process_.waitForFinished(3000);
-    }
-    Cable(const Cable&) = delete;
-    Cable& operator=(const Cable&) = delete;
-    const QString& path() const { return path_; }
-    void Signal(int signal) { ::kill(static_cast<pid_t>(process_.processId()), signal); }
-
+// A programming cable with radios coming and going on it, and what the station made of them.
+struct Cable {
+    SimProcess sim{QStringList{}};
     int programmed = 0;
     double loadSeconds = 0;
-
-private:
-    QProcess process_;
-    QString path_;
 };
 
 struct Figures {
@@ -56,14 +42,18 @@ struct Figures {
     int failed;
 };
 
-Figures Run(int ports, const QString& profile) {
+Figures Run(int ports, const QString& profile, const QString& backups) {
     std::vector<std::unique_ptr<Cable>> cables;
     QStringList arguments{QStringLiteral("--json"), QStringLiteral("station"), profile};
     for (int i = 0; i < ports; ++i) {
         cables.push_back(std::make_unique<Cable>());
-        arguments << QStringLiteral("--port") << cables.back()->path();
+        arguments << QStringLiteral("--port") << cables.back()->sim.path();
     }
     QProcess station;
+    // The backups before each load (the default) go to the benchmark's own folder.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), backups);
+    station.setProcessEnvironment(environment);
     QElapsedTimer clock;
     clock.start();
     station.start(QStringLiteral(PTTPROG_CLI_PATH), arguments);
@@ -75,7 +65,7 @@ Figures Run(int ports, const QString& profile) {
             continue;
         const QJsonObject event = QJsonDocument::fromJson(station.readLine()).object();
         for (auto& cable : cables) {
-            if (event.value("port").toString() != cable->path())
+            if (event.value("port").toString() != cable->sim.path())
                 continue;
             const QString kind = event.value("event").toString();
             if (kind == QStringLiteral("radio")) {
@@ -83,9 +73,9 @@ Figures Run(int ports, const QString& profile) {
                 failed += event.value("ok").toBool() ? 0 : 1;
                 cable->loadSeconds += event.value("seconds").toDouble();
                 if (++cable->programmed < kRadiosPerPort)
-                    cable->Signal(SIGUSR1); // unplugged
+                    cable->sim.Signal(SIGUSR1); // unplugged
             } else if (kind == QStringLiteral("waiting") && cable->programmed > 0) {
-                cable->Signal(SIGUSR2); // the next radio
+                cable->sim.Signal(SIGUSR2); // the next radio
             }
         }
     }
@@ -113,7 +103,7 @@ int main(int argc, char* argv[]) {
                 kRadiosPerPort);
     std::printf("ports  radios/min  s per radio (answer to report)  failed\n");
     for (int ports : {1, 2, 4}) {
-        const Figures figures = Run(ports, profile);
+        const Figures figures = Run(ports, profile, dir.path());
         std::printf("%5d  %10.1f  %30.1f  %6d\n", ports, figures.radiosPerMinute, figures.secondsPerRadio,
                     figures.failed);
         std::fflush(stdout);

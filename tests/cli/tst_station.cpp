@@ -247,8 +247,8 @@ private slots:
             QVERIFY(QFile::exists(record.value("backup").toString()));
         }
         QCOMPARE(records.first().value("time"), station.Events("radio").first().value("time"));
-        QCOMPARE(QSet<QJsonValue>({records[0].value("backup"), records[1].value("backup"),
-                                   records[2].value("backup")})
+        QCOMPARE(QSet<QJsonValue>(
+                     {records[0].value("backup"), records[1].value("backup"), records[2].value("backup")})
                      .size(),
                  3);
         // The last radio came erased from the box, and holds the profile now.
@@ -288,7 +288,8 @@ private slots:
     void twoPortsAtOnce() {
         Cable good;
         Cable failing({"--nak-writes"});
-        StationRun station({profile_, "--json", "--port", good.path(), "--port", failing.path(), "--no-backup"});
+        StationRun station(
+            {profile_, "--json", "--port", good.path(), "--port", failing.path(), "--no-backup"});
         const auto onPort = [&station](const QString& port) {
             QList<QJsonObject> records;
             for (const QJsonObject& record : station.Events("radio"))
