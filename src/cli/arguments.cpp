@@ -281,8 +281,8 @@ Commands:
                               exit status's meaning, and rings the bell. Then waits for the
                               radio to go (no answer, or the port gone) before the next one,
                               so no radio is programmed twice. --port (repeatable) names the
-                              ports; without it, every serial port the system lists, as
-                              ports come and go. --log appends one JSON line per radio (time,
+                              ports; without it, every serial port that appears while it
+                              runs (ports there at the start are left alone). --log appends one JSON line per radio (time,
                               port, version, profile path and SHA-256, result, exit status,
                               blocks written, backup). --json prints JSON lines instead.
                               Ctrl+C lets the radios in progress finish and report, then

@@ -333,15 +333,22 @@ void Station::Start() {
            {"profile", setup_.profile},
            {"sha256", setup_.profileSha256},
            {"ports", QJsonArray::fromStringList(givenPorts_)}});
-    if (givenPorts_.isEmpty() && source_)
+    if (givenPorts_.isEmpty() && source_) {
+        presentAtStart_ = source_->SerialPorts();
         connect(source_.get(), &SerialPortSource::Changed, this, &Station::SyncPorts);
+    }
     SyncPorts();
 }
 
 void Station::SyncPorts() {
     if (stopping_)
         return;
-    const QStringList wanted = givenPorts_.isEmpty() && source_ ? source_->SerialPorts() : givenPorts_;
+    QStringList wanted = givenPorts_;
+    if (givenPorts_.isEmpty() && source_) {
+        wanted = source_->SerialPorts();
+        presentAtStart_.removeIf([&wanted](const QString& port) { return !wanted.contains(port); });
+        wanted.removeIf([this](const QString& port) { return presentAtStart_.contains(port); });
+    }
     for (const QString& port : wanted)
         LineFor(port).SetWanted(true);
     for (const auto& line : lines_)

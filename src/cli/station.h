@@ -91,7 +91,9 @@ private:
 class Station : public QObject {
     Q_OBJECT
 public:
-    // Without ports, every serial port the source lists, as it changes.
+    // Without ports, every serial port that appears in the source's list after the start. Ports
+    // already there are left alone: one may be the machine's console or another device that a
+    // version query every second would disturb; unplugged and plugged back, it counts as new.
     Station(StationSetup setup, QStringList ports, std::shared_ptr<SerialPortSource> source,
             QObject* parent = nullptr);
     ~Station() override;
@@ -118,6 +120,7 @@ private:
     StationSetup setup_;
     QStringList givenPorts_;
     std::shared_ptr<SerialPortSource> source_;
+    QStringList presentAtStart_; // followed ports listed at the start and not gone since
     std::vector<std::unique_ptr<PortLine>> lines_;
     AppendFile log_;
     bool logFailed_ = false;

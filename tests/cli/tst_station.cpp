@@ -374,8 +374,9 @@ private slots:
         QCOMPARE(cable.Heard().size(), 0);
     }
 
-    // Without --port the station follows the system's port list: a port that arrives is worked
-    // on, one that leaves is let go, and one that comes back gets its next radio.
+    // Without --port the station follows the system's port list: a port listed at the start is
+    // left alone until it has been unplugged and comes back; a port that arrives is worked on,
+    // one that leaves is let go, and one that comes back gets its next radio.
     void followsThePortList() {
         class Ports : public SerialPortSource {
         public:
@@ -388,6 +389,8 @@ private slots:
         };
         auto ports = std::make_shared<Ports>();
         Cable cable;
+        Cable builtIn; // a radio on a port that was there before the station started
+        ports->ports = {builtIn.path()};
         cli::StationSetup setup;
         setup.program = kCli;
         setup.profile = profile_;
@@ -405,14 +408,20 @@ private slots:
         };
         station.Start();
         QCOMPARE(cable.VersionQueries(), 0); // nothing listed yet
-        ports->Replug({cable.path()});
+        ports->Replug({builtIn.path(), cable.path()});
         QTRY_COMPARE_WITH_TIMEOUT(radios(), 1, kRadioDeadlineMs);
+        QCOMPARE(builtIn.VersionQueries(), 0);
+        ports->Replug({cable.path()});
 
         // The adapter was pulled out, radio and all; the same radio on it again is a radio that
         // came back, to be programmed again, not one still on the cable.
         ports->Replug({});
         ports->Replug({cable.path()});
         QTRY_COMPARE_WITH_TIMEOUT(radios(), 2, kRadioDeadlineMs);
+        QCOMPARE(builtIn.VersionQueries(), 0);
+        // The port that was there at the start, once gone and back, is a new port like any other.
+        ports->Replug({cable.path(), builtIn.path()});
+        QTRY_COMPARE_WITH_TIMEOUT(radios(), 3, kRadioDeadlineMs);
         station.Stop();
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, kRadioDeadlineMs);
         QCOMPARE(finished.first().value(0).toInt(), 0);
