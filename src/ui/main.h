@@ -29,7 +29,7 @@ class TGauge;
 struct MainWindowSetup {
     QStringList givenPorts;                     // listed ahead of the system's ports
     std::shared_ptr<SerialPortSource> ports;    // the system's serial ports; udev when unset
-    std::shared_ptr<platform::Backend> backend; // how Comm1 reaches a port; the system's when unset
+    std::shared_ptr<platform::Backend> backend; // how serialPort reaches a port; the system's when unset
     TraceFiles traces = {};                     // where each exchange's support trace goes
 };
 

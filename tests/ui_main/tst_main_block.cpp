@@ -153,7 +153,7 @@ class TestMainBlock : public QObject {
             lookAtGauge();
             run.atMessage.append(GaugeState());
             run.enabledAtMessage.append(watched->isEnabled());
-            run.portOpenAtMessage.append(form_->link().Comm1.IsOpen());
+            run.portOpenAtMessage.append(form_->link().serialPort.isOpen());
             if (run.disabledAtMessage.isEmpty())
                 run.disabledAtMessage = DisabledControls(form_.get());
         };
@@ -421,10 +421,10 @@ private slots:
             radio_ = std::make_unique<sim::Radio>(std::move(options));
             path = PathOf(*radio_);
         }
-        TComm holder;
+        SerialPort holder;
         if (port == "held") {
-            holder.SetCommName(path);
-            holder.OpenPort();
+            holder.setPortName(path);
+            holder.open();
         }
         QTemporaryDir dir;
         const TraceFiles traces{{}, dir.filePath("asked.trace"), 10};
@@ -615,7 +615,7 @@ private slots:
         Click(form_->Label10);
         QVERIFY(Messages().isEmpty());
         QCOMPARE(sent, 0);
-        QVERIFY(!form_->link().Comm1.IsOpen());
+        QVERIFY(!form_->link().serialPort.isOpen());
     }
 
     void versionIsAskedAtEachRateAndShownUnchanged() {
