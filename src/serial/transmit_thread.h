@@ -1,5 +1,5 @@
 #pragma once
-// The transmit thread: writes the blocks queued by send completely and in order, and
+// The transmit thread: writes the blocks queued by SerialPort::send completely and in order, and
 // announces each time its queue has run empty.
 
 #include "serial/serial_worker.h"

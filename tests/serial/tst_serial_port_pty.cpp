@@ -31,7 +31,7 @@ Q_DECLARE_METATYPE(pttprog::OpenFailure)
 namespace {
 
 // The main window's configuration: the three differences from the defaults.
-void configureLikeComm1(SerialPort& comm, const std::string& path) {
+void configureLikeTheLink(SerialPort& comm, const std::string& path) {
     comm.setPortName(QString::fromStdString(path));
     comm.setBaudRate(57600);
     comm.setXonXoffOutputFlow(false);
@@ -46,7 +46,7 @@ uint32_t slaveCflag(const PseudoTerminal& pty) {
 struct PtyComm {
     PtyComm()
         : events(comm) {
-        configureLikeComm1(comm, pty.slavePath());
+        configureLikeTheLink(comm, pty.slavePath());
     }
     PseudoTerminal pty;
     SerialPort comm;
@@ -302,7 +302,7 @@ void SerialPortOnPty::portNamesMapToDevices() {
         QVERIFY(QDir::setCurrent(QStringLiteral("/dev")));
     }
     SerialPort comm;
-    configureLikeComm1(comm, pty.slavePath());
+    configureLikeTheLink(comm, pty.slavePath());
     comm.setPortName(prefix + name);
     comm.open();
     QVERIFY(comm.send("x", 1));
@@ -491,7 +491,7 @@ void SerialPortOnPty::openRefused() {
     const std::string path = missing ? pty.slavePath() + "-missing" : pty.slavePath();
 
     SerialPort first;
-    configureLikeComm1(first, path);
+    configureLikeTheLink(first, path);
     std::unique_ptr<PortHeldByOtherProcess> other;
     if (holder == Holder::SecondComponent)
         first.open();
@@ -502,7 +502,7 @@ void SerialPortOnPty::openRefused() {
 
     const qsizetype descriptors = test::openDescriptorCount();
     SerialPort comm;
-    configureLikeComm1(comm, path);
+    configureLikeTheLink(comm, path);
     try {
         comm.open();
         QFAIL("the port opened");
@@ -561,13 +561,13 @@ void SerialPortOnPty::destructorClosesOpenPort() {
     const qsizetype threads = test::threadCount();
     {
         SerialPort comm;
-        configureLikeComm1(comm, pty.slavePath());
+        configureLikeTheLink(comm, pty.slavePath());
         comm.open();
     }
     QCOMPARE(test::openDescriptorCount(), descriptors);
     QTRY_VERIFY(test::threadCount() <= threads);
     SerialPort again;
-    configureLikeComm1(again, pty.slavePath());
+    configureLikeTheLink(again, pty.slavePath());
     again.open();
     QVERIFY(again.isOpen());
 }
