@@ -1,9 +1,9 @@
 // Figures for the serial layer on a pseudo-terminal: how long after the far end's last byte a
-// reply reaches OnReceiveData, what an idle open port costs in CPU time, and what an
+// reply reaches onReceiveData, what an idle open port costs in CPU time, and what an
 // open/close cycle costs.
 
-#include "serial/TComm.h"
 #include "serial/platform/pty.h"
+#include "serial/serial_port.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -29,12 +29,12 @@ double processCpuSeconds() {
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-void configure(TComm& comm, const platform::PseudoTerminal& pty, quint32 interval) {
-    comm.SetCommName(QString::fromStdString(pty.slavePath()));
-    comm.SetBaudRate(57600);
-    comm.SetOutx_XonXoffFlow(false);
-    comm.SetInx_XonXoffFlow(false);
-    comm.SetReadIntervalTimeout(interval);
+void configure(SerialPort& comm, const platform::PseudoTerminal& pty, quint32 interval) {
+    comm.setPortName(QString::fromStdString(pty.slavePath()));
+    comm.setBaudRate(57600);
+    comm.setXonXoffOutputFlow(false);
+    comm.setXonXoffInputFlow(false);
+    comm.setReadIntervalTimeout(interval);
 }
 
 // Runs the event loop until quit() or the time is up; true when it was quit.
@@ -50,15 +50,15 @@ bool runLoop(QEventLoop& loop, int timeoutMs) {
 
 void replyLatency(quint32 interval, int rounds) {
     platform::PseudoTerminal pty;
-    TComm comm;
+    SerialPort comm;
     configure(comm, pty, interval);
     QEventLoop loop;
     Clock::time_point arrived;
-    comm.OnReceiveData = [&](TComm*, const char*, quint16) {
+    comm.onReceiveData = [&](SerialPort*, const char*, quint16) {
         arrived = Clock::now();
         loop.quit();
     };
-    comm.OpenPort();
+    comm.open();
 
     std::vector<double> latencies;
     const char reply[] = "\x06 reply of sixteen";
@@ -82,9 +82,9 @@ void replyLatency(quint32 interval, int rounds) {
 
 void idleCpu(int seconds) {
     platform::PseudoTerminal pty;
-    TComm comm;
+    SerialPort comm;
     configure(comm, pty, 100);
-    comm.OpenPort();
+    comm.open();
     const double cpuBefore = processCpuSeconds();
     const auto wallBefore = Clock::now();
     QEventLoop loop;
@@ -97,12 +97,12 @@ void idleCpu(int seconds) {
 
 void openCloseCycles(int cycles) {
     platform::PseudoTerminal pty;
-    TComm comm;
+    SerialPort comm;
     configure(comm, pty, 100);
     const auto start = Clock::now();
     for (int i = 0; i < cycles; ++i) {
-        comm.OpenPort();
-        comm.ClosePort();
+        comm.open();
+        comm.close();
     }
     std::printf("open + close: %.3f ms per cycle over %d cycles\n",
                 milliseconds(Clock::now() - start) / cycles, cycles);

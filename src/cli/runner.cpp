@@ -53,7 +53,7 @@ public:
         : port_(std::move(port))
         , reporter_(reporter)
         , interrupt_([this](int signal) { Interrupted(signal); }) {
-        link_.Comm1.SetReadIntervalTimeout(call.intervalMs);
+        link_.serialPort.setReadIntervalTimeout(call.intervalMs);
         if (call.trace)
             trace_.emplace(link_, TraceToStderr);
     }
@@ -91,7 +91,7 @@ public:
 private:
     // Runs inside the exchange's waits: the port is closed before the process ends.
     void Interrupted(int signal) {
-        link_.Comm1.ClosePort();
+        link_.serialPort.close();
         reporter_.Message(QStringLiteral("interrupted"), false);
         if (block_) {
             reporter_.Set("block", BlockName(*block_));

@@ -38,14 +38,14 @@ private:
 // Closes the port on every way out of an attempt, exceptions included.
 class PortGuard {
 public:
-    explicit PortGuard(TComm& comm)
+    explicit PortGuard(SerialPort& comm)
         : comm_(comm) {}
-    ~PortGuard() { comm_.ClosePort(); }
+    ~PortGuard() { comm_.close(); }
     PortGuard(const PortGuard&) = delete;
     PortGuard& operator=(const PortGuard&) = delete;
 
 private:
-    TComm& comm_;
+    SerialPort& comm_;
 };
 
 // After the fixed wait an answer may still be arriving, and its bytes reach the receive strings
@@ -56,7 +56,7 @@ void ReadOnWhileArriving(Link& link) {
     const quint32 start = SystemTickCount();
     qsizetype seen = -1;
     for (;;) {
-        const bool arriving = link.Comm1.PendingReceiveBytes() > 0 || link.RxHex.size() != seen;
+        const bool arriving = link.serialPort.pendingReceiveBytes() > 0 || link.RxHex.size() != seen;
         const quint32 spent = SystemTickCount() - start;
         if (!arriving || link.LineLost() || spent >= kVersionReadOnCapMs)
             return;
@@ -66,7 +66,7 @@ void ReadOnWhileArriving(Link& link) {
 }
 
 bool LinkTaken(const Link& link) {
-    return link.InUse() || link.Comm1.IsOpen();
+    return link.InUse() || link.serialPort.isOpen();
 }
 
 void EchoOff(Link& link) {
@@ -120,8 +120,8 @@ AttemptResult RunBlocks(Link& link, const ExchangeJob& job, int attempt, Exchang
 AttemptResult RunAttempt(Link& link, const ExchangeJob& job, int attempt, ExchangeState& state) {
     const bool last = attempt == kAttempts - 1;
     link.ClearLineLost();
-    link.Comm1.OpenPort();
-    PortGuard guard(link.Comm1);
+    link.serialPort.open();
+    PortGuard guard(link.serialPort);
     DelayMs(kSettleMs);
     EchoOff(link);
     link.ClearReceived();
@@ -141,7 +141,7 @@ AttemptResult RunAttempt(Link& link, const ExchangeJob& job, int attempt, Exchan
     return RunBlocks(link, job, attempt, state);
 }
 
-ExchangeOutcome OpenFailureOutcome(const ECommsError& error) {
+ExchangeOutcome OpenFailureOutcome(const SerialError& error) {
     switch (error.reason()) {
     case OpenFailure::PermissionDenied:
         return ExchangeOutcome::PortDenied;
@@ -190,17 +190,17 @@ ExchangeOutcome RunExchange(Link& link, const ExchangeJob& job, const Notify& no
     }
     HoldLink hold(link);
     link.ClearReceived();
-    link.Comm1.SetCommName(PortNameFor(job.portText));
+    link.serialPort.setPortName(PortNameFor(job.portText));
     ExchangeOutcome outcome = ExchangeOutcome::NoAnswer;
     ExchangeState state;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         AttemptResult result;
         try {
-            link.Comm1.SetBaudRate(AttemptBaudRate(attempt));
+            link.serialPort.setBaudRate(AttemptBaudRate(attempt));
             if (job.atAttemptStart)
                 job.atAttemptStart(attempt);
             result = RunAttempt(link, job, attempt, state);
-        } catch (const ECommsError& error) {
+        } catch (const SerialError& error) {
             outcome = OpenFailureOutcome(error);
             show(PortFailureMessage(outcome));
             return outcome;
@@ -221,13 +221,13 @@ VersionReply AskVersion(Link& link, const QString& portText) {
         return {ExchangeOutcome::NoAnswer, {}};
     HoldLink hold(link);
     link.ClearReceived();
-    link.Comm1.SetCommName(PortNameFor(portText));
+    link.serialPort.setPortName(PortNameFor(portText));
     for (quint32 baud : kBaudOrder) {
         QByteArray answer;
         try {
-            link.Comm1.SetBaudRate(baud);
-            link.Comm1.OpenPort();
-            PortGuard guard(link.Comm1);
+            link.serialPort.setBaudRate(baud);
+            link.serialPort.open();
+            PortGuard guard(link.serialPort);
             DelayMs(kSettleMs);
             link.ClearReceived();
             link.Send(kVersionQuery);
@@ -235,7 +235,7 @@ VersionReply AskVersion(Link& link, const QString& portText) {
             DelayMs(kVersionWaitMs);
             ReadOnWhileArriving(link);
             answer = link.RxText;
-        } catch (const ECommsError& error) {
+        } catch (const SerialError& error) {
             return {OpenFailureOutcome(error), {}};
         }
         if (!answer.isEmpty())

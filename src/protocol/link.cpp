@@ -35,20 +35,20 @@ void DelayMs(quint32 ms, const TickSource& ticks) {
 
 Link::Link(QObject* parent, std::shared_ptr<platform::Backend> backend)
     : QObject(parent)
-    , Comm1(nullptr, std::move(backend)) {
+    , serialPort(nullptr, std::move(backend)) {
     // The line settings the radios use; everything else keeps the component's defaults.
-    Comm1.SetBaudRate(57600);
-    Comm1.SetOutx_XonXoffFlow(false);
-    Comm1.SetInx_XonXoffFlow(false);
-    Comm1.OnReceiveData = [this](TComm* sender, const char* buffer, quint16 length) {
-        Comm1ReceiveData(sender, buffer, length);
+    serialPort.setBaudRate(57600);
+    serialPort.setXonXoffOutputFlow(false);
+    serialPort.setXonXoffInputFlow(false);
+    serialPort.onReceiveData = [this](SerialPort* sender, const char* buffer, quint16 length) {
+        receiveData(sender, buffer, length);
     };
-    Comm1.OnRequestHangup = [this](TComm*) { lineLost_ = true; };
+    serialPort.onHangupRequest = [this](SerialPort*) { lineLost_ = true; };
 }
 
 Link::~Link() = default;
 
-void Link::Comm1ReceiveData(TComm*, const char* buffer, quint16 length) {
+void Link::receiveData(SerialPort*, const char* buffer, quint16 length) {
     const QByteArray bytes(buffer, length);
     if (Trace)
         Trace(false, bytes);
@@ -68,8 +68,8 @@ void Link::Send(const QByteArray& bytes) {
     // The component takes at most 65,535 bytes a call; a longer frame goes in pieces, never cut.
     constexpr qsizetype kMostPerCall = 0xFFFF;
     for (qsizetype at = 0; at < bytes.size(); at += kMostPerCall)
-        Comm1.SendData(bytes.constData() + at,
-                       static_cast<quint16>(std::min(kMostPerCall, bytes.size() - at)));
+        serialPort.send(bytes.constData() + at,
+                        static_cast<quint16>(std::min(kMostPerCall, bytes.size() - at)));
 }
 
 QString Link::Transact(const QByteArray& frame, int expectedLength) {

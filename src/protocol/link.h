@@ -2,7 +2,7 @@
 // What every window and the command line share: the one serial component, the receive strings
 // it fills, and the send-and-wait transaction on them.
 
-#include "serial/TComm.h"
+#include "serial/serial_port.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -26,11 +26,11 @@ public:
     explicit Link(QObject* parent = nullptr, std::shared_ptr<platform::Backend> backend = {});
     ~Link() override;
 
-    TComm Comm1;
+    SerialPort serialPort;
     QString RxHex;     // every received byte as two upper-case hex digits
     QByteArray RxText; // each delivery's bytes up to its first zero byte
 
-    void Comm1ReceiveData(TComm* sender, const char* buffer, quint16 length);
+    void receiveData(SerialPort* sender, const char* buffer, quint16 length);
     void ClearReceived();
 
     // Sends the frame, then waits up to 51 slices of 10 ms for RxHex to be exactly

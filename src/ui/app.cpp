@@ -2,6 +2,7 @@
 // Usage: pttprog [--port PATH]... [--trace FILE] [--version]
 
 #include "protocol/trace.h"
+#include "ui/main_window.h"
 #include "ui/messagebox.h"
 #include "ui/startup.h"
 #include "version.h"
@@ -50,8 +51,7 @@ int main(int argc, char* argv[]) {
         }
     }
 
-    const std::unique_ptr<pttprog::TForm1> mainWindow =
-        pttprog::CreateForms({commandLine->givenPorts, {}, {}, std::move(traces)});
-    mainWindow->show();
+    pttprog::MainWindow mainWindow({commandLine->givenPorts, {}, {}, std::move(traces)});
+    mainWindow.show();
     return QApplication::exec();
 }

@@ -59,25 +59,4 @@ void KeepOuterSize(QWidget* window, QSize outer, bool fixedSize);
 // A dialog with a fixed border: its caption, client size and designed screen position.
 void SetUpFixedDialog(QWidget* dialog, const QString& caption, QSize client, QPoint position);
 
-// Each window class has one instance, reachable through one global pointer that is set while
-// that instance exists.
-template <typename Form> class GlobalFormReference {
-public:
-    GlobalFormReference(Form*& global, Form* form)
-        : global_(global)
-        , form_(form) {
-        global_ = form;
-    }
-    ~GlobalFormReference() {
-        if (global_ == form_)
-            global_ = nullptr;
-    }
-    GlobalFormReference(const GlobalFormReference&) = delete;
-    GlobalFormReference& operator=(const GlobalFormReference&) = delete;
-
-private:
-    Form*& global_;
-    Form* form_;
-};
-
 } // namespace pttprog

@@ -31,10 +31,12 @@ using WindowSteps = std::function<StepResult(Link&)>;
 
 class ProgrammingDialog : public QDialog {
 public:
-    using QDialog::QDialog;
+    ProgrammingDialog(RadioAccess& access, QWidget* parent)
+        : QDialog(parent)
+        , access_(access) {}
 
     // Each showing starts on the green background with empty boxes.
-    void FormShow() {
+    void startShowing() {
         PaintFormBackground(this);
         for (QLineEdit* box : emptiedAtShowing_)
             box->clear();
@@ -43,7 +45,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override {
         if (!event->spontaneous()) // restoring a minimised window is no new showing
-            FormShow();
+            startShowing();
         QDialog::showEvent(event);
     }
 
@@ -80,15 +82,15 @@ protected:
         }
         if (!busy)
             busy.emplace(button);
-        RunWindowExchange(this, job());
+        RunWindowExchange(this, access_, job());
     }
 
     // A read logged in with the main window's dealer password: checked before the button is
     // disabled.
     void RunRead(QAbstractButton* button, const WindowSteps& steps) {
-        RunHandler(button, BusyFrom::AfterPrecheck, {PortAndDealerPasswordGiven(), msg::kReadPrecheck},
-                   [&steps] {
-                       return WindowJob{DealerPassword(), std::nullopt, {}, steps};
+        RunHandler(button, BusyFrom::AfterPrecheck, {PortAndDealerPasswordGiven(access_), msg::kReadPrecheck},
+                   [this, &steps] {
+                       return WindowJob{access_.dealerPassword(), std::nullopt, {}, steps};
                    });
     }
 
@@ -98,8 +100,8 @@ protected:
     void RunWrite(QAbstractButton* button, const QString& precheckMessage, bool boxesGiven,
                   const std::optional<QString>& refusal, const WindowSteps& steps) {
         RunHandler(button, BusyFrom::BeforePrecheck,
-                   {boxesGiven && PortAndDealerPasswordGiven(), precheckMessage}, [&] {
-                       return WindowJob{DealerPassword(), refusal, {}, steps};
+                   {boxesGiven && PortAndDealerPasswordGiven(access_), precheckMessage}, [&] {
+                       return WindowJob{access_.dealerPassword(), refusal, {}, steps};
                    });
     }
 
@@ -110,6 +112,7 @@ protected:
     }
 
 private:
+    RadioAccess& access_;
     std::vector<QLineEdit*> emptiedAtShowing_;
 };
 

@@ -5,52 +5,52 @@
 
 namespace pttprog {
 
-TGauge::TGauge(QWidget* parent)
+Gauge::Gauge(QWidget* parent)
     : QWidget(parent) {}
 
-void TGauge::SetMinValue(int value) {
+void Gauge::SetMinValue(int value) {
     minValue_ = value;
     ClampProgress();
 }
 
-void TGauge::SetMaxValue(int value) {
+void Gauge::SetMaxValue(int value) {
     maxValue_ = value;
     ClampProgress();
 }
 
-void TGauge::SetProgress(int value) {
+void Gauge::SetProgress(int value) {
     progress_ = value;
     ClampProgress();
 }
 
-void TGauge::SetForeColor(const QColor& color) {
+void Gauge::SetForeColor(const QColor& color) {
     foreColor_ = color;
     update();
 }
 
-void TGauge::SetBackColor(const QColor& color) {
+void Gauge::SetBackColor(const QColor& color) {
     backColor_ = color;
     update();
 }
 
-void TGauge::ClampProgress() {
+void Gauge::ClampProgress() {
     if (maxValue_ >= minValue_)
         progress_ = std::clamp(progress_, minValue_, maxValue_);
     update();
 }
 
-int TGauge::PercentDone() const {
+int Gauge::PercentDone() const {
     const qint64 range = qint64(maxValue_) - minValue_;
     if (range <= 0)
         return 0;
     return int(100 * (qint64(progress_) - minValue_) / range);
 }
 
-QString TGauge::Text() const {
+QString Gauge::Text() const {
     return QString::asprintf("%d%%", PercentDone());
 }
 
-void TGauge::paintEvent(QPaintEvent*) {
+void Gauge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRect frame = rect().adjusted(0, 0, -1, -1);
     painter.setPen(Qt::black);

@@ -8,10 +8,10 @@
 
 namespace pttprog {
 
-class TGauge : public QWidget {
+class Gauge : public QWidget {
     Q_OBJECT
 public:
-    explicit TGauge(QWidget* parent = nullptr);
+    explicit Gauge(QWidget* parent = nullptr);
 
     int MinValue() const { return minValue_; }
     int MaxValue() const { return maxValue_; }

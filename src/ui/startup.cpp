@@ -1,11 +1,5 @@
 #include "ui/startup.h"
 
-#include "ui/apn.h"
-#include "ui/beizhu.h"
-#include "ui/gps.h"
-#include "ui/msg.h"
-#include "ui/password.h"
-
 #include <QCommandLineParser>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -42,16 +36,6 @@ bool InstallChineseQtTexts(QCoreApplication& app) {
     QTranslator* installed = translator.release();
     installed->setParent(&app);
     return QCoreApplication::installTranslator(installed);
-}
-
-std::unique_ptr<TForm1> CreateForms(MainWindowSetup setup) {
-    auto main = std::make_unique<TForm1>(std::move(setup));
-    new TForm2(main.get());
-    new TForm3(main.get());
-    new TForm4(main.get());
-    new TForm5(main.get());
-    new TForm6(main.get());
-    return main;
 }
 
 } // namespace pttprog

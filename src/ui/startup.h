@@ -1,12 +1,9 @@
 #pragma once
-// The program's start: its command line and its six windows.
-
-#include "ui/main.h"
+// The program's start: its command line and Qt's own texts.
 
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>
-#include <memory>
 #include <optional>
 
 namespace pttprog {
@@ -24,9 +21,5 @@ std::optional<CommandLine> ParseCommandLine(const QStringList& arguments, QStrin
 // Qt's own texts (standard buttons such as "确定") in Chinese, from the system's Qt
 // translations; false when they are not installed.
 bool InstallChineseQtTexts(QCoreApplication& app);
-
-// Creates the main window and then the five dialogs, in that order; the dialogs belong to the
-// main window and all six stay until it is destroyed.
-std::unique_ptr<TForm1> CreateForms(MainWindowSetup setup);
 
 } // namespace pttprog

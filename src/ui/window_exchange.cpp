@@ -2,14 +2,11 @@
 
 #include "protocol/codecs.h"
 #include "protocol/messages.h"
-#include "ui/main.h"
 #include "ui/messagebox.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QComboBox>
 #include <QEvent>
-#include <QLineEdit>
 #include <QList>
 #include <QWidget>
 #include <utility>
@@ -108,28 +105,20 @@ void ClosePutOffWindows() {
             window->close();
 }
 
-QString ChosenPort() {
-    return Form1->ComboBox1->currentText();
+bool PortAndDealerPasswordGiven(const RadioAccess& access) {
+    return !access.chosenPort().isEmpty() && !access.dealerPassword().isEmpty();
 }
 
-QString DealerPassword() {
-    return Form1->Edit1->text();
-}
-
-bool PortAndDealerPasswordGiven() {
-    return !ChosenPort().isEmpty() && !DealerPassword().isEmpty();
-}
-
-std::optional<ExchangeOutcome> RunWindowExchange(QWidget* window, const WindowJob& job) {
+std::optional<ExchangeOutcome> RunWindowExchange(QWidget* window, RadioAccess& access, const WindowJob& job) {
     const auto password = ToRadioText(job.password);
     if (job.refusal || !password) {
         ShowMessage(window, job.refusal.value_or(msg::kUnencodable));
         return std::nullopt;
     }
     ExchangeJob exchange;
-    exchange.portText = ChosenPort();
+    exchange.portText = access.chosenPort();
     exchange.password = *password;
-    const ExchangeTraceRecorder trace(Form1->link(), Form1->traceFiles());
+    const ExchangeTraceRecorder trace(access.link(), access.traceFiles());
     exchange.atAttemptStart = trace.Attempts(job.atAttemptStart);
     exchange.blocks = {[&job](Link& link, int) { return job.steps(link); }};
     QStringList messages;
@@ -137,7 +126,7 @@ std::optional<ExchangeOutcome> RunWindowExchange(QWidget* window, const WindowJo
     {
         ExchangeInert inert;
         outcome =
-            RunExchange(Form1->link(), exchange, [&messages](const QString& text) { messages.append(text); });
+            RunExchange(access.link(), exchange, [&messages](const QString& text) { messages.append(text); });
     }
     // Shown once the port is closed and the controls are back, so a box waiting for its click
     // holds nothing up.

@@ -9,6 +9,7 @@
 // closes once the exchange has ended and shown its result.
 
 #include "protocol/exchange.h"
+#include "protocol/trace.h"
 
 #include <QPointer>
 #include <QString>
@@ -58,10 +59,20 @@ bool PutOffCloseDuringExchange(QWidget* window);
 // Closes the windows put off, once the exchange has ended and its result has been shown.
 void ClosePutOffWindows();
 
-// The port text and the dealer password of the main window.
-QString ChosenPort();
-QString DealerPassword();
-bool PortAndDealerPasswordGiven();
+// What a window needs from the main window to talk to the radio: the port chosen there, the
+// dealer password typed there, and the one link with its trace files.
+class RadioAccess {
+public:
+    virtual QString chosenPort() const = 0;
+    virtual QString dealerPassword() const = 0;
+    virtual Link& link() = 0;
+    virtual const TraceFiles& traceFiles() const = 0;
+
+protected:
+    ~RadioAccess() = default;
+};
+
+bool PortAndDealerPasswordGiven(const RadioAccess& access);
 
 struct WindowJob {
     QString password;                                // login password
@@ -73,6 +84,6 @@ struct WindowJob {
 // Runs the exchange on the main window's link and port, with its messages shown over window
 // once it has ended. Input that cannot be sent is refused with its message before the port is
 // opened (nullopt).
-std::optional<ExchangeOutcome> RunWindowExchange(QWidget* window, const WindowJob& job);
+std::optional<ExchangeOutcome> RunWindowExchange(QWidget* window, RadioAccess& access, const WindowJob& job);
 
 } // namespace pttprog

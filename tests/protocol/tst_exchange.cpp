@@ -82,11 +82,11 @@ private slots:
     void receiveStrings() {
         Link link;
         const char chunk1[] = {'A', 0x0A, 0, 'B'};
-        link.Comm1ReceiveData(&link.Comm1, chunk1, 4);
-        link.Comm1ReceiveData(&link.Comm1,
-                              "\xFF"
-                              "C",
-                              2);
+        link.receiveData(&link.serialPort, chunk1, 4);
+        link.receiveData(&link.serialPort,
+                         "\xFF"
+                         "C",
+                         2);
         QCOMPARE(link.RxHex, QStringLiteral("410A0042FF43"));
         QCOMPARE(link.RxText, QByteArray("A\n\xFF"
                                          "C")); // each delivery cut at its first zero
@@ -122,7 +122,7 @@ private slots:
         QCOMPARE(run.messages, QStringList{msg::kReadOk});
         QCOMPARE(run.stepAttempts, QList<int>{attempt});
         QCOMPARE(radio.loginCount(), 1);
-        QVERIFY(!link.Comm1.IsOpen());
+        QVERIFY(!link.serialPort.isOpen());
         QVERIFY(!link.InUse());
     }
 
@@ -166,8 +166,8 @@ private slots:
         sim::Radio radio(options);
         Link link;
         int deliveries = 0;
-        auto forward = link.Comm1.OnReceiveData;
-        link.Comm1.OnReceiveData = [&](TComm* sender, const char* buffer, quint16 length) {
+        auto forward = link.serialPort.onReceiveData;
+        link.serialPort.onReceiveData = [&](SerialPort* sender, const char* buffer, quint16 length) {
             ++deliveries;
             forward(sender, buffer, length);
         };
@@ -216,11 +216,11 @@ private slots:
         job.blocks = {[&run](Link& l, int attempt) -> StepResult {
             run.stepAttempts.append(attempt);
             Q_UNUSED(l);
-            throw ECommsError("This serial port already opened");
+            throw SerialError("This serial port already opened");
         }};
         bool openAtMessage = true;
         run.outcome = RunExchange(link, job, [&](const QString& m) {
-            openAtMessage = link.Comm1.IsOpen();
+            openAtMessage = link.serialPort.isOpen();
             run.messages.append(m);
         });
         QCOMPARE(run.outcome, ExchangeOutcome::PortBusy);
@@ -232,9 +232,9 @@ private slots:
 
     void portHeldElsewhere() {
         sim::Radio radio;
-        TComm other;
-        other.SetCommName(Path(radio));
-        other.OpenPort();
+        SerialPort other;
+        other.setPortName(Path(radio));
+        other.open();
         Link link;
         const Run run = RunReadMain(link, Path(radio));
         QCOMPARE(run.outcome, ExchangeOutcome::PortBusy);
@@ -261,13 +261,14 @@ private slots:
             while (l.RxHex.size() < 20)
                 DelayMs(10);
             rxHexBefore = l.RxHex;
-            commName = l.Comm1.CommName();
-            baud = l.Comm1.BaudRate();
+            commName = l.serialPort.portName();
+            baud = l.serialPort.baudRate();
             inner.outcome = RunExchange(l, ReadMainJob(Path(radio), inner),
                                         [&](const QString& m) { inner.messages.append(m); });
             version = QueryVersion(l, Path(radio));
             rxHexAfter = l.RxHex.left(rxHexBefore.size());
-            untouched = l.Comm1.IsOpen() && l.Comm1.CommName() == commName && l.Comm1.BaudRate() == baud;
+            untouched = l.serialPort.isOpen() && l.serialPort.portName() == commName &&
+                        l.serialPort.baudRate() == baud;
             return radio::ReadMainSteps(
                 l, [](const radio::MainValues&) {}, [](int) {});
         }};
@@ -296,7 +297,7 @@ private slots:
                      QByteArray(reinterpret_cast<const char*>(frame.bytes.data()),
                                 qsizetype(frame.bytes.size())) == "Ver_R";
         QCOMPARE(asked, 3);
-        QVERIFY(!link.Comm1.IsOpen());
+        QVERIFY(!link.serialPort.isOpen());
         QVERIFY(!QueryVersion(link, "/dev/pttprog-no-such-port").has_value());
         QVERIFY(!QueryVersion(link, "").has_value());
     }

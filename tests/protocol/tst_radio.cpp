@@ -202,7 +202,7 @@ private slots:
             return RefuseGpsInput(GpsMode::Server, {"a", "80", QStringLiteral("中文中文中文"), ""});
         }) << msg::kGpsPhoneInvalid;
         QTest::newRow("gps phone tab") << Check([] {
-            return RefuseGpsInput(GpsMode::Server, {"a", "80", QStringLiteral("1\t2"), ""});
+            return RefuseGpsInput(GpsMode::Server, {"a", "80", QStringLiteral("1\t") + QChar(u'2'), ""});
         }) << msg::kGpsPhoneInvalid;
         QTest::newRow("gps phone 12 printable fits") << Check([] {
             return RefuseGpsInput(GpsMode::Server, {"a", "80", QStringLiteral("+86 1380-01~"), ""});

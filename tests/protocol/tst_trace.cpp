@@ -140,7 +140,7 @@ private slots:
         link.SetInUse(true);
         {
             const ExchangeTraceRecorder refused(link, files);
-            link.Comm1ReceiveData(nullptr, "\x06", 1);
+            link.receiveData(nullptr, "\x06", 1);
         }
         link.SetInUse(false);
         QCOMPARE(outer.size(), 1);

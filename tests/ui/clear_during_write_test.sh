@@ -12,7 +12,7 @@ source "$(dirname "$0")/real_window_lib.sh"
 start_session --baud 2400
 xdotool windowfocus --sync "$window"
 
-# The password box t6 sits at 136,208 (209 x 27); the octets already hold "0".
+# The password box sits at 136,208 (209 x 27); the octets already hold "0".
 xdotool mousemove --window "$window" 200 220 click 1
 xdotool type --delay 20 pw
 # "写入" at 32,376 and "清空" at 280,376 (57 x 41 each), clicked one after the other.

@@ -1,13 +1,13 @@
 // The main window driven through its real widgets with key and mouse events.
-#include "ui/apn.h"
-#include "ui/beizhu.h"
+#include "ui/apn_dialog.h"
+#include "ui/boot_message_dialog.h"
+#include "ui/dealer_password_dialog.h"
 #include "ui/gauge.h"
-#include "ui/gps.h"
+#include "ui/gps_dialog.h"
 #include "ui/keyfilter.h"
-#include "ui/main.h"
-#include "ui/msg.h"
-#include "ui/password.h"
+#include "ui/main_window.h"
 #include "ui/startup.h"
+#include "ui/url_dialog.h"
 #include "ui_test_support.h"
 
 #include <QApplication>
@@ -67,72 +67,73 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 
     std::shared_ptr<FakeSerialPorts> ports_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<MainWindow> window_;
     std::optional<RecordedMessages> messages_;
 
     void Start(QStringList systemPorts = {}, QStringList givenPorts = {}) {
         ports_ = std::make_shared<FakeSerialPorts>(std::move(systemPorts));
-        form_ = CreateForms({std::move(givenPorts), ports_, {}});
-        form_->show();
-        form_->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        window_ = std::make_unique<MainWindow>(MainWindowSetup{std::move(givenPorts), ports_, {}});
+        window_->show();
+        window_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
     }
 
-    QLineEdit* Box(const QString& name) const { return form_->findChild<QLineEdit*>(name); }
+    QLineEdit* Box(const QString& name) const { return window_->findChild<QLineEdit*>(name); }
     QStringList Messages() const { return messages_->texts; }
     QString FocusName() const {
         return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "";
     }
     QStringList ComboItems() const {
         QStringList items;
-        for (int i = 0; i < form_->ComboBox1->count(); ++i)
-            items.append(form_->ComboBox1->itemText(i));
+        for (int i = 0; i < window_->portBox->count(); ++i)
+            items.append(window_->portBox->itemText(i));
         return items;
     }
 
 private slots:
     void init() { messages_.emplace(); }
     void cleanup() {
-        form_.reset();
+        window_.reset();
         ports_.reset();
         messages_.reset();
     }
 
     void startsWithTheDesignedWindow() {
         Start();
-        QCOMPARE(Form1, form_.get());
-        QCOMPARE(form_->windowTitle(), QStringLiteral("CDMA写码"));
-        QCOMPARE(form_->frameGeometry().size(), QSize(493, 507));
-        QCOMPARE(form_->minimumSize(), form_->maximumSize());
-        QVERIFY(!(form_->windowFlags() & Qt::WindowMaximizeButtonHint));
-        QVERIFY(form_->windowFlags() & Qt::WindowMinimizeButtonHint);
-        QCOMPARE(form_->palette().color(QPalette::Window), QColor(91, 246, 61));
-        QCOMPARE(FocusName(), QStringLiteral("Button1"));
-        QVERIFY(form_->Button7->isHidden());
-        QVERIFY(form_->Button8->isHidden());
-        QCOMPARE(form_->Edit1->text(), QStringLiteral("470258"));
-        QCOMPARE(form_->Edit1->echoMode(), QLineEdit::Password);
-        QCOMPARE(form_->Edit1->displayText(), QStringLiteral("******"));
-        for (QLineEdit* octet : {form_->t1, form_->t2, form_->t3, form_->t4})
+        QCOMPARE(window_->windowTitle(), QStringLiteral("CDMA写码"));
+        QCOMPARE(window_->frameGeometry().size(), QSize(493, 507));
+        QCOMPARE(window_->minimumSize(), window_->maximumSize());
+        QVERIFY(!(window_->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(window_->windowFlags() & Qt::WindowMinimizeButtonHint);
+        QCOMPARE(window_->palette().color(QPalette::Window), QColor(91, 246, 61));
+        QCOMPARE(FocusName(), QStringLiteral("writeButton"));
+        QVERIFY(window_->urlButton->isHidden());
+        QVERIFY(window_->bootMessageButton->isHidden());
+        QCOMPARE(window_->dealerPasswordBox->text(), QStringLiteral("470258"));
+        QCOMPARE(window_->dealerPasswordBox->echoMode(), QLineEdit::Password);
+        QCOMPARE(window_->dealerPasswordBox->displayText(), QStringLiteral("******"));
+        for (QLineEdit* octet : {window_->ipOctetBoxes[0], window_->ipOctetBoxes[1], window_->ipOctetBoxes[2],
+                                 window_->ipOctetBoxes[3]})
             QCOMPARE(octet->text(), QStringLiteral("0"));
-        QVERIFY(form_->RadioButton2->isChecked());
-        QVERIFY(!form_->RadioButton1->isChecked());
-        QVERIFY(!form_->CheckBox1->isChecked());
-        QVERIFY(!form_->t7->isEnabled());
-        QCOMPARE(form_->Gauge1->MaxValue(), 71);
-        QCOMPARE(form_->Gauge1->Progress(), 0);
-        QCOMPARE(form_->Gauge1->ForeColor(), QColor(Qt::blue));
-        QCOMPARE(form_->Label10->geometry(), QRect(80, 8, 277, 28));
-        QCOMPARE(form_->Label5->geometry(), QRect(296, 160, 10, 19));
-        QCOMPARE(form_->RadioButton2->geometry(), QRect(96, 16, 41, 17));
-        QCOMPARE(form_->Button8->geometry(), QRect(360, 328, 105, 41));
+        QVERIFY(window_->phoneOffButton->isChecked());
+        QVERIFY(!window_->phoneOnButton->isChecked());
+        QVERIFY(!window_->newDealerPasswordCheck->isChecked());
+        QVERIFY(!window_->newDealerPasswordBox->isEnabled());
+        QCOMPARE(window_->progressGauge->MaxValue(), 71);
+        QCOMPARE(window_->progressGauge->Progress(), 0);
+        QCOMPARE(window_->progressGauge->ForeColor(), QColor(Qt::blue));
+        QCOMPARE(window_->versionLabel->geometry(), QRect(80, 8, 277, 28));
+        QCOMPARE(window_->ipDotLabels[2]->geometry(), QRect(296, 160, 10, 19));
+        QCOMPARE(window_->phoneOffButton->geometry(), QRect(96, 16, 41, 17));
+        QCOMPARE(window_->bootMessageButton->geometry(), QRect(360, 328, 105, 41));
     }
 
     void createsTheDialogsAfterTheMainWindow() {
         Start();
-        const QList<QDialog*> dialogs{Form2, Form3, Form4, Form5, Form6};
+        const QList<QDialog*> dialogs{window_->dealerPasswordDialog, window_->urlDialog, window_->apnDialog,
+                                      window_->gpsDialog, window_->bootMessageDialog};
         const QStringList captions{"经销商密码修改", "URL设置", "APN设置", "GPS设置", "开机信息"};
-        const QList<QObject*> children = form_->children();
+        const QList<QObject*> children = window_->children();
         qsizetype previous = -1;
         for (qsizetype i = 0; i < dialogs.size(); ++i) {
             QVERIFY(dialogs[i]);
@@ -146,29 +147,35 @@ private slots:
 
     void boxesCarryTheirLabelsAsAccessibleNames() {
         Start();
-        const QList<QPair<QWidget*, QString>> expected{
-            {form_->Edit1, "经销商密码"}, {form_->ComboBox1, "通讯端口"},
-            {form_->t1, "IP地址 1"},      {form_->t2, "IP地址 2"},
-            {form_->t3, "IP地址 3"},      {form_->t4, "IP地址 4"},
-            {form_->t5, "账号"},          {form_->t6, "密码"},
-            {form_->t7, "经销商新密码"}};
+        const QList<QPair<QWidget*, QString>> expected{{window_->dealerPasswordBox, "经销商密码"},
+                                                       {window_->portBox, "通讯端口"},
+                                                       {window_->ipOctetBoxes[0], "IP地址 1"},
+                                                       {window_->ipOctetBoxes[1], "IP地址 2"},
+                                                       {window_->ipOctetBoxes[2], "IP地址 3"},
+                                                       {window_->ipOctetBoxes[3], "IP地址 4"},
+                                                       {window_->accountBox, "账号"},
+                                                       {window_->passwordBox, "密码"},
+                                                       {window_->newDealerPasswordBox, "经销商新密码"}};
         for (const auto& [widget, name] : expected)
             QCOMPARE(widget->accessibleName(), name);
     }
 
     void tabOrderFollowsTheForm() {
         Start();
-        const QStringList expected{"Button1", "ComboBox1", "t1",           "t2",           "t3",
-                                   "t4",      "t5",        "t6",           "Button2",      "Button3",
-                                   "Edit1",   "Button4",   "RadioButton1", "RadioButton2", "t7",
-                                   "Button5", "Button6",   "CheckBox1",    "Button7",      "Button8"};
+        const QStringList expected{"writeButton",   "portBox",           "ipOctetBox1",
+                                   "ipOctetBox2",   "ipOctetBox3",       "ipOctetBox4",
+                                   "accountBox",    "passwordBox",       "readButton",
+                                   "clearButton",   "dealerPasswordBox", "dealerPasswordButton",
+                                   "phoneOnButton", "phoneOffButton",    "newDealerPasswordBox",
+                                   "apnButton",     "gpsButton",         "newDealerPasswordCheck",
+                                   "urlButton",     "bootMessageButton"};
         QStringList chain;
-        QWidget* widget = form_->Button1;
+        QWidget* widget = window_->writeButton;
         do {
             if (expected.contains(widget->objectName()))
                 chain.append(widget->objectName());
             widget = widget->nextInFocusChain();
-        } while (widget != form_->Button1);
+        } while (widget != window_->writeButton);
         QCOMPARE(chain, expected);
     }
 
@@ -178,38 +185,38 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("focus");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("t1 300") << "t1"
-                                << "300"
-                                << ""
-                                << "t1" << true;
-        QTest::newRow("t1 255") << "t1"
-                                << "255"
-                                << "255"
-                                << "t2" << false;
-        QTest::newRow("t1 25") << "t1"
-                               << "25"
-                               << "25"
-                               << "t1" << false;
-        QTest::newRow("t2 000") << "t2"
-                                << "000"
-                                << "000"
-                                << "t3" << false;
-        QTest::newRow("t3 128") << "t3"
-                                << "128"
-                                << "128"
-                                << "t4" << false;
-        QTest::newRow("t4 192") << "t4"
-                                << "192"
-                                << "192"
-                                << "t5" << false;
-        QTest::newRow("t4 256") << "t4"
-                                << "256"
-                                << ""
-                                << "t4" << true;
-        QTest::newRow("t4 999") << "t4"
-                                << "999"
-                                << ""
-                                << "t4" << true;
+        QTest::newRow("octet 1 300") << "ipOctetBox1"
+                                     << "300"
+                                     << ""
+                                     << "ipOctetBox1" << true;
+        QTest::newRow("octet 1 255") << "ipOctetBox1"
+                                     << "255"
+                                     << "255"
+                                     << "ipOctetBox2" << false;
+        QTest::newRow("octet 1 25") << "ipOctetBox1"
+                                    << "25"
+                                    << "25"
+                                    << "ipOctetBox1" << false;
+        QTest::newRow("octet 2 000") << "ipOctetBox2"
+                                     << "000"
+                                     << "000"
+                                     << "ipOctetBox3" << false;
+        QTest::newRow("octet 3 128") << "ipOctetBox3"
+                                     << "128"
+                                     << "128"
+                                     << "ipOctetBox4" << false;
+        QTest::newRow("octet 4 192") << "ipOctetBox4"
+                                     << "192"
+                                     << "192"
+                                     << "accountBox" << false;
+        QTest::newRow("octet 4 256") << "ipOctetBox4"
+                                     << "256"
+                                     << ""
+                                     << "ipOctetBox4" << true;
+        QTest::newRow("octet 4 999") << "ipOctetBox4"
+                                     << "999"
+                                     << ""
+                                     << "ipOctetBox4" << true;
     }
     void octetKeyUpChecksTheThirdDigit() {
         QFETCH(QString, box);
@@ -235,24 +242,24 @@ private slots:
 
     void nextOctetIsSelectedForOverwriting() {
         Start();
-        form_->t1->clear();
-        form_->t1->setFocus();
-        QTest::keyClicks(form_->t1, "192");
+        window_->ipOctetBoxes[0]->clear();
+        window_->ipOctetBoxes[0]->setFocus();
+        QTest::keyClicks(window_->ipOctetBoxes[0], "192");
         QTest::keyClicks(QApplication::focusWidget(), "168");
-        QCOMPARE(form_->t2->text(), QStringLiteral("168"));
-        QCOMPARE(FocusName(), QStringLiteral("t3"));
+        QCOMPARE(window_->ipOctetBoxes[1]->text(), QStringLiteral("168"));
+        QCOMPARE(FocusName(), QStringLiteral("ipOctetBox3"));
     }
 
     void tabReleaseNeverChecks() {
         Start();
-        form_->t1->setText("300");
-        form_->t2->setText("300");
-        form_->t1->setFocus();
-        QTest::keyClick(form_->t1, Qt::Key_Tab);
-        QTest::keyRelease(form_->t2, Qt::Key_Tab);
+        window_->ipOctetBoxes[0]->setText("300");
+        window_->ipOctetBoxes[1]->setText("300");
+        window_->ipOctetBoxes[0]->setFocus();
+        QTest::keyClick(window_->ipOctetBoxes[0], Qt::Key_Tab);
+        QTest::keyRelease(window_->ipOctetBoxes[1], Qt::Key_Tab);
         QVERIFY(Messages().isEmpty());
-        QCOMPARE(form_->t1->text(), QStringLiteral("300"));
-        QCOMPARE(FocusName(), QStringLiteral("t2"));
+        QCOMPARE(window_->ipOctetBoxes[0]->text(), QStringLiteral("300"));
+        QCOMPARE(FocusName(), QStringLiteral("ipOctetBox2"));
     }
 
     void octetFilterTurnsOtherKeysIntoBackspace_data() {
@@ -279,7 +286,8 @@ private slots:
         QFETCH(QString, result);
         Start();
         QGuiApplication::clipboard()->setText("99");
-        for (QLineEdit* octet : {form_->t1, form_->t2, form_->t3, form_->t4}) {
+        for (QLineEdit* octet : {window_->ipOctetBoxes[0], window_->ipOctetBoxes[1], window_->ipOctetBoxes[2],
+                                 window_->ipOctetBoxes[3]}) {
             octet->setFocus();
             octet->setText(text);
             octet->setCursorPosition(caret);
@@ -305,29 +313,31 @@ private slots:
         QFETCH(QString, committed);
         QFETCH(QString, result);
         Start();
-        delete form_->t1->findChild<TypingLimit*>(); // room for the committed digits
-        form_->t1->setFocus();
-        form_->t1->setText("12");
-        CommitInputMethodText(form_->t1, committed);
-        QCOMPARE(form_->t1->text(), result);
+        delete window_->ipOctetBoxes[0]->findChild<TypingLimit*>(); // room for the committed digits
+        window_->ipOctetBoxes[0]->setFocus();
+        window_->ipOctetBoxes[0]->setText("12");
+        CommitInputMethodText(window_->ipOctetBoxes[0], committed);
+        QCOMPARE(window_->ipOctetBoxes[0]->text(), result);
     }
 
     void printableBoxesDropOtherCodes_data() {
         QTest::addColumn<QString>("box");
         QTest::addColumn<Keystroke>("keystroke");
         QTest::addColumn<QString>("result");
-        for (const char* box : {"t5", "t6", "t7", "Edit1"}) {
+        for (const char* box : {"accountBox", "passwordBox", "newDealerPasswordBox", "dealerPasswordBox"}) {
             const QString name = box;
             QTest::addRow("%s letter", box) << name << Typed('b') << "ab";
             QTest::addRow("%s space", box) << name << Typed(' ') << "a ";
             QTest::addRow("%s chinese", box) << name << Keystroke{Qt::Key_unknown, "中"} << "a";
         }
-        QTest::newRow("tilde") << "t5" << Keystroke{Qt::Key_AsciiTilde, "~"} << "a~";
-        QTest::newRow("accented letter") << "t5" << Keystroke{Qt::Key_Eacute, "é"} << "a";
-        QTest::newRow("ctrl+v pastes") << "t5" << Keystroke{Qt::Key_V, "\x16", Qt::ControlModifier} << "ax y";
-        QTest::newRow("ctrl+a dropped") << "t5" << Keystroke{Qt::Key_A, "\x01", Qt::ControlModifier} << "a";
-        QTest::newRow("escape dropped") << "t5" << Keystroke{Qt::Key_Escape, "\x1b"} << "a";
-        QTest::newRow("backspace") << "t6" << Keystroke{Qt::Key_Backspace, "\b"} << "";
+        QTest::newRow("tilde") << "accountBox" << Keystroke{Qt::Key_AsciiTilde, "~"} << "a~";
+        QTest::newRow("accented letter") << "accountBox" << Keystroke{Qt::Key_Eacute, "é"} << "a";
+        QTest::newRow("ctrl+v pastes")
+            << "accountBox" << Keystroke{Qt::Key_V, "\x16", Qt::ControlModifier} << "ax y";
+        QTest::newRow("ctrl+a dropped")
+            << "accountBox" << Keystroke{Qt::Key_A, "\x01", Qt::ControlModifier} << "a";
+        QTest::newRow("escape dropped") << "accountBox" << Keystroke{Qt::Key_Escape, "\x1b"} << "a";
+        QTest::newRow("backspace") << "passwordBox" << Keystroke{Qt::Key_Backspace, "\b"} << "";
     }
     void printableBoxesDropOtherCodes() {
         QFETCH(QString, box);
@@ -335,7 +345,7 @@ private slots:
         QFETCH(QString, result);
         Start();
         QGuiApplication::clipboard()->setText("x y");
-        form_->CheckBox1->setChecked(true);
+        window_->newDealerPasswordCheck->setChecked(true);
         QLineEdit* edit = Box(box);
         edit->setFocus();
         edit->setText("a");
@@ -359,16 +369,16 @@ private slots:
         QFETCH(QString, committed);
         QFETCH(QString, result);
         Start();
-        form_->t5->setFocus();
-        form_->t5->setText("a");
-        CommitInputMethodText(form_->t5, committed);
-        QCOMPARE(form_->t5->text(), result);
+        window_->accountBox->setFocus();
+        window_->accountBox->setText("a");
+        CommitInputMethodText(window_->accountBox, committed);
+        QCOMPARE(window_->accountBox->text(), result);
     }
 
     void emptyOctetBecomesZeroOnLeaving_data() {
         QTest::addColumn<QString>("box");
         QTest::addColumn<bool>("byMouse");
-        for (const char* box : {"t1", "t2", "t3", "t4"}) {
+        for (const char* box : {"ipOctetBox1", "ipOctetBox2", "ipOctetBox3", "ipOctetBox4"}) {
             QTest::addRow("%s by tab", box) << QString(box) << false;
             QTest::addRow("%s by mouse", box) << QString(box) << true;
         }
@@ -382,7 +392,7 @@ private slots:
         QTest::keyClick(octet, Qt::Key_Backspace);
         QCOMPARE(octet->text(), QString());
         if (byMouse)
-            QTest::mouseClick(form_->t6, Qt::LeftButton);
+            QTest::mouseClick(window_->passwordBox, Qt::LeftButton);
         else
             QTest::keyClick(octet, Qt::Key_Tab);
         QVERIFY(!octet->hasFocus());
@@ -391,46 +401,48 @@ private slots:
 
     void windowLosingActivationIsNoExit() {
         Start();
-        form_->t3->setFocus();
-        form_->t3->clear();
+        window_->ipOctetBoxes[2]->setFocus();
+        window_->ipOctetBoxes[2]->clear();
         QFocusEvent deactivated(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
-        QCoreApplication::sendEvent(form_->t3, &deactivated);
-        QCOMPARE(form_->t3->text(), QString());
+        QCoreApplication::sendEvent(window_->ipOctetBoxes[2], &deactivated);
+        QCOMPARE(window_->ipOctetBoxes[2]->text(), QString());
     }
 
     void clearEmptiesAllEightBoxes() {
         Start({"/dev/ttyUSB0"});
-        QTest::mouseClick(form_->CheckBox1, Qt::LeftButton);
-        QTest::mouseClick(form_->RadioButton1, Qt::LeftButton);
-        const QList<QLineEdit*> boxes{form_->t1, form_->t2, form_->t3, form_->t4,
-                                      form_->t5, form_->t6, form_->t7, form_->Edit1};
+        QTest::mouseClick(window_->newDealerPasswordCheck, Qt::LeftButton);
+        QTest::mouseClick(window_->phoneOnButton, Qt::LeftButton);
+        const QList<QLineEdit*> boxes{window_->ipOctetBoxes[0],      window_->ipOctetBoxes[1],
+                                      window_->ipOctetBoxes[2],      window_->ipOctetBoxes[3],
+                                      window_->accountBox,           window_->passwordBox,
+                                      window_->newDealerPasswordBox, window_->dealerPasswordBox};
         for (QLineEdit* box : boxes)
             box->setText("1");
 
-        QTest::mouseClick(form_->Button3, Qt::LeftButton);
+        QTest::mouseClick(window_->clearButton, Qt::LeftButton);
 
         for (QLineEdit* box : boxes)
             QCOMPARE(box->text(), QString());
-        QVERIFY(form_->CheckBox1->isChecked());
-        QVERIFY(form_->RadioButton1->isChecked());
-        QCOMPARE(form_->ComboBox1->currentText(), QStringLiteral("/dev/ttyUSB0"));
+        QVERIFY(window_->newDealerPasswordCheck->isChecked());
+        QVERIFY(window_->phoneOnButton->isChecked());
+        QCOMPARE(window_->portBox->currentText(), QStringLiteral("/dev/ttyUSB0"));
     }
 
     void checkBoxEnablesAndEmptiesNewPassword() {
         Start();
-        QTest::mouseClick(form_->CheckBox1, Qt::LeftButton);
-        QVERIFY(form_->t7->isEnabled());
-        form_->t7->setFocus();
-        QTest::keyClicks(form_->t7, "1234");
-        QCOMPARE(form_->t7->text(), QStringLiteral("1234"));
+        QTest::mouseClick(window_->newDealerPasswordCheck, Qt::LeftButton);
+        QVERIFY(window_->newDealerPasswordBox->isEnabled());
+        window_->newDealerPasswordBox->setFocus();
+        QTest::keyClicks(window_->newDealerPasswordBox, "1234");
+        QCOMPARE(window_->newDealerPasswordBox->text(), QStringLiteral("1234"));
 
-        QTest::mouseClick(form_->CheckBox1, Qt::LeftButton);
-        QVERIFY(!form_->t7->isEnabled());
-        QCOMPARE(form_->t7->text(), QString());
+        QTest::mouseClick(window_->newDealerPasswordCheck, Qt::LeftButton);
+        QVERIFY(!window_->newDealerPasswordBox->isEnabled());
+        QCOMPARE(window_->newDealerPasswordBox->text(), QString());
 
-        QTest::mouseClick(form_->CheckBox1, Qt::LeftButton);
-        QVERIFY(form_->t7->isEnabled());
-        QCOMPARE(form_->t7->text(), QString());
+        QTest::mouseClick(window_->newDealerPasswordCheck, Qt::LeftButton);
+        QVERIFY(window_->newDealerPasswordBox->isEnabled());
+        QCOMPARE(window_->newDealerPasswordBox->text(), QString());
     }
 
     void portListFromTheSystemAndTheCommandLine_data() {
@@ -454,18 +466,18 @@ private slots:
         QFETCH(QStringList, items);
         Start(system, given);
         QCOMPARE(ComboItems(), items);
-        QCOMPARE(form_->ComboBox1->currentIndex(), items.isEmpty() ? -1 : 0);
-        QCOMPARE(form_->ComboBox1->currentText(), items.value(0));
-        QVERIFY(!form_->ComboBox1->isEditable());
+        QCOMPARE(window_->portBox->currentIndex(), items.isEmpty() ? -1 : 0);
+        QCOMPARE(window_->portBox->currentText(), items.value(0));
+        QVERIFY(!window_->portBox->isEditable());
     }
 
     void deviceChangeRefillsAndSelectsTheFirstPort() {
         Start({"/dev/ttyS1", "/dev/ttyUSB0"}, {"/dev/pts/7"});
-        form_->ComboBox1->setCurrentIndex(2);
+        window_->portBox->setCurrentIndex(2);
 
         ports_->Replug({"/dev/ttyS1", "/dev/ttyUSB0", "/dev/ttyACM0"});
         QCOMPARE(ComboItems(), (QStringList{"/dev/pts/7", "/dev/ttyS1", "/dev/ttyUSB0", "/dev/ttyACM0"}));
-        QCOMPARE(form_->ComboBox1->currentIndex(), 0);
+        QCOMPARE(window_->portBox->currentIndex(), 0);
 
         ports_->Replug({});
         QCOMPARE(ComboItems(), QStringList{"/dev/pts/7"});
@@ -480,22 +492,22 @@ private slots:
     void tabIntoTheTelephoneGroupLandsOnTheCheckedButton() {
         QFETCH(bool, phoneOn);
         Start();
-        form_->show();
-        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-        QTest::mouseClick(phoneOn ? form_->RadioButton1 : form_->RadioButton2, Qt::LeftButton);
-        form_->Button4->setFocus();
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        QTest::mouseClick(phoneOn ? window_->phoneOnButton : window_->phoneOffButton, Qt::LeftButton);
+        window_->dealerPasswordButton->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), phoneOn ? form_->RadioButton1 : form_->RadioButton2);
-        form_->CheckBox1->setChecked(true);
+        QCOMPARE(QApplication::focusWidget(), phoneOn ? window_->phoneOnButton : window_->phoneOffButton);
+        window_->newDealerPasswordCheck->setChecked(true);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), form_->t7);
+        QCOMPARE(QApplication::focusWidget(), window_->newDealerPasswordBox);
     }
 
     // Every caption fits its designed bounds in the font it gets here: its width whole, and the
     // letters above the baseline (line spacing below may pass the bounds, as on Windows).
     void captionsFitTheirBounds() {
         Start();
-        for (const QLabel* label : form_->findChildren<QLabel*>()) {
+        for (const QLabel* label : window_->findChildren<QLabel*>()) {
             const QRect needed = label->fontMetrics().boundingRect(label->text());
             QVERIFY2(needed.width() <= label->width() && label->fontMetrics().ascent() <= label->height(),
                      qPrintable(QStringLiteral("%1 \"%2\" needs %3x%4 in %5x%6 (%7)")
@@ -520,11 +532,11 @@ private slots:
                                                   {"/dev/ttyUSB0", "QinHeng CH340 (1a86:7523)"},
                                                   {"/dev/ttyUSB1", "FTDI FT232R (0403:6001)"}};
         ports_ = std::make_shared<FakeSerialPorts>(QStringList{"/dev/ttyS1", "/dev/ttyUSB0"}, descriptions);
-        form_ = CreateForms({{"/dev/pts/7"}, ports_, {}});
+        window_ = std::make_unique<MainWindow>(MainWindowSetup{{"/dev/pts/7"}, ports_, {}});
         const auto tooltips = [this] {
             QStringList texts;
-            for (int i = 0; i < form_->ComboBox1->count(); ++i)
-                texts.append(form_->ComboBox1->itemData(i, Qt::ToolTipRole).toString());
+            for (int i = 0; i < window_->portBox->count(); ++i)
+                texts.append(window_->portBox->itemData(i, Qt::ToolTipRole).toString());
             return texts;
         };
         QCOMPARE(ComboItems(), (QStringList{"/dev/pts/7", "/dev/ttyS1", "/dev/ttyUSB0"}));
@@ -538,16 +550,16 @@ private slots:
     void dialogButtonsOpenTheirDialogsModally_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("dialog");
-        QTest::newRow("dealer password") << "Button4"
-                                         << "Form2";
-        QTest::newRow("APN") << "Button5"
-                             << "Form4";
-        QTest::newRow("GPS") << "Button6"
-                             << "Form5";
-        QTest::newRow("URL") << "Button7"
-                             << "Form3";
-        QTest::newRow("boot message") << "Button8"
-                                      << "Form6";
+        QTest::newRow("dealer password") << "dealerPasswordButton"
+                                         << "DealerPasswordDialog";
+        QTest::newRow("APN") << "apnButton"
+                             << "ApnDialog";
+        QTest::newRow("GPS") << "gpsButton"
+                             << "GpsDialog";
+        QTest::newRow("URL") << "urlButton"
+                             << "UrlDialog";
+        QTest::newRow("boot message") << "bootMessageButton"
+                                      << "BootMessageDialog";
     }
     void dialogButtonsOpenTheirDialogsModally() {
         QFETCH(QString, button);
@@ -564,7 +576,7 @@ private slots:
                 box->reject();
             }
         });
-        form_->findChild<QPushButton*>(button)->click();
+        window_->findChild<QPushButton*>(button)->click();
         QCOMPARE(opened, dialog);
         QVERIFY(closedWhileOpen);
         QVERIFY(!QApplication::activeModalWidget());

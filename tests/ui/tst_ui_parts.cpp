@@ -50,7 +50,7 @@ private slots:
         QFETCH(int, kept);
         QFETCH(int, percent);
         QFETCH(QString, text);
-        TGauge gauge;
+        Gauge gauge;
         gauge.SetMaxValue(maxValue);
         gauge.SetMinValue(minValue);
         gauge.SetProgress(progress);
@@ -60,7 +60,7 @@ private slots:
     }
 
     void gaugeClampsProgressWhenTheRangeShrinks() {
-        TGauge gauge;
+        Gauge gauge;
         gauge.SetMaxValue(71);
         gauge.SetProgress(60);
         gauge.SetMaxValue(3);
@@ -69,7 +69,7 @@ private slots:
     }
 
     void gaugePaintsItsBarInTheForegroundColour() {
-        TGauge gauge;
+        Gauge gauge;
         gauge.resize(265, 25);
         gauge.SetForeColor(Qt::blue);
         gauge.SetMaxValue(4);

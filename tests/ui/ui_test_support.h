@@ -2,6 +2,7 @@
 // What the window tests share: a port source they control and a message hook that records.
 
 #include "serial/serialports.h"
+#include "ui/main_window.h"
 #include "ui/messagebox.h"
 #include "ui/startup.h"
 
@@ -64,12 +65,12 @@ private:
     MessageHook previous_;
 };
 
-// The six windows with the given port first in the list, as the program starts with --port.
-inline std::unique_ptr<TForm1> FormsOnPort(const QString& port) {
+// The main window and its dialogs with the given port first in the list, as the program starts with --port.
+inline std::unique_ptr<MainWindow> WindowOnPort(const QString& port) {
     MainWindowSetup setup;
     setup.givenPorts = {port};
     setup.ports = std::make_shared<FakeSerialPorts>();
-    return CreateForms(std::move(setup));
+    return std::make_unique<MainWindow>(std::move(setup));
 }
 
 } // namespace pttprog::test

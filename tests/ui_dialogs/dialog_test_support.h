@@ -1,11 +1,11 @@
 #pragma once
-// What the dialog tests share: the six windows on a simulated radio's terminal, input typed,
+// What the dialog tests share: the main window and its dialogs on a simulated radio's terminal, input typed,
 // pasted and clicked into a dialog's real widgets, and the messages it shows.
 
 #include "protocol/codecs.h"
 #include "sim/radio.h"
 #include "support/radio_support.h"
-#include "ui/main.h"
+#include "ui/main_window.h"
 #include "ui/messagebox.h"
 #include "ui/startup.h"
 #include "ui/ui_test_support.h"
@@ -23,16 +23,16 @@
 
 namespace pttprog::test {
 
-// The six windows with the simulated radio's terminal as the chosen port.
+// The main window and its dialogs with the simulated radio's terminal as the chosen port.
 struct Bench {
     explicit Bench(sim::Options options = {})
         : radio(std::move(options))
-        , forms(FormsOnPort(PathOf(radio))) {}
+        , mainWindow(WindowOnPort(PathOf(radio))) {}
 
     template <typename Control = QWidget> Control* Find(const QString& dialog, const QString& name) const {
         return Dialog(dialog)->findChild<Control*>(name);
     }
-    QDialog* Dialog(const QString& name) const { return forms->findChild<QDialog*>(name); }
+    QDialog* Dialog(const QString& name) const { return mainWindow->findChild<QDialog*>(name); }
 
     // Shown without a loop of its own, so the test drives it; the show event runs as usual.
     QDialog* Show(const QString& name) const {
@@ -42,7 +42,7 @@ struct Bench {
     }
 
     sim::Radio radio;
-    std::unique_ptr<TForm1> forms;
+    std::unique_ptr<MainWindow> mainWindow;
     RecordedMessages messages;
 };
 

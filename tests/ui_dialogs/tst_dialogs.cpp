@@ -3,7 +3,8 @@
 // and write buttons put on the line.
 #include "dialog_test_support.h"
 #include "protocol/messages.h"
-#include "ui/gps.h"
+#include "ui/gps_dialog.h"
+#include "ui/url_dialog.h"
 
 #include <QPalette>
 #include <QRadioButton>
@@ -64,26 +65,28 @@ private slots:
         QTest::addColumn<QStringList>("tabOrder");
         QTest::addColumn<QStringList>("boxNames"); // accessible names, in tab order
         QTest::newRow("dealer password")
-            << "Form2"
+            << "DealerPasswordDialog"
             << "经销商密码修改" << false << QSize(346, 184) << QPoint(597, 367)
-            << QStringList{"Edit1", "Edit2", "Button1", "Button2"} << QStringList{"旧密码", "新密码"};
-        QTest::newRow("URL") << "Form3"
+            << QStringList{"oldPasswordBox", "newPasswordBox", "writeButton", "readButton"}
+            << QStringList{"旧密码", "新密码"};
+        QTest::newRow("URL") << "UrlDialog"
                              << "URL设置" << false << QSize(567, 155) << QPoint(521, 353)
-                             << QStringList{"Edit1", "Button1", "Button2"} << QStringList{"URL名称"};
-        QTest::newRow("APN") << "Form4"
+                             << QStringList{"urlBox", "writeButton", "readButton"} << QStringList{"URL名称"};
+        QTest::newRow("APN") << "ApnDialog"
                              << "APN设置" << false << QSize(550, 183) << QPoint(532, 345)
-                             << QStringList{"t1", "t2", "Button1", "Button2"}
+                             << QStringList{"nameBox", "passwordBox", "writeButton", "readButton"}
                              << QStringList{"APN名称", "APN密码"};
-        QTest::newRow("GPS") << "Form5"
+        QTest::newRow("GPS") << "GpsDialog"
                              << "GPS设置" << false << QSize(559, 291) << QPoint(525, 312)
-                             << QStringList{"t9",  "t10",          "t11",          "Button1",     "Button2",
-                                            "t12", "RadioButton1", "RadioButton2", "RadioButton3"}
+                             << QStringList{"serverAddressBox", "serverPortBox", "phoneBox",
+                                            "writeButton",      "readButton",    "terminalIdBox",
+                                            "offButton",        "pocButton",     "serverButton"}
                              << QStringList{"GPS服务器地址", "GPS服务器端口", "终端手机号(设备ID)",
                                             "终端注册(终端ID)"};
-        QTest::newRow("boot message")
-            << "Form6"
-            << "开机信息" << true << QSize(418, 216) << QPoint(568, 364)
-            << QStringList{"t1", "t2", "Button1", "Button2"} << QStringList{"开机信息1", "开机信息2"};
+        QTest::newRow("boot message") << "BootMessageDialog"
+                                      << "开机信息" << true << QSize(418, 216) << QPoint(568, 364)
+                                      << QStringList{"line1Box", "line2Box", "writeButton", "readButton"}
+                                      << QStringList{"开机信息1", "开机信息2"};
     }
     void looks() {
         QFETCH(QString, dialog);
@@ -95,8 +98,8 @@ private slots:
         QFETCH(QStringList, boxNames);
         Bench bench;
         QDialog* form = bench.Dialog(dialog);
-        if (auto* gps = qobject_cast<TForm5*>(form))
-            gps->RadioButton3->click(); // the server boxes take the focus only while enabled
+        if (auto* gps = qobject_cast<GpsDialog*>(form))
+            gps->serverButton->click(); // the server boxes take the focus only while enabled
         QCOMPARE(form->windowTitle(), caption);
         QCOMPARE(form->minimumSize() != form->maximumSize(), resizable);
         QCOMPARE(form->size(), size);
@@ -132,46 +135,63 @@ private slots:
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("text");
         const QString ctrlC(QChar(3));
-        QTest::newRow("old password drops Chinese") << "Form2" << Inputs{Typed("Edit1", "ab中c")} << "Edit1"
-                                                    << "abc";
-        QTest::newRow("new password holds 7") << "Form2" << Inputs{Typed("Edit2", "12345678")} << "Edit2"
-                                              << "1234567";
-        QTest::newRow("new password pastes")
-            << "Form2" << Inputs{Typed("Edit2", "a"), Pasted("Edit2", "bc")} << "Edit2"
+        QTest::newRow("old password drops Chinese")
+            << "DealerPasswordDialog" << Inputs{Typed("oldPasswordBox", "ab中c")} << "oldPasswordBox"
             << "abc";
-        QTest::newRow("URL drops Chinese") << "Form3" << Inputs{Typed("Edit1", "http://a中.cn")} << "Edit1"
-                                           << "http://a.cn";
+        QTest::newRow("new password holds 7")
+            << "DealerPasswordDialog" << Inputs{Typed("newPasswordBox", "12345678")} << "newPasswordBox"
+            << "1234567";
+        QTest::newRow("new password pastes")
+            << "DealerPasswordDialog" << Inputs{Typed("newPasswordBox", "a"), Pasted("newPasswordBox", "bc")}
+            << "newPasswordBox"
+            << "abc";
+        QTest::newRow("URL drops Chinese")
+            << "UrlDialog" << Inputs{Typed("urlBox", "http://a中.cn")} << "urlBox"
+            << "http://a.cn";
         QTest::newRow("URL holds 63")
-            << "Form3" << Inputs{Typed("Edit1", QString(64, 'u'))} << "Edit1" << QString(63, 'u');
-        QTest::newRow("APN name drops Chinese") << "Form4" << Inputs{Typed("t1", "cm中net")} << "t1"
-                                                << "cmnet";
+            << "UrlDialog" << Inputs{Typed("urlBox", QString(64, 'u'))} << "urlBox" << QString(63, 'u');
+        QTest::newRow("APN name drops Chinese")
+            << "ApnDialog" << Inputs{Typed("nameBox", "cm中net")} << "nameBox"
+            << "cmnet";
         QTest::newRow("APN name holds 31")
-            << "Form4" << Inputs{Typed("t1", QString(32, 'n'))} << "t1" << QString(31, 'n');
+            << "ApnDialog" << Inputs{Typed("nameBox", QString(32, 'n'))} << "nameBox" << QString(31, 'n');
         QTest::newRow("APN password holds 15")
-            << "Form4" << Inputs{Typed("t2", QString(16, 'p'))} << "t2" << QString(15, 'p');
+            << "ApnDialog" << Inputs{Typed("passwordBox", QString(16, 'p'))} << "passwordBox"
+            << QString(15, 'p');
         QTest::newRow("GPS address pastes")
-            << "Form5" << Inputs{Clicked("RadioButton3"), Typed("t9", "a中"), Pasted("t9", "b")} << "t9"
+            << "GpsDialog"
+            << Inputs{Clicked("serverButton"), Typed("serverAddressBox", "a中"),
+                      Pasted("serverAddressBox", "b")}
+            << "serverAddressBox"
             << "ab";
         QTest::newRow("GPS port digits only")
-            << "Form5" << Inputs{Clicked("RadioButton3"), Typed("t10", "8a0 中9")} << "t10"
+            << "GpsDialog" << Inputs{Clicked("serverButton"), Typed("serverPortBox", "8a0 中9")}
+            << "serverPortBox"
             << "809";
         QTest::newRow("GPS port no paste")
-            << "Form5" << Inputs{Clicked("RadioButton3"), Typed("t10", "1"), Pasted("t10", "99")} << "t10"
+            << "GpsDialog"
+            << Inputs{Clicked("serverButton"), Typed("serverPortBox", "1"), Pasted("serverPortBox", "99")}
+            << "serverPortBox"
             << "1";
         QTest::newRow("GPS port holds 5")
-            << "Form5" << Inputs{Clicked("RadioButton3"), Typed("t10", "123456")} << "t10"
+            << "GpsDialog" << Inputs{Clicked("serverButton"), Typed("serverPortBox", "123456")}
+            << "serverPortBox"
             << "12345";
         QTest::newRow("GPS phone holds 15")
-            << "Form5" << Inputs{Clicked("RadioButton3"), Typed("t11", "1234567890123456")} << "t11"
+            << "GpsDialog" << Inputs{Clicked("serverButton"), Typed("phoneBox", "1234567890123456")}
+            << "phoneBox"
             << "123456789012345";
         QTest::newRow("GPS terminal ID drops Chinese")
-            << "Form5" << Inputs{Clicked("RadioButton3"), Typed("t12", "T中1")} << "t12"
+            << "GpsDialog" << Inputs{Clicked("serverButton"), Typed("terminalIdBox", "T中1")}
+            << "terminalIdBox"
             << "T1";
         QTest::newRow("boot line takes Chinese")
-            << "Form6" << Inputs{Typed("t1", "开机a"), Pasted("t1", "你好")} << "t1"
+            << "BootMessageDialog" << Inputs{Typed("line1Box", "开机a"), Pasted("line1Box", "你好")}
+            << "line1Box"
             << "开机a你好";
         QTest::newRow("boot line holds 18")
-            << "Form6" << Inputs{Typed("t2", QString(19, 'b'))} << "t2" << QString(18, 'b');
+            << "BootMessageDialog" << Inputs{Typed("line2Box", QString(19, 'b'))} << "line2Box"
+            << QString(18, 'b');
     }
     void keyFiltersAndLimits() {
         QFETCH(QString, dialog);
@@ -193,50 +213,50 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("disabledMeanwhile");
         const Inputs none;
-        const Inputs url{Typed("Edit1", "http://a.cn")};
-        QTest::newRow("dealer read, old empty") << "Form2"
-                                                << "Button2"
+        const Inputs url{Typed("urlBox", "http://a.cn")};
+        QTest::newRow("dealer read, old empty") << "DealerPasswordDialog"
+                                                << "readButton"
                                                 << "" << none << msg::kDealerPasswordEmpty << false;
         QTest::newRow("dealer change, old empty")
-            << "Form2"
-            << "Button1"
-            << "" << Inputs{Typed("Edit2", "1")} << msg::kDealerPasswordEmpty << false;
+            << "DealerPasswordDialog"
+            << "writeButton"
+            << "" << Inputs{Typed("newPasswordBox", "1")} << msg::kDealerPasswordEmpty << false;
         QTest::newRow("dealer change, new empty")
-            << "Form2"
-            << "Button1"
-            << "" << Inputs{Typed("Edit1", "470258")} << msg::kDealerPasswordEmpty << false;
-        QTest::newRow("URL read, no port") << "Form3"
-                                           << "Button2"
+            << "DealerPasswordDialog"
+            << "writeButton"
+            << "" << Inputs{Typed("oldPasswordBox", "470258")} << msg::kDealerPasswordEmpty << false;
+        QTest::newRow("URL read, no port") << "UrlDialog"
+                                           << "readButton"
                                            << "port" << none << msg::kReadPrecheck << false;
-        QTest::newRow("URL read, no dealer") << "Form3"
-                                             << "Button2"
+        QTest::newRow("URL read, no dealer") << "UrlDialog"
+                                             << "readButton"
                                              << "dealer" << none << msg::kReadPrecheck << false;
-        QTest::newRow("URL write, no port") << "Form3"
-                                            << "Button1"
+        QTest::newRow("URL write, no port") << "UrlDialog"
+                                            << "writeButton"
                                             << "port" << url << msg::kWritePrecheck << true;
-        QTest::newRow("URL write, empty box") << "Form3"
-                                              << "Button1"
+        QTest::newRow("URL write, empty box") << "UrlDialog"
+                                              << "writeButton"
                                               << "" << none << msg::kWritePrecheck << true;
-        QTest::newRow("APN read, no dealer") << "Form4"
-                                             << "Button2"
+        QTest::newRow("APN read, no dealer") << "ApnDialog"
+                                             << "readButton"
                                              << "dealer" << none << msg::kReadPrecheck << false;
-        QTest::newRow("APN write, no port") << "Form4"
-                                            << "Button1"
+        QTest::newRow("APN write, no port") << "ApnDialog"
+                                            << "writeButton"
                                             << "port" << none << msg::kWritePrecheck << true;
-        QTest::newRow("APN write, no dealer") << "Form4"
-                                              << "Button1"
+        QTest::newRow("APN write, no dealer") << "ApnDialog"
+                                              << "writeButton"
                                               << "dealer" << none << msg::kWritePrecheck << true;
-        QTest::newRow("GPS read, no port") << "Form5"
-                                           << "Button2"
+        QTest::newRow("GPS read, no port") << "GpsDialog"
+                                           << "readButton"
                                            << "port" << none << msg::kReadPrecheck << false;
-        QTest::newRow("GPS write, no dealer") << "Form5"
-                                              << "Button1"
+        QTest::newRow("GPS write, no dealer") << "GpsDialog"
+                                              << "writeButton"
                                               << "dealer" << none << msg::kWritePrecheck << true;
-        QTest::newRow("boot read, no port") << "Form6"
-                                            << "Button2"
+        QTest::newRow("boot read, no port") << "BootMessageDialog"
+                                            << "readButton"
                                             << "port" << none << msg::kReadPrecheck << false;
-        QTest::newRow("boot write, no dealer") << "Form6"
-                                               << "Button1"
+        QTest::newRow("boot write, no dealer") << "BootMessageDialog"
+                                               << "writeButton"
                                                << "dealer" << none << msg::kBootWritePrecheck << true;
     }
     void prechecks() {
@@ -248,9 +268,9 @@ private slots:
         QFETCH(bool, disabledMeanwhile);
         Bench bench;
         if (emptied == "port")
-            bench.forms->ComboBox1->clear();
+            bench.mainWindow->portBox->clear();
         if (emptied == "dealer")
-            bench.forms->Edit1->clear();
+            bench.mainWindow->dealerPasswordBox->clear();
         Apply(bench.Show(dialog), inputs);
         auto* clicked = bench.Find<QAbstractButton>(dialog, button);
         Click(clicked);
@@ -268,35 +288,45 @@ private slots:
         QTest::addColumn<QString>("message");
         const QString chinese16 = QStringLiteral("中文中文中文中文中文中文中文中文");
         QTest::newRow("new dealer password of 8 bytes")
-            << "Form2" << Inputs{Typed("Edit1", "470258"), Pasted("Edit2", "中文中文"), Clicked("Button1")}
+            << "DealerPasswordDialog"
+            << Inputs{Typed("oldPasswordBox", "470258"), Pasted("newPasswordBox", "中文中文"),
+                      Clicked("writeButton")}
             << msg::kDealerTooLong;
         QTest::newRow("URL of 64 bytes")
-            << "Form3" << Inputs{Pasted("Edit1", chinese16 + chinese16), Clicked("Button1")}
+            << "UrlDialog" << Inputs{Pasted("urlBox", chinese16 + chinese16), Clicked("writeButton")}
             << msg::kUrlTooLong;
         QTest::newRow("APN name of 32 bytes")
-            << "Form4" << Inputs{Pasted("t1", chinese16), Clicked("Button1")} << msg::kApnNameTooLong;
+            << "ApnDialog" << Inputs{Pasted("nameBox", chinese16), Clicked("writeButton")}
+            << msg::kApnNameTooLong;
         QTest::newRow("APN password of 16 bytes")
-            << "Form4" << Inputs{Pasted("t2", chinese16.left(8)), Clicked("Button1")}
+            << "ApnDialog" << Inputs{Pasted("passwordBox", chinese16.left(8)), Clicked("writeButton")}
             << msg::kApnPasswordTooLong;
-        const Inputs server{Clicked("RadioButton3"), Typed("t10", "80")};
+        const Inputs server{Clicked("serverButton"), Typed("serverPortBox", "80")};
         QTest::newRow("GPS address with a blank")
-            << "Form5" << server + Inputs{Typed("t9", "a b"), Clicked("Button1")} << msg::kGpsAddressInvalid;
+            << "GpsDialog" << server + Inputs{Typed("serverAddressBox", "a b"), Clicked("writeButton")}
+            << msg::kGpsAddressInvalid;
         QTest::newRow("GPS address with a comma")
-            << "Form5" << server + Inputs{Typed("t9", "a,b"), Clicked("Button1")} << msg::kGpsAddressInvalid;
+            << "GpsDialog" << server + Inputs{Typed("serverAddressBox", "a,b"), Clicked("writeButton")}
+            << msg::kGpsAddressInvalid;
         QTest::newRow("GPS address quoted")
-            << "Form5" << server + Inputs{Typed("t9", "\"a"), Clicked("Button1")} << msg::kGpsAddressInvalid;
+            << "GpsDialog" << server + Inputs{Typed("serverAddressBox", "\"a"), Clicked("writeButton")}
+            << msg::kGpsAddressInvalid;
         QTest::newRow("GPS phone of 13")
-            << "Form5" << server + Inputs{Typed("t9", "a"), Typed("t11", "1234567890123"), Clicked("Button1")}
+            << "GpsDialog"
+            << server + Inputs{Typed("serverAddressBox", "a"), Typed("phoneBox", "1234567890123"),
+                               Clicked("writeButton")}
             << msg::kGpsPhoneTooLong;
         QTest::newRow("GPS terminal ID of 16 bytes")
-            << "Form5"
-            << server + Inputs{Typed("t9", "a"), Pasted("t12", chinese16.left(8)), Clicked("Button1")}
+            << "GpsDialog"
+            << server + Inputs{Typed("serverAddressBox", "a"), Pasted("terminalIdBox", chinese16.left(8)),
+                               Clicked("writeButton")}
             << msg::kGpsTerminalIdTooLong;
         QTest::newRow("boot line of a letter and nine Chinese")
-            << "Form6" << Inputs{Typed("t1", "a中文中文中文中文中"), Clicked("Button1")}
+            << "BootMessageDialog" << Inputs{Typed("line1Box", "a中文中文中文中文中"), Clicked("writeButton")}
             << msg::kBootLineTooLong;
         QTest::newRow("boot line 2 of ten Chinese")
-            << "Form6" << Inputs{Typed("t2", "中文中文中文中文中文"), Clicked("Button1")}
+            << "BootMessageDialog"
+            << Inputs{Typed("line2Box", "中文中文中文中文中文"), Clicked("writeButton")}
             << msg::kBootLineTooLong;
     }
     void refusals() {
@@ -307,7 +337,7 @@ private slots:
         Apply(bench.Show(dialog), inputs);
         QCOMPARE(bench.messages.texts, QStringList{message});
         QCOMPARE(bench.radio.bytesReceived(), uint64_t(0));
-        QVERIFY(bench.Find<QAbstractButton>(dialog, "Button1")->isEnabled());
+        QVERIFY(bench.Find<QAbstractButton>(dialog, "writeButton")->isEnabled());
     }
 
     // A read: the frames it sends and what it leaves in the boxes.
@@ -322,27 +352,37 @@ private slots:
         const QList<QByteArray> bootRead{Frame({0x52, 0x00, 0x80, 0x26})};
         const QList<QByteArray> gpsRead{Frame({0x52, 0x00, 0x42, 0x01}), Frame({0x52, 0x00, 0x80, 0x40})};
         QTest::newRow("dealer password into the new box")
-            << "Form2" << Memory{} << Inputs{Typed("Edit1", "470258"), Typed("Edit2", "old")}
+            << "DealerPasswordDialog" << Memory{}
+            << Inputs{Typed("oldPasswordBox", "470258"), Typed("newPasswordBox", "old")}
             << QList<QByteArray>{Frame({0x52, 0x00, 0x48, 0x08})}
-            << Boxes{{"Edit1", "470258"}, {"Edit2", "470258"}};
-        QTest::newRow("URL") << "Form3" << Memory{{0x110, Counted("http://ptt.cn/a")}} << Inputs{} << urlRead
-                             << Boxes{{"Edit1", "http://ptt.cn/a"}};
-        QTest::newRow("URL erased") << "Form3" << Memory{} << Inputs{Typed("Edit1", "old")} << urlRead
-                                    << Boxes{{"Edit1", ""}};
-        QTest::newRow("APN") << "Form4" << Memory{{0x50, Counted("cmnet")}, {0x70, Counted("card")}}
-                             << Inputs{} << apnRead << Boxes{{"t1", "cmnet"}, {"t2", "card"}};
-        QTest::newRow("APN erased") << "Form4" << Memory{} << Inputs{Typed("t1", "old"), Typed("t2", "old")}
-                                    << apnRead << Boxes{{"t1", ""}, {"t2", ""}};
+            << Boxes{{"oldPasswordBox", "470258"}, {"newPasswordBox", "470258"}};
+        QTest::newRow("URL") << "UrlDialog" << Memory{{0x110, Counted("http://ptt.cn/a")}} << Inputs{}
+                             << urlRead << Boxes{{"urlBox", "http://ptt.cn/a"}};
+        QTest::newRow("URL erased") << "UrlDialog" << Memory{} << Inputs{Typed("urlBox", "old")} << urlRead
+                                    << Boxes{{"urlBox", ""}};
+        QTest::newRow("APN") << "ApnDialog" << Memory{{0x50, Counted("cmnet")}, {0x70, Counted("card")}}
+                             << Inputs{} << apnRead << Boxes{{"nameBox", "cmnet"}, {"passwordBox", "card"}};
+        QTest::newRow("APN erased") << "ApnDialog" << Memory{}
+                                    << Inputs{Typed("nameBox", "old"), Typed("passwordBox", "old")} << apnRead
+                                    << Boxes{{"nameBox", ""}, {"passwordBox", ""}};
         QTest::newRow("APN name length 0")
-            << "Form4" << Memory{{0x50, Counted("")}, {0x70, Counted("pw")}} << Inputs{Typed("t1", "old")}
-            << apnRead << Boxes{{"t1", ""}, {"t2", "pw"}};
-        QTest::newRow("GPS erased") << "Form5" << Memory{}
-                                    << Inputs{Clicked("RadioButton3"), Typed("t9", "old"), Typed("t11", "1")}
-                                    << gpsRead << Boxes{{"t9", ""}, {"t10", ""}, {"t11", ""}, {"t12", ""}};
-        QTest::newRow("boot lines") << "Form6" << Memory{{0x80, Counted("你好")}, {0x93, Counted("PTT 对讲")}}
-                                    << Inputs{} << bootRead << Boxes{{"t1", "你好"}, {"t2", "PTT 对讲"}};
-        QTest::newRow("boot erased") << "Form6" << Memory{} << Inputs{Typed("t1", "old"), Typed("t2", "old")}
-                                     << bootRead << Boxes{{"t1", ""}, {"t2", ""}};
+            << "ApnDialog" << Memory{{0x50, Counted("")}, {0x70, Counted("pw")}}
+            << Inputs{Typed("nameBox", "old")} << apnRead << Boxes{{"nameBox", ""}, {"passwordBox", "pw"}};
+        QTest::newRow("GPS erased") << "GpsDialog" << Memory{}
+                                    << Inputs{Clicked("serverButton"), Typed("serverAddressBox", "old"),
+                                              Typed("phoneBox", "1")}
+                                    << gpsRead
+                                    << Boxes{{"serverAddressBox", ""},
+                                             {"serverPortBox", ""},
+                                             {"phoneBox", ""},
+                                             {"terminalIdBox", ""}};
+        QTest::newRow("boot lines") << "BootMessageDialog"
+                                    << Memory{{0x80, Counted("你好")}, {0x93, Counted("PTT 对讲")}}
+                                    << Inputs{} << bootRead
+                                    << Boxes{{"line1Box", "你好"}, {"line2Box", "PTT 对讲"}};
+        QTest::newRow("boot erased") << "BootMessageDialog" << Memory{}
+                                     << Inputs{Typed("line1Box", "old"), Typed("line2Box", "old")} << bootRead
+                                     << Boxes{{"line1Box", ""}, {"line2Box", ""}};
     }
     void reads() {
         QFETCH(QString, dialog);
@@ -353,10 +393,10 @@ private slots:
         Bench bench;
         for (const Stored& stored : memory)
             bench.radio.setMemory(stored.address, {stored.bytes.begin(), stored.bytes.end()});
-        Apply(bench.Show(dialog), inputs + Inputs{Clicked("Button2")});
+        Apply(bench.Show(dialog), inputs + Inputs{Clicked("readButton")});
         QCOMPARE(bench.messages.texts, QStringList{msg::kReadOk});
-        QVERIFY(bench.messages.disabledButtons.front().contains("Button2"));
-        QVERIFY(bench.Find<QAbstractButton>(dialog, "Button2")->isEnabled());
+        QVERIFY(bench.messages.disabledButtons.front().contains("readButton"));
+        QVERIFY(bench.Find<QAbstractButton>(dialog, "readButton")->isEnabled());
         QCOMPARE(CommandsHeard(bench.radio), frames);
         for (const auto& [box, text] : boxes)
             QCOMPARE(bench.Find<QLineEdit>(dialog, box)->text(), text);
@@ -369,62 +409,67 @@ private slots:
         QTest::addColumn<QList<QByteArray>>("frames");
         QTest::addColumn<QString>("message");
         QTest::newRow("dealer password of 7")
-            << "Form2" << Inputs{Typed("Edit1", "470258"), Typed("Edit2", "1234567"), Clicked("Button1")}
+            << "DealerPasswordDialog"
+            << Inputs{Typed("oldPasswordBox", "470258"), Typed("newPasswordBox", "1234567"),
+                      Clicked("writeButton")}
             << QList<QByteArray>{Frame({0x57, 0x00, 0x48, 0x08, 0x07}, "1234567")} << msg::kChangeOk;
         const QString url63 = "http://" + QString(56, 'u');
-        QTest::newRow("URL of 63") << "Form3" << Inputs{Typed("Edit1", url63), Clicked("Button1")}
+        QTest::newRow("URL of 63") << "UrlDialog" << Inputs{Typed("urlBox", url63), Clicked("writeButton")}
                                    << QList<QByteArray>{Frame({0x57, 0x01, 0x10, 0x40, 0x3F},
                                                               url63.toLatin1()),
                                                         Frame({0x52, 0x01, 0x10, 0x40})}
                                    << msg::kWriteOk;
-        QTest::newRow("APN") << "Form4"
-                             << Inputs{Typed("t1", "cmnet"), Typed("t2", "card"), Clicked("Button1")}
+        QTest::newRow("APN") << "ApnDialog"
+                             << Inputs{Typed("nameBox", "cmnet"), Typed("passwordBox", "card"),
+                                       Clicked("writeButton")}
                              << QList<QByteArray>{Frame({0x57, 0x00, 0x50, 0x06, 0x05}, "cmnet"),
                                                   Frame({0x57, 0x00, 0x70, 0x05, 0x04}, "card"),
                                                   Frame({0x52, 0x00, 0x50, 0x40})}
                              << msg::kWriteOk;
-        QTest::newRow("APN empty") << "Form4" << Inputs{Clicked("Button1")}
+        QTest::newRow("APN empty") << "ApnDialog" << Inputs{Clicked("writeButton")}
                                    << QList<QByteArray>{Frame({0x57, 0x00, 0x50, 0x01, 0x00}),
                                                         Frame({0x57, 0x00, 0x70, 0x01, 0x00}),
                                                         Frame({0x52, 0x00, 0x50, 0x40})}
                                    << msg::kWriteOk;
         const QList<QByteArray> modeOff{Frame({0x57, 0x00, 0x42, 0x01, 0x00}),
                                         Frame({0x52, 0x00, 0x42, 0x01})};
-        QTest::newRow("GPS off") << "Form5" << Inputs{Clicked("Button1")} << modeOff << msg::kWriteOk;
+        QTest::newRow("GPS off") << "GpsDialog" << Inputs{Clicked("writeButton")} << modeOff << msg::kWriteOk;
         // Whatever the boxes hold is neither checked nor sent outside server mode.
         QTest::newRow("GPS off, boxes ignored")
-            << "Form5"
-            << Inputs{Clicked("RadioButton3"), Typed("t9", "a b"), Typed("t11", "1234567890123"),
-                      Clicked("RadioButton1"), Clicked("Button1")}
+            << "GpsDialog"
+            << Inputs{Clicked("serverButton"), Typed("serverAddressBox", "a b"),
+                      Typed("phoneBox", "1234567890123"), Clicked("offButton"), Clicked("writeButton")}
             << modeOff << msg::kWriteOk;
-        QTest::newRow("GPS POC") << "Form5" << Inputs{Clicked("RadioButton2"), Clicked("Button1")}
+        QTest::newRow("GPS POC") << "GpsDialog" << Inputs{Clicked("pocButton"), Clicked("writeButton")}
                                  << QList<QByteArray>{Frame({0x57, 0x00, 0x42, 0x01, 0x01}),
                                                       Frame({0x52, 0x00, 0x42, 0x01})}
                                  << msg::kWriteOk;
         const QList<QByteArray> modeServer{Frame({0x57, 0x00, 0x42, 0x01, 0x02}),
                                            Frame({0x52, 0x00, 0x42, 0x01})};
         QTest::newRow("GPS server, 8-character address")
-            << "Form5" << Inputs{Clicked("RadioButton3"),     Typed("t9", "abcdefgh"), Typed("t10", "7000"),
-                                 Typed("t11", "13800138000"), Typed("t12", "T1"),      Clicked("Button1")}
+            << "GpsDialog" << Inputs{Clicked("serverButton"),        Typed("serverAddressBox", "abcdefgh"),
+                                     Typed("serverPortBox", "7000"), Typed("phoneBox", "13800138000"),
+                                     Typed("terminalIdBox", "T1"),   Clicked("writeButton")}
             << modeServer + QList<QByteArray>{Frame({0x57, 0x00, 0x80, 0x0E, 0x0D}, "abcdefgh,7000"),
                                               Frame({0x57, 0x00, 0xA0, 0x0D, 0x0C}, "013800138000"),
                                               Frame({0x57, 0x00, 0xB0, 0x03, 0x02}, "T1"),
                                               Frame({0x52, 0x00, 0x80, 0x40})}
             << msg::kWriteOk;
         QTest::newRow("GPS server, empty boxes")
-            << "Form5" << Inputs{Clicked("RadioButton3"), Clicked("Button1")}
+            << "GpsDialog" << Inputs{Clicked("serverButton"), Clicked("writeButton")}
             << modeServer + QList<QByteArray>{Frame({0x57, 0x00, 0x80, 0x02, 0x01}, ","),
                                               Frame({0x57, 0x00, 0xA0, 0x0D, 0x0C}, "000000000000"),
                                               Frame({0x57, 0x00, 0xB0, 0x01, 0x00}),
                                               Frame({0x52, 0x00, 0x80, 0x40})}
             << msg::kWriteOk;
         QTest::newRow("boot lines empty")
-            << "Form6" << Inputs{Clicked("Button1")}
+            << "BootMessageDialog" << Inputs{Clicked("writeButton")}
             << QList<QByteArray>{Frame({0x57, 0x00, 0x80, 0x01, 0x00}), Frame({0x57, 0x00, 0x93, 0x01, 0x00}),
                                  Frame({0x52, 0x00, 0x80, 0x26})}
             << msg::kWriteOk;
         QTest::newRow("boot lines with Chinese")
-            << "Form6" << Inputs{Typed("t1", "欢迎"), Typed("t2", "PTT"), Clicked("Button1")}
+            << "BootMessageDialog"
+            << Inputs{Typed("line1Box", "欢迎"), Typed("line2Box", "PTT"), Clicked("writeButton")}
             << QList<QByteArray>{Frame({0x57, 0x00, 0x80, 0x05, 0x04}, Gbk("欢迎")),
                                  Frame({0x57, 0x00, 0x93, 0x04, 0x03}, "PTT"),
                                  Frame({0x52, 0x00, 0x80, 0x26})}
@@ -438,9 +483,9 @@ private slots:
         Bench bench;
         Apply(bench.Show(dialog), inputs);
         QCOMPARE(bench.messages.texts, QStringList{message});
-        QVERIFY(bench.messages.disabledButtons.front().contains("Button1"));
-        QVERIFY(!bench.messages.disabledButtons.front().contains("Button2"));
-        QVERIFY(bench.Find<QAbstractButton>(dialog, "Button1")->isEnabled());
+        QVERIFY(bench.messages.disabledButtons.front().contains("writeButton"));
+        QVERIFY(!bench.messages.disabledButtons.front().contains("readButton"));
+        QVERIFY(bench.Find<QAbstractButton>(dialog, "writeButton")->isEnabled());
         QCOMPARE(CommandsHeard(bench.radio), frames);
     }
 
@@ -452,22 +497,28 @@ private slots:
         QTest::addColumn<Inputs>("meanwhile");
         QTest::addColumn<QList<QByteArray>>("frames");
         QTest::newRow("dealer password emptied")
-            << "Form2" << Inputs{Typed("Edit1", "470258"), Typed("Edit2", "123"), Clicked("Button1")}
-            << Inputs{Pasted("Edit2", "")} << QList<QByteArray>{Frame({0x57, 0x00, 0x48, 0x04, 0x03}, "123")};
-        QTest::newRow("dealer password made Chinese")
-            << "Form2" << Inputs{Typed("Edit1", "470258"), Typed("Edit2", "123"), Clicked("Button1")}
-            << Inputs{Typed("Edit2", "中文中文")}
+            << "DealerPasswordDialog"
+            << Inputs{Typed("oldPasswordBox", "470258"), Typed("newPasswordBox", "123"),
+                      Clicked("writeButton")}
+            << Inputs{Pasted("newPasswordBox", "")}
             << QList<QByteArray>{Frame({0x57, 0x00, 0x48, 0x04, 0x03}, "123")};
-        QTest::newRow("URL emptied") << "Form3" << Inputs{Typed("Edit1", "http://a.cn"), Clicked("Button1")}
-                                     << Inputs{Pasted("Edit1", "")}
+        QTest::newRow("dealer password made Chinese")
+            << "DealerPasswordDialog"
+            << Inputs{Typed("oldPasswordBox", "470258"), Typed("newPasswordBox", "123"),
+                      Clicked("writeButton")}
+            << Inputs{Typed("newPasswordBox", "中文中文")}
+            << QList<QByteArray>{Frame({0x57, 0x00, 0x48, 0x04, 0x03}, "123")};
+        QTest::newRow("URL emptied") << "UrlDialog"
+                                     << Inputs{Typed("urlBox", "http://a.cn"), Clicked("writeButton")}
+                                     << Inputs{Pasted("urlBox", "")}
                                      << QList<QByteArray>{
                                             Frame({0x57, 0x01, 0x10, 0x0C, 0x0B}, "http://a.cn"),
                                             Frame({0x52, 0x01, 0x10, 0x40})};
         QTest::newRow("GPS server boxes edited")
-            << "Form5"
-            << Inputs{Clicked("RadioButton3"), Typed("t9", "h"), Typed("t10", "80"), Typed("t11", "1"),
-                      Clicked("Button1")}
-            << Inputs{Typed("t10", "x"), Pasted("t11", "中文中文中文中文中1")}
+            << "GpsDialog"
+            << Inputs{Clicked("serverButton"), Typed("serverAddressBox", "h"), Typed("serverPortBox", "80"),
+                      Typed("phoneBox", "1"), Clicked("writeButton")}
+            << Inputs{Typed("serverPortBox", "x"), Pasted("phoneBox", "中文中文中文中文中1")}
             << QList<QByteArray>{Frame({0x57, 0x00, 0x42, 0x01, 0x02}),
                                  Frame({0x52, 0x00, 0x42, 0x01}),
                                  Frame({0x57, 0x00, 0x80, 0x05, 0x04}, "h,80"),
@@ -487,7 +538,7 @@ private slots:
         bool meddled = false;
         QTimer meddler;
         connect(&meddler, &QTimer::timeout, this, [&] {
-            if (meddled || !bench.forms->link().InUse())
+            if (meddled || !bench.mainWindow->link().InUse())
                 return;
             meddled = true;
             for (QLineEdit* box : shown->findChildren<QLineEdit*>())
@@ -501,16 +552,42 @@ private slots:
         QCOMPARE(bench.messages.texts.size(), 1);
     }
 
+    // A dialog needs no main window: the port, the dealer password and the link come through
+    // the access it is built with.
+    void dialogWorksWithOnlyItsAccess() {
+        struct Access : RadioAccess {
+            QString port;
+            Link radioLink;
+            TraceFiles traces;
+            QString chosenPort() const override { return port; }
+            QString dealerPassword() const override { return QStringLiteral("470258"); }
+            Link& link() override { return radioLink; }
+            const TraceFiles& traceFiles() const override { return traces; }
+        };
+        sim::Radio radio;
+        const QByteArray stored = Counted("http://ptt.cn/a");
+        radio.setMemory(0x110, {stored.begin(), stored.end()});
+        RecordedMessages messages;
+        Access access;
+        access.port = PathOf(radio);
+        UrlDialog dialog(access, nullptr);
+        dialog.show();
+        Apply(&dialog, {Clicked("readButton")});
+        QCOMPARE(messages.texts, QStringList{msg::kReadOk});
+        QCOMPARE(dialog.urlBox->text(), QStringLiteral("http://ptt.cn/a"));
+        QCOMPARE(LoginsHeard(radio), QList<QByteArray>{"470258"});
+    }
+
     // Pasted text that typing keeps out is refused before the port opens, with its own message.
     void pastedGpsTextIsRefused_data() {
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QString>("message");
-        QTest::newRow("letters in the port") << "t10"
+        QTest::newRow("letters in the port") << "serverPortBox"
                                              << "80a" << msg::kGpsPortDigits;
-        QTest::newRow("Chinese phone") << "t11"
+        QTest::newRow("Chinese phone") << "phoneBox"
                                        << "中文中文中文中文中1" << msg::kGpsPhoneInvalid;
-        QTest::newRow("phone of 13") << "t11"
+        QTest::newRow("phone of 13") << "phoneBox"
                                      << "1234567890123" << msg::kGpsPhoneTooLong;
     }
     void pastedGpsTextIsRefused() {
@@ -518,13 +595,13 @@ private slots:
         QFETCH(QString, pasted);
         QFETCH(QString, message);
         Bench bench;
-        QDialog* shown = bench.Show("Form5");
-        Apply(shown, {Clicked("RadioButton3")});
-        auto* target = bench.Find<QLineEdit>("Form5", box);
+        QDialog* shown = bench.Show("GpsDialog");
+        Apply(shown, {Clicked("serverButton")});
+        auto* target = bench.Find<QLineEdit>("GpsDialog", box);
         QGuiApplication::clipboard()->setText(pasted);
         target->paste(); // the context menu's Paste, past the key filter
         QCOMPARE(target->text(), pasted);
-        Apply(shown, {Clicked("Button1")});
+        Apply(shown, {Clicked("writeButton")});
         QCOMPARE(bench.messages.texts, QStringList{message});
         QCOMPARE(bench.radio.bytesReceived(), uint64_t(0));
     }
@@ -536,11 +613,11 @@ private slots:
         bench.radio.setMemory(0x42, {0x02});
         bench.radio.setMemory(0x80, std::vector<uint8_t>{uint8_t(server.size())});
         bench.radio.setMemory(0x81, {server.begin(), server.end()});
-        QDialog* shown = bench.Show("Form5");
-        Apply(shown, {Clicked("Button2")});
-        QCOMPARE(bench.Find<QLineEdit>("Form5", "t9")->text(), QString(28, 'a'));
+        QDialog* shown = bench.Show("GpsDialog");
+        Apply(shown, {Clicked("readButton")});
+        QCOMPARE(bench.Find<QLineEdit>("GpsDialog", "serverAddressBox")->text(), QString(28, 'a'));
         bench.radio.clearFrames();
-        Apply(shown, {Clicked("Button1")});
+        Apply(shown, {Clicked("writeButton")});
         QCOMPARE(bench.messages.texts.last(), msg::kWriteOk);
         QCOMPARE(CommandsHeard(bench.radio).value(2), Frame({0x57, 0x00, 0x80, 0x20, 0x1F}, server));
     }
@@ -550,20 +627,20 @@ private slots:
         sim::Options options;
         options.baudRates = {2400};
         Bench bench(options);
-        QDialog* shown = bench.Show("Form3");
+        QDialog* shown = bench.Show("UrlDialog");
         bool visibleAtMessage = false;
         bench.messages.onEach = [&] { visibleAtMessage = shown->isVisible(); };
         QTimer closer;
         bool asked = false;
         connect(&closer, &QTimer::timeout, this, [&] {
-            if (!asked && bench.forms->link().InUse()) {
+            if (!asked && bench.mainWindow->link().InUse()) {
                 asked = true;
                 QTest::keyClick(shown, Qt::Key_Escape);
                 shown->close();
             }
         });
         closer.start(1);
-        Apply(shown, {Typed("Edit1", "http://a.cn"), Clicked("Button1")});
+        Apply(shown, {Typed("urlBox", "http://a.cn"), Clicked("writeButton")});
         QVERIFY(asked);
         QCOMPARE(bench.messages.texts, QStringList{msg::kWriteOk});
         QVERIFY(visibleAtMessage);

@@ -2,7 +2,7 @@
 // new showing.
 #include "dialog_test_support.h"
 #include "protocol/messages.h"
-#include "ui/gps.h"
+#include "ui/gps_dialog.h"
 
 #include <QRadioButton>
 
@@ -11,12 +11,13 @@ using namespace pttprog::test;
 
 namespace {
 
-QList<QLineEdit*> ServerBoxes() {
-    return {Form5->t9, Form5->t10, Form5->t11, Form5->t12};
+QList<QLineEdit*> ServerBoxes(const Bench& bench) {
+    const GpsDialog* gps = bench.mainWindow->gpsDialog;
+    return {gps->serverAddressBox, gps->serverPortBox, gps->phoneBox, gps->terminalIdBox};
 }
 
-bool ServerBoxesEnabled() {
-    const QList<QLineEdit*> boxes = ServerBoxes();
+bool ServerBoxesEnabled(const Bench& bench) {
+    const QList<QLineEdit*> boxes = ServerBoxes(bench);
     const bool enabled = boxes.front()->isEnabled();
     for (QLineEdit* box : boxes)
         if (box->isEnabled() != enabled)
@@ -24,15 +25,16 @@ bool ServerBoxesEnabled() {
     return enabled;
 }
 
-QStringList ServerTexts() {
+QStringList ServerTexts(const Bench& bench) {
     QStringList texts;
-    for (QLineEdit* box : ServerBoxes())
+    for (QLineEdit* box : ServerBoxes(bench))
         texts.append(box->text());
     return texts;
 }
 
-QString CheckedMode() {
-    for (QRadioButton* button : {Form5->RadioButton1, Form5->RadioButton2, Form5->RadioButton3})
+QString CheckedMode(const Bench& bench) {
+    const GpsDialog* gps = bench.mainWindow->gpsDialog;
+    for (QRadioButton* button : {gps->offButton, gps->pocButton, gps->serverButton})
         if (button->isChecked())
             return button->objectName();
     return {};
@@ -49,28 +51,29 @@ class TestGpsDialog : public QObject {
 private slots:
     void modeButtonsOpenAndCloseTheServerBoxes() {
         Bench bench;
-        QDialog* dialog = bench.Show("Form5");
-        QCOMPARE(CheckedMode(), QStringLiteral("RadioButton1"));
-        QVERIFY(!ServerBoxesEnabled());
+        QDialog* dialog = bench.Show("GpsDialog");
+        QCOMPARE(CheckedMode(bench), QStringLiteral("offButton"));
+        QVERIFY(!ServerBoxesEnabled(bench));
 
-        Apply(dialog, {Clicked("RadioButton3")});
-        QVERIFY(ServerBoxesEnabled());
-        QCOMPARE(dialog->focusWidget(), Form5->t9);
-        Apply(dialog, {Clicked("RadioButton2")});
-        QVERIFY(!ServerBoxesEnabled());
-        Apply(dialog, {Clicked("RadioButton3"), Clicked("RadioButton1")});
-        QVERIFY(!ServerBoxesEnabled());
+        Apply(dialog, {Clicked("serverButton")});
+        QVERIFY(ServerBoxesEnabled(bench));
+        QCOMPARE(dialog->focusWidget(), bench.mainWindow->gpsDialog->serverAddressBox);
+        Apply(dialog, {Clicked("pocButton")});
+        QVERIFY(!ServerBoxesEnabled(bench));
+        Apply(dialog, {Clicked("serverButton"), Clicked("offButton")});
+        QVERIFY(!ServerBoxesEnabled(bench));
     }
 
     void modeSurvivesANewShowing() {
         Bench bench;
-        QDialog* dialog = bench.Show("Form5");
-        Apply(dialog, {Clicked("RadioButton3"), Typed("t9", "host"), Typed("t10", "80")});
+        QDialog* dialog = bench.Show("GpsDialog");
+        Apply(dialog,
+              {Clicked("serverButton"), Typed("serverAddressBox", "host"), Typed("serverPortBox", "80")});
         dialog->hide();
         dialog->show();
-        QCOMPARE(CheckedMode(), QStringLiteral("RadioButton3"));
-        QVERIFY(ServerBoxesEnabled());
-        QCOMPARE(ServerTexts(), QStringList(4, QString()));
+        QCOMPARE(CheckedMode(bench), QStringLiteral("serverButton"));
+        QVERIFY(ServerBoxesEnabled(bench));
+        QCOMPARE(ServerTexts(bench), QStringList(4, QString()));
     }
 
     // The mode found selects its button as a click would; the block's texts show either way.
@@ -79,14 +82,14 @@ private slots:
         QTest::addColumn<QString>("selectedBefore");
         QTest::addColumn<QString>("selectedAfter");
         QTest::addColumn<bool>("boxesEnabled");
-        QTest::newRow("server mode opens the boxes") << 0x02 << "RadioButton1"
-                                                     << "RadioButton3" << true;
-        QTest::newRow("off closes them") << 0x00 << "RadioButton3"
-                                         << "RadioButton1" << false;
-        QTest::newRow("POC closes them") << 0x01 << "RadioButton3"
-                                         << "RadioButton2" << false;
-        QTest::newRow("unknown mode changes nothing") << 0x07 << "RadioButton3"
-                                                      << "RadioButton3" << true;
+        QTest::newRow("server mode opens the boxes") << 0x02 << "offButton"
+                                                     << "serverButton" << true;
+        QTest::newRow("off closes them") << 0x00 << "serverButton"
+                                         << "offButton" << false;
+        QTest::newRow("POC closes them") << 0x01 << "serverButton"
+                                         << "pocButton" << false;
+        QTest::newRow("unknown mode changes nothing") << 0x07 << "serverButton"
+                                                      << "serverButton" << true;
     }
     void readSelectsTheModeFound() {
         QFETCH(int, storedMode);
@@ -98,14 +101,14 @@ private slots:
         const QByteArray block = Counted("host.cn,7000") + QByteArray(19, '\xFF') + Counted("013800138000") +
                                  QByteArray(3, '\xFF') + Counted("T1");
         bench.radio.setMemory(0x80, {block.begin(), block.end()});
-        QDialog* dialog = bench.Show("Form5");
-        Apply(dialog, {Clicked(selectedBefore), Clicked("Button2")});
+        QDialog* dialog = bench.Show("GpsDialog");
+        Apply(dialog, {Clicked(selectedBefore), Clicked("readButton")});
         QCOMPARE(bench.messages.texts, QStringList{msg::kReadOk});
-        QCOMPARE(CheckedMode(), selectedAfter);
-        QCOMPARE(ServerBoxesEnabled(), boxesEnabled);
-        QCOMPARE(ServerTexts(), (QStringList{"host.cn", "7000", "13800138000", "T1"}));
+        QCOMPARE(CheckedMode(bench), selectedAfter);
+        QCOMPARE(ServerBoxesEnabled(bench), boxesEnabled);
+        QCOMPARE(ServerTexts(bench), (QStringList{"host.cn", "7000", "13800138000", "T1"}));
         if (selectedBefore != selectedAfter && boxesEnabled)
-            QCOMPARE(dialog->focusWidget(), Form5->t9);
+            QCOMPARE(dialog->focusWidget(), bench.mainWindow->gpsDialog->serverAddressBox);
     }
 };
 

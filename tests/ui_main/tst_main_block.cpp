@@ -5,7 +5,7 @@
 #include "support/radio_support.h"
 #include "support/trace_support.h"
 #include "ui/gauge.h"
-#include "ui/main.h"
+#include "ui/main_window.h"
 #include "ui/startup.h"
 #include "ui/ui_test_support.h"
 
@@ -52,7 +52,7 @@ struct Boxes {
     QString account = QStringLiteral("acc");
     QString password = QStringLiteral("pw");
     bool phoneOn = false;
-    std::optional<QString> newDealer; // CheckBox1 checked and t7 filled
+    std::optional<QString> newDealer; // newDealerPasswordCheck checked and newDealerPasswordBox filled
 };
 
 // What one click showed while its handler ran.
@@ -82,30 +82,33 @@ class TestMainBlock : public QObject {
     Q_OBJECT
 
     std::unique_ptr<sim::Radio> radio_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<MainWindow> window_;
     std::optional<RecordedMessages> messages_;
 
     void Start(sim::Options options = {}, bool listRadio = true) {
         radio_ = std::make_unique<sim::Radio>(std::move(options));
-        form_ = listRadio ? test::FormsOnPort(PathOf(*radio_))
-                          : CreateForms({{}, std::make_shared<test::FakeSerialPorts>(), {}});
+        window_ = listRadio ? test::WindowOnPort(PathOf(*radio_))
+                            : std::make_unique<MainWindow>(
+                                  MainWindowSetup{{}, std::make_shared<test::FakeSerialPorts>(), {}});
         ShowForm();
     }
     void StartOnPort(const QString& port) {
-        form_ = test::FormsOnPort(port);
+        window_ = test::WindowOnPort(port);
         ShowForm();
     }
     void ShowForm() {
-        form_->show();
-        form_->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        window_->show();
+        window_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
     }
 
     QStringList Messages() const { return messages_->texts; }
     QString GaugeState() const {
-        return QStringLiteral("%1 %2").arg(form_->Gauge1->Progress()).arg(form_->Gauge1->Text());
+        return QStringLiteral("%1 %2")
+            .arg(window_->progressGauge->Progress())
+            .arg(window_->progressGauge->Text());
     }
-    QLineEdit* Box(const QString& name) const { return form_->findChild<QLineEdit*>(name); }
+    QLineEdit* Box(const QString& name) const { return window_->findChild<QLineEdit*>(name); }
     bool HasFocus(const QWidget* control) const { return QApplication::focusWidget() == control; }
 
     static void TypeInto(QLineEdit* box, const QString& text) {
@@ -122,18 +125,19 @@ class TestMainBlock : public QObject {
 
     // Empties the boxes with "清空" and types the given ones.
     void Fill(const Boxes& boxes) {
-        QTest::mouseClick(form_->Button3, Qt::LeftButton);
-        TypeInto(form_->Edit1, boxes.dealer);
-        const std::array<QLineEdit*, 4> octets{form_->t1, form_->t2, form_->t3, form_->t4};
+        QTest::mouseClick(window_->clearButton, Qt::LeftButton);
+        TypeInto(window_->dealerPasswordBox, boxes.dealer);
+        const std::array<QLineEdit*, 4> octets{window_->ipOctetBoxes[0], window_->ipOctetBoxes[1],
+                                               window_->ipOctetBoxes[2], window_->ipOctetBoxes[3]};
         for (size_t i = 0; i < octets.size(); ++i)
             TypeInto(octets[i], boxes.octets[i]);
-        TypeInto(form_->t5, boxes.account);
-        TypeInto(form_->t6, boxes.password);
-        QTest::mouseClick(boxes.phoneOn ? form_->RadioButton1 : form_->RadioButton2, Qt::LeftButton);
-        if (boxes.newDealer.has_value() != form_->CheckBox1->isChecked())
-            QTest::mouseClick(form_->CheckBox1, Qt::LeftButton);
+        TypeInto(window_->accountBox, boxes.account);
+        TypeInto(window_->passwordBox, boxes.password);
+        QTest::mouseClick(boxes.phoneOn ? window_->phoneOnButton : window_->phoneOffButton, Qt::LeftButton);
+        if (boxes.newDealer.has_value() != window_->newDealerPasswordCheck->isChecked())
+            QTest::mouseClick(window_->newDealerPasswordCheck, Qt::LeftButton);
         if (boxes.newDealer)
-            TypeInto(form_->t7, *boxes.newDealer);
+            TypeInto(window_->newDealerPasswordBox, *boxes.newDealer);
     }
 
     // Clicks target and watches the gauge and the watched control until its handler returns.
@@ -143,7 +147,7 @@ class TestMainBlock : public QObject {
         const auto lookAtGauge = [&] {
             if (run.gauge.isEmpty() || run.gauge.last() != GaugeState())
                 run.gauge.append(GaugeState());
-            if (form_->link().InUse() && watched->isEnabled())
+            if (window_->link().InUse() && watched->isEnabled())
                 run.enabledWhileBusy = true;
         };
         QTimer sampler;
@@ -153,9 +157,9 @@ class TestMainBlock : public QObject {
             lookAtGauge();
             run.atMessage.append(GaugeState());
             run.enabledAtMessage.append(watched->isEnabled());
-            run.portOpenAtMessage.append(form_->link().Comm1.IsOpen());
+            run.portOpenAtMessage.append(window_->link().serialPort.isOpen());
             if (run.disabledAtMessage.isEmpty())
-                run.disabledAtMessage = DisabledControls(form_.get());
+                run.disabledAtMessage = DisabledControls(window_.get());
         };
         lookAtGauge();
         sampler.start(1);
@@ -175,7 +179,7 @@ class TestMainBlock : public QObject {
 private slots:
     void init() { messages_.emplace(); }
     void cleanup() {
-        form_.reset();
+        window_.reset();
         radio_.reset();
         messages_.reset();
     }
@@ -198,7 +202,7 @@ private slots:
         QFETCH(QByteArray, block);
         Start();
         Fill(boxes);
-        const Run run = Click(form_->Button1);
+        const Run run = Click(window_->writeButton);
         QCOMPARE(Messages(), QStringList{msg::kWriteOk});
         QCOMPARE(CommandsHeard(*radio_), (QList<QByteArray>{kWriteHeader + block, kReadFrame}));
         QCOMPARE(LoginsHeard(*radio_), QList<QByteArray>{"470258"});
@@ -206,7 +210,7 @@ private slots:
         QCOMPARE(run.gauge, (QStringList{"0 0%", "1 33%", "2 66%", "3 100%"}));
         QCOMPARE(run.atMessage, QStringList{"3 100%"});
         QCOMPARE(GaugeState(), QStringLiteral("0 0%"));
-        VerifyButtonReturned(run, form_->Button1);
+        VerifyButtonReturned(run, window_->writeButton);
     }
 
     void newDealerPasswordFollowsTheBlock() {
@@ -214,7 +218,7 @@ private slots:
         Boxes boxes;
         boxes.newDealer = QStringLiteral("abc");
         Fill(boxes);
-        Click(form_->Button1);
+        Click(window_->writeButton);
         QCOMPARE(Messages(), QStringList{msg::kWriteOk});
         const QList<QByteArray> heard = CommandsHeard(*radio_);
         QCOMPARE(heard.size(), 3);
@@ -224,8 +228,8 @@ private slots:
                                       8));
         QCOMPARE(heard[2], kReadFrame);
         // The box keeps the old password, so the next exchange logs in with it and is refused.
-        QCOMPARE(form_->Edit1->text(), QStringLiteral("470258"));
-        Click(form_->Button2);
+        QCOMPARE(window_->dealerPasswordBox->text(), QStringLiteral("470258"));
+        Click(window_->readButton);
         QCOMPARE(Messages(), (QStringList{msg::kWriteOk, msg::kLoginRefused}));
     }
 
@@ -242,17 +246,17 @@ private slots:
         bool meddled = false;
         QTimer meddler;
         connect(&meddler, &QTimer::timeout, this, [&] {
-            if (meddled || !form_->link().InUse())
+            if (meddled || !window_->link().InUse())
                 return;
             meddled = true;
-            QTest::mouseClick(form_->Button3, Qt::LeftButton); // 清空
-            QTest::keyClicks(form_->t6, QStringLiteral("x"));
-            QTest::keyClicks(form_->t7, QStringLiteral("1"));
+            QTest::mouseClick(window_->clearButton, Qt::LeftButton); // 清空
+            QTest::keyClicks(window_->passwordBox, QStringLiteral("x"));
+            QTest::keyClicks(window_->newDealerPasswordBox, QStringLiteral("1"));
         });
         meddler.start(1);
-        Click(form_->Button1);
+        Click(window_->writeButton);
         QVERIFY(meddled);
-        QCOMPARE(form_->t5->text(), QString()); // the click did empty the boxes
+        QCOMPARE(window_->accountBox->text(), QString()); // the click did empty the boxes
         QCOMPARE(Messages(), QStringList{msg::kWriteFailed});
         const QByteArray block = kWriteHeader + Field("1.2.3.4") + Field("acc") + Field("pw") + '\x00';
         const QByteArray dealer("\x57\x00\x48\x04\x03"
@@ -281,7 +285,7 @@ private slots:
         QFETCH(QString, text);
         Start();
         Fill(Boxes{});
-        QLineEdit* octet = form_->t3;
+        QLineEdit* octet = window_->ipOctetBoxes[2];
         octet->clear();
         octet->setFocus();
         QGuiApplication::clipboard()->setText(text);
@@ -298,7 +302,7 @@ private slots:
             QCoreApplication::sendEvent(octet, &drop);
         }
         QCOMPARE(octet->text(), text);
-        Click(form_->Button1);
+        Click(window_->writeButton);
         QCOMPARE(Messages(), QStringList{msg::kOctetRange});
         QCOMPARE(radio_->bytesReceived(), uint64_t(0));
     }
@@ -308,18 +312,18 @@ private slots:
     void longStoredValuesReadWholeAndWriteBackOrRefuse() {
         Start();
         radio_->setMemory(0x10, Vector(Field("1.2.3.4") + Field(QByteArray(15, 'a')) + Field("pw") + '\x01'));
-        Click(form_->Button2);
-        QCOMPARE(form_->t5->text(), QString(15, 'a'));
+        Click(window_->readButton);
+        QCOMPARE(window_->accountBox->text(), QString(15, 'a'));
         radio_->clearFrames();
-        Click(form_->Button1);
+        Click(window_->writeButton);
         QCOMPARE(CommandsHeard(*radio_).value(0),
                  kWriteHeader + Field("1.2.3.4") + Field(QByteArray(15, 'a')) + Field("pw") + '\x01');
 
         radio_->setMemory(0x10, Vector(Field("1234.2.3.4") + Field("a") + Field("pw") + '\x01'));
-        Click(form_->Button2);
-        QCOMPARE(form_->t1->text(), QStringLiteral("1234"));
+        Click(window_->readButton);
+        QCOMPARE(window_->ipOctetBoxes[0]->text(), QStringLiteral("1234"));
         radio_->clearFrames();
-        Click(form_->Button1);
+        Click(window_->writeButton);
         QCOMPARE(Messages().last(), msg::kOctetRange);
         QCOMPARE(radio_->bytesReceived() > 0, true);
         QVERIFY(CommandsHeard(*radio_).isEmpty());
@@ -335,18 +339,18 @@ private slots:
         bool visibleAtMessage = false;
         QTimer closer;
         connect(&closer, &QTimer::timeout, this, [&] {
-            if (!closeAsked && form_->link().InUse()) {
+            if (!closeAsked && window_->link().InUse()) {
                 closeAsked = true;
-                form_->close();
+                window_->close();
             }
         });
-        messages_->onEach = [&] { visibleAtMessage = form_->isVisible(); };
+        messages_->onEach = [&] { visibleAtMessage = window_->isVisible(); };
         closer.start(1);
-        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        QTest::mouseClick(window_->writeButton, Qt::LeftButton);
         QVERIFY(closeAsked);
         QCOMPARE(Messages(), QStringList{msg::kWriteOk});
         QVERIFY(visibleAtMessage);
-        QTRY_VERIFY(!form_->isVisible());
+        QTRY_VERIFY(!window_->isVisible());
         QCOMPARE(CommandsHeard(*radio_).size(), 2); // written and read back
     }
 
@@ -356,18 +360,18 @@ private slots:
         sim::Options options;
         options.baudRates = {2400};
         Start(options);
-        const QList<QWidget*> starters{form_->Button1, form_->Button4, form_->Button5, form_->Button6,
-                                       form_->Label10};
+        const QList<QWidget*> starters{window_->writeButton, window_->dealerPasswordButton,
+                                       window_->apnButton, window_->gpsButton, window_->versionLabel};
         int tried = 0;
         bool modalSeen = false;
         QTimer clicker;
         connect(&clicker, &QTimer::timeout, this, [&] {
             modalSeen = modalSeen || QApplication::activeModalWidget();
-            if (tried < starters.size() && form_->link().InUse())
+            if (tried < starters.size() && window_->link().InUse())
                 QTest::mouseClick(starters[tried++], Qt::LeftButton);
         });
         clicker.start(5);
-        const Run run = Click(form_->Button2);
+        const Run run = Click(window_->readButton);
         clicker.stop();
         QCOMPARE(tried, starters.size());
         QVERIFY(!modalSeen);
@@ -391,7 +395,7 @@ private slots:
         options.baudRates = {2400};
         options.versionText = std::string(static_cast<size_t>(length) - 2, 'V') + "\r\n";
         Start(options);
-        Click(form_->Label10);
+        Click(window_->versionLabel);
         QCOMPARE(Messages(), QStringList{QString::fromStdString(options.versionText)});
     }
 
@@ -421,19 +425,20 @@ private slots:
             radio_ = std::make_unique<sim::Radio>(std::move(options));
             path = PathOf(*radio_);
         }
-        TComm holder;
+        SerialPort holder;
         if (port == "held") {
-            holder.SetCommName(path);
-            holder.OpenPort();
+            holder.setPortName(path);
+            holder.open();
         }
         QTemporaryDir dir;
         const TraceFiles traces{{}, dir.filePath("asked.trace"), 10};
         QCOMPARE(StartTraceFile(traces.file), QString());
-        form_ = CreateForms({{path}, std::make_shared<test::FakeSerialPorts>(), {}, traces});
+        window_ = std::make_unique<MainWindow>(
+            MainWindowSetup{{path}, std::make_shared<test::FakeSerialPorts>(), {}, traces});
         ShowForm();
         Fill(Boxes{});
-        const QStringList disabledBefore = DisabledControls(form_.get());
-        QPushButton* clicked = button == "write" ? form_->Button1 : form_->Button2;
+        const QStringList disabledBefore = DisabledControls(window_.get());
+        QPushButton* clicked = button == "write" ? window_->writeButton : window_->readButton;
         const Run run = Click(clicked);
 
         QCOMPARE(Messages(), QStringList{message});
@@ -447,8 +452,8 @@ private slots:
         disabledAtMessage.sort();
         QCOMPARE(run.disabledAtMessage, disabledAtMessage);
         VerifyButtonReturned(run, clicked);
-        QCOMPARE(DisabledControls(form_.get()), disabledBefore);
-        QVERIFY(!form_->link().InUse());
+        QCOMPARE(DisabledControls(window_.get()), disabledBefore);
+        QVERIFY(!window_->link().InUse());
         if (port == "hang-up")
             QCOMPARE(LoginsHeard(*radio_), QList<QByteArray>{"470258"});
     }
@@ -459,7 +464,7 @@ private slots:
         options.ignoreWrites = sim::AddressRange{0x10, 0x40};
         Start(options);
         Fill(Boxes{});
-        const Run run = Click(form_->Button1);
+        const Run run = Click(window_->writeButton);
         QCOMPARE(Messages(), QStringList{msg::kWriteFailed});
         QCOMPARE(LoginsHeard(*radio_).size(), 6);
         // Each attempt starts the gauge again; the last failed read-back leaves it at 2.
@@ -470,7 +475,7 @@ private slots:
                         << "2 66%";
         QCOMPARE(run.gauge, sixAttempts);
         QCOMPARE(GaugeState(), QStringLiteral("2 66%"));
-        VerifyButtonReturned(run, form_->Button1);
+        VerifyButtonReturned(run, window_->writeButton);
     }
 
     void readFillsTheBoxes_data() {
@@ -504,22 +509,23 @@ private slots:
         before.newDealer = QStringLiteral("123");
         Fill(before);
 
-        const Run run = Click(form_->Button2);
+        const Run run = Click(window_->readButton);
         QCOMPARE(Messages(), QStringList{msg::kReadOk});
         QCOMPARE(CommandsHeard(*radio_), QList<QByteArray>{kReadFrame});
-        QCOMPARE((QStringList{form_->t1->text(), form_->t2->text(), form_->t3->text(), form_->t4->text()}),
+        QCOMPARE((QStringList{window_->ipOctetBoxes[0]->text(), window_->ipOctetBoxes[1]->text(),
+                              window_->ipOctetBoxes[2]->text(), window_->ipOctetBoxes[3]->text()}),
                  octets);
-        QCOMPARE(form_->t5->text(), account);
-        QCOMPARE(form_->t6->text(), password);
-        QCOMPARE(form_->RadioButton1->isChecked(), phoneOn);
-        QCOMPARE(form_->RadioButton2->isChecked(), !phoneOn);
-        QCOMPARE(form_->t7->text(), QStringLiteral("123"));
-        QCOMPARE(form_->Edit1->text(), QStringLiteral("470258"));
+        QCOMPARE(window_->accountBox->text(), account);
+        QCOMPARE(window_->passwordBox->text(), password);
+        QCOMPARE(window_->phoneOnButton->isChecked(), phoneOn);
+        QCOMPARE(window_->phoneOffButton->isChecked(), !phoneOn);
+        QCOMPARE(window_->newDealerPasswordBox->text(), QStringLiteral("123"));
+        QCOMPARE(window_->dealerPasswordBox->text(), QStringLiteral("470258"));
         // 2 steps: logged in, read; back to 0 once the message is closed.
         QCOMPARE(run.gauge, (QStringList{"0 0%", "1 50%", "2 100%"}));
         QCOMPARE(run.atMessage, QStringList{"2 100%"});
         QCOMPARE(GaugeState(), QStringLiteral("0 0%"));
-        VerifyButtonReturned(run, form_->Button2);
+        VerifyButtonReturned(run, window_->readButton);
     }
 
     void preChecks_data() {
@@ -533,7 +539,7 @@ private slots:
             change(boxes);
             return boxes;
         };
-        const QString write = QStringLiteral("Button1"), read = QStringLiteral("Button2");
+        const QString write = QStringLiteral("writeButton"), read = QStringLiteral("readButton");
         QTest::newRow("write, no port") << write << false << Boxes{} << msg::kWritePrecheck << true;
         QTest::newRow("write, no dealer password")
             << write << true << with([](Boxes& b) { b.dealer.clear(); }) << msg::kWritePrecheck << true;
@@ -558,7 +564,7 @@ private slots:
         QFETCH(bool, disabledFirst);
         Start({}, portListed);
         Fill(boxes);
-        auto* clicked = form_->findChild<QPushButton*>(button);
+        auto* clicked = window_->findChild<QPushButton*>(button);
         const Run run = Click(clicked);
         QCOMPARE(Messages(), QStringList{message});
         QCOMPARE(run.enabledAtMessage, QList<bool>{!disabledFirst});
@@ -573,19 +579,19 @@ private slots:
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QString>("message");
-        const QString write = QStringLiteral("Button1"), read = QStringLiteral("Button2");
+        const QString write = QStringLiteral("writeButton"), read = QStringLiteral("readButton");
         QTest::newRow("chinese password of 18 bytes")
-            << write << "t6" << QStringLiteral("中文中文中文中文") << msg::kAccountTooLong;
+            << write << "passwordBox" << QStringLiteral("中文中文中文中文") << msg::kAccountTooLong;
         QTest::newRow("account of 17 bytes")
-            << write << "t5" << QStringLiteral("中文中文中文中") << msg::kAccountTooLong;
+            << write << "accountBox" << QStringLiteral("中文中文中文中") << msg::kAccountTooLong;
         QTest::newRow("new dealer password of 8 bytes")
-            << write << "t7" << QStringLiteral("中文中文") << msg::kDealerTooLong;
+            << write << "newDealerPasswordBox" << QStringLiteral("中文中文") << msg::kDealerTooLong;
         QTest::newRow("emoji in the account")
-            << write << "t5" << QStringLiteral("\U0001F600") << msg::kUnencodable;
+            << write << "accountBox" << QStringLiteral("\U0001F600") << msg::kUnencodable;
         QTest::newRow("emoji in the dealer password, write")
-            << write << "Edit1" << QStringLiteral("\U0001F600") << msg::kUnencodable;
+            << write << "dealerPasswordBox" << QStringLiteral("\U0001F600") << msg::kUnencodable;
         QTest::newRow("emoji in the dealer password, read")
-            << read << "Edit1" << QStringLiteral("\U0001F600") << msg::kUnencodable;
+            << read << "dealerPasswordBox" << QStringLiteral("\U0001F600") << msg::kUnencodable;
     }
     void badInputIsRefused() {
         QFETCH(QString, button);
@@ -594,12 +600,12 @@ private slots:
         QFETCH(QString, message);
         Start();
         Boxes boxes;
-        if (box == "t7")
+        if (box == "newDealerPasswordBox")
             boxes.newDealer = QString();
         Fill(boxes);
         PasteInto(Box(box), pasted);
         QVERIFY(Box(box)->text().endsWith(pasted));
-        auto* clicked = form_->findChild<QPushButton*>(button);
+        auto* clicked = window_->findChild<QPushButton*>(button);
         const Run run = Click(clicked);
         QCOMPARE(Messages(), QStringList{message});
         QCOMPARE(radio_->bytesReceived(), uint64_t(0));
@@ -611,11 +617,11 @@ private slots:
     void versionQueryNeedsAPort() {
         Start({}, false);
         int sent = 0;
-        form_->link().Trace = [&sent](bool isSent, const QByteArray&) { sent += isSent ? 1 : 0; };
-        Click(form_->Label10);
+        window_->link().Trace = [&sent](bool isSent, const QByteArray&) { sent += isSent ? 1 : 0; };
+        Click(window_->versionLabel);
         QVERIFY(Messages().isEmpty());
         QCOMPARE(sent, 0);
-        QVERIFY(!form_->link().Comm1.IsOpen());
+        QVERIFY(!window_->link().serialPort.isOpen());
     }
 
     void versionIsAskedAtEachRateAndShownUnchanged() {
@@ -624,8 +630,8 @@ private slots:
         // Short enough to arrive within the fixed wait at 2400 baud, read-interval pause included.
         options.versionText = "V2\r\n";
         Start(options);
-        const QStringList disabledBefore = DisabledControls(form_.get());
-        const Run run = Click(form_->Label10, form_->Button1);
+        const QStringList disabledBefore = DisabledControls(window_.get());
+        const Run run = Click(window_->versionLabel, window_->writeButton);
         QCOMPARE(Messages(), QStringList{QStringLiteral("V2\r\n")});
         QCOMPARE(run.disabledAtMessage, disabledBefore); // no control is disabled meanwhile
         // Asked once at each rate; neither echo-off nor login.
@@ -648,7 +654,7 @@ private slots:
         QCOMPARE(StartTraceFile(traces.file), QString());
         radio_ = std::make_unique<sim::Radio>();
         MainWindowSetup setup{{PathOf(*radio_)}, std::make_shared<test::FakeSerialPorts>(), {}, traces};
-        form_ = CreateForms(std::move(setup));
+        window_ = std::make_unique<MainWindow>(std::move(setup));
         ShowForm();
         const auto heardSinceLast = [this] {
             QByteArray heard;
@@ -664,13 +670,13 @@ private slots:
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         };
 
-        Click(form_->Button2);
+        Click(window_->readButton);
         QCOMPARE(Messages(), QStringList{msg::kReadOk});
         const QByteArray readHeard = heardSinceLast();
         QVERIFY(readHeard.contains(kReadFrame));
         QCOMPARE(test::TracedBytes(traceFile(0), "> "), readHeard);
 
-        Click(form_->Label10, form_->Button1);
+        Click(window_->versionLabel, window_->writeButton);
         QCOMPARE(test::TracedBytes(traceFile(1), "> "), heardSinceLast());
         QVERIFY(traceFile(1).contains("> 56 65 72 5F 52\n"));
 
@@ -681,9 +687,9 @@ private slots:
 
     void versionQueryOnAPortThatCannotOpenIsSilent() {
         StartOnPort(QStringLiteral("/nonexistent/pttprog-port"));
-        Click(form_->Label10);
+        Click(window_->versionLabel);
         QVERIFY(Messages().isEmpty());
-        QVERIFY(form_->Label10->isEnabled());
+        QVERIFY(window_->versionLabel->isEnabled());
     }
 };
 

@@ -1,8 +1,8 @@
 #pragma once
-// The transmit thread: writes the blocks queued by SendData completely and in order, and
+// The transmit thread: writes the blocks queued by SerialPort::send completely and in order, and
 // announces each time its queue has run empty.
 
-#include "serial/TCommWorker.h"
+#include "serial/serial_worker.h"
 
 #include <condition_variable>
 #include <deque>
@@ -14,14 +14,14 @@ namespace pttprog {
 
 // The blocks waiting for the transmit thread. Closing it frees what is still queued and
 // refuses further blocks.
-class TTransmitQueue {
+class TransmitQueue {
 public:
     using Block = std::vector<char>;
 
-    bool Push(Block block);
-    std::optional<Block> TryPop();
-    std::optional<Block> WaitPop(); // empty once closed
-    void Close();
+    bool push(Block block);
+    std::optional<Block> tryPop();
+    std::optional<Block> waitPop(); // empty once closed
+    void close();
 
 private:
     std::mutex mutex_;
@@ -30,23 +30,23 @@ private:
     bool closed_ = false;
 };
 
-class TWriteThread final : public TCommWorker {
+class TransmitThread final : public SerialWorker {
 public:
-    using TCommWorker::TCommWorker;
+    using SerialWorker::SerialWorker;
 
     // Owner's thread. False when the thread has ended or is being stopped.
-    bool Enqueue(TTransmitQueue::Block block) { return queue_.Push(std::move(block)); }
+    bool enqueue(TransmitQueue::Block block) { return queue_.push(std::move(block)); }
     // Owner's thread, after the port's stop signal: wakes the thread if it waits for blocks.
-    void CloseQueue() { queue_.Close(); }
+    void closeQueue() { queue_.close(); }
 
 protected:
-    void Execute() override;
+    void run() override;
 
 private:
-    void Transmit();
-    bool WriteBlock(const TTransmitQueue::Block& block);
+    void transmit();
+    bool writeBlock(const TransmitQueue::Block& block);
 
-    TTransmitQueue queue_;
+    TransmitQueue queue_;
 };
 
 } // namespace pttprog

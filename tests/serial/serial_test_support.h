@@ -1,9 +1,9 @@
 #pragma once
-// Shared by the serial tests: a recorder of everything a TComm fires, and the far end of a
+// Shared by the serial tests: a recorder of everything a SerialPort fires, and the far end of a
 // pseudo-terminal driven from the test thread.
 
-#include "serial/TComm.h"
 #include "serial/platform/pty.h"
+#include "serial/serial_port.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -15,16 +15,16 @@
 
 namespace pttprog::test {
 
-struct CommRecorder {
-    explicit CommRecorder(TComm& comm) {
-        comm.OnReceiveData = [this](TComm*, const char* buffer, quint16 length) {
+struct PortRecorder {
+    explicit PortRecorder(SerialPort& comm) {
+        comm.onReceiveData = [this](SerialPort*, const char* buffer, quint16 length) {
             chunks.append(QByteArray(buffer, length));
             chunksTerminated = chunksTerminated && buffer[length] == '\0';
         };
-        comm.OnReceiveError = [this](TComm*, quint32 bits) { errors.append(bits); };
-        comm.OnModemStateChange = [this](TComm*, quint32 bits) { modemEvents.append(bits); };
-        comm.OnRequestHangup = [this](TComm*) { ++hangups; };
-        comm.OnSendDataEmpty = [this](TComm*) { ++sendDataEmpty; };
+        comm.onReceiveError = [this](SerialPort*, quint32 bits) { errors.append(bits); };
+        comm.onModemStateChange = [this](SerialPort*, quint32 bits) { modemEvents.append(bits); };
+        comm.onHangupRequest = [this](SerialPort*) { ++hangups; };
+        comm.onSendQueueEmpty = [this](SerialPort*) { ++sendQueueEmpty; };
     }
 
     QByteArray received() const { return chunks.join(); }
@@ -34,7 +34,7 @@ struct CommRecorder {
     QList<quint32> errors;
     QList<quint32> modemEvents;
     int hangups = 0;
-    int sendDataEmpty = 0;
+    int sendQueueEmpty = 0;
 };
 
 // Bytes that show where each one came from, to catch reordering and losses.

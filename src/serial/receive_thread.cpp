@@ -1,4 +1,4 @@
-#include "serial/TReadThread.h"
+#include "serial/receive_thread.h"
 
 #include <new>
 
@@ -7,40 +7,40 @@ namespace pttprog {
 using platform::IoStatus;
 using platform::ReceiveResult;
 
-void TReadThread::Execute() {
-    while (Handle(port_.receive(buffer_.data(), buffer_.size()))) {
+void ReceiveThread::run() {
+    while (handle(port_.receive(buffer_.data(), buffer_.size()))) {
     }
     port_.purge(platform::kPurgeRxAbort | platform::kPurgeRxClear);
 }
 
-bool TReadThread::Handle(const ReceiveResult& result) {
+bool ReceiveThread::handle(const ReceiveResult& result) {
     switch (result.kind) {
     case ReceiveResult::Kind::Data:
         // A read that a total time-out ended empty has nothing to hand over.
-        return result.count == 0 || DeliverBytes(result.count);
+        return result.count == 0 || deliverBytes(result.count);
     case ReceiveResult::Kind::LineError:
-        return PostOrHangUp({WM_COMM_ERROR, {}, result.bits});
+        return postOrHangUp({LineErrorMessage, {}, result.bits});
     case ReceiveResult::Kind::ModemChange:
-        return PostOrHangUp({WM_COMM_MODEM, {}, result.bits});
+        return postOrHangUp({ModemMessage, {}, result.bits});
     case ReceiveResult::Kind::End:
         if (result.status == IoStatus::Failed)
-            PostHangupRequest();
+            postHangupRequest();
         return false;
     }
     return false;
 }
 
-bool TReadThread::DeliverBytes(std::size_t count) {
-    TCommMessage message{WM_COMM_DATA, {}, 0};
+bool ReceiveThread::deliverBytes(std::size_t count) {
+    SerialMessage message{DataMessage, {}, 0};
     try {
         // The closing 0 lets a handler read the chunk as a string.
         message.block.assign(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(count));
         message.block.push_back('\0');
     } catch (const std::bad_alloc&) {
-        PostHangupRequest();
+        postHangupRequest();
         return false;
     }
-    return PostOrHangUp(std::move(message));
+    return postOrHangUp(std::move(message));
 }
 
 } // namespace pttprog

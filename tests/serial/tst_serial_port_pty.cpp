@@ -1,10 +1,10 @@
-// TComm against real kernel pseudo-terminals: the test holds the master side and plays the
+// SerialPort against real kernel pseudo-terminals: the test holds the master side and plays the
 // radio; the component opens the slave side like any serial port.
 
-#include "SerialTestSupport.h"
-#include "serial/TComm.h"
 #include "serial/platform/PosixBackend.h"
 #include "serial/platform/pty.h"
+#include "serial/serial_port.h"
+#include "serial_test_support.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -22,20 +22,20 @@
 
 using namespace pttprog;
 using pttprog::platform::PseudoTerminal;
-using pttprog::test::CommRecorder;
+using pttprog::test::PortRecorder;
 
-using CommSetup = std::function<void(TComm&)>;
+using CommSetup = std::function<void(SerialPort&)>;
 Q_DECLARE_METATYPE(CommSetup)
 Q_DECLARE_METATYPE(pttprog::OpenFailure)
 
 namespace {
 
 // The main window's configuration: the three differences from the defaults.
-void configureLikeComm1(TComm& comm, const std::string& path) {
-    comm.SetCommName(QString::fromStdString(path));
-    comm.SetBaudRate(57600);
-    comm.SetOutx_XonXoffFlow(false);
-    comm.SetInx_XonXoffFlow(false);
+void configureLikeTheLink(SerialPort& comm, const std::string& path) {
+    comm.setPortName(QString::fromStdString(path));
+    comm.setBaudRate(57600);
+    comm.setXonXoffOutputFlow(false);
+    comm.setXonXoffInputFlow(false);
 }
 
 uint32_t slaveCflag(const PseudoTerminal& pty) {
@@ -46,11 +46,11 @@ uint32_t slaveCflag(const PseudoTerminal& pty) {
 struct PtyComm {
     PtyComm()
         : events(comm) {
-        configureLikeComm1(comm, pty.slavePath());
+        configureLikeTheLink(comm, pty.slavePath());
     }
     PseudoTerminal pty;
-    TComm comm;
-    CommRecorder events;
+    SerialPort comm;
+    PortRecorder events;
 };
 
 // Keeps a port open in a child process until destroyed.
@@ -102,14 +102,14 @@ private:
 
 } // namespace
 
-class TCommOnPty : public QObject {
+class SerialPortOnPty : public QObject {
     Q_OBJECT
 
 private slots:
     void openTwiceRefusesAndStaysUsable();
     void closeIsIdempotent();
-    void sendDataRefused_data();
-    void sendDataRefused();
+    void sendRefused_data();
+    void sendRefused();
     void baudRateAppliedAtOpenAndWhileOpen();
     void parityStoredOnlyWhileOpen();
     void lineSettingsReachTheTerminal_data();
@@ -121,7 +121,7 @@ private slots:
     void bytesAwaitingDeliveryAreCounted();
     void readTimeoutsDecideChunks_data();
     void readTimeoutsDecideChunks();
-    void sendDataEmptyAfterOpenAndAfterWrites();
+    void sendQueueEmptyAfterOpenAndAfterWrites();
     void blocksAreWrittenWholeInCallOrder();
     void closeWhileReplyArrives();
     void regularFileIsNotACommPort();
@@ -132,35 +132,35 @@ private slots:
     void destructorClosesOpenPort();
 };
 
-void TCommOnPty::openTwiceRefusesAndStaysUsable() {
+void SerialPortOnPty::openTwiceRefusesAndStaysUsable() {
     PtyComm fixture;
     auto& [pty, comm, events] = fixture;
-    comm.OpenPort();
+    comm.open();
     try {
-        comm.OpenPort();
-        QFAIL("second OpenPort did not throw");
-    } catch (const ECommsError& error) {
+        comm.open();
+        QFAIL("second open did not throw");
+    } catch (const SerialError& error) {
         QCOMPARE(QByteArray(error.what()), QByteArray("This serial port already opened"));
     }
-    QVERIFY(comm.IsOpen());
-    QVERIFY(comm.SendData("ATE0\r", 5));
+    QVERIFY(comm.isOpen());
+    QVERIFY(comm.send("ATE0\r", 5));
     QCOMPARE(test::readFromMaster(pty, 5), QByteArray("ATE0\r"));
 }
 
-void TCommOnPty::closeIsIdempotent() {
+void SerialPortOnPty::closeIsIdempotent() {
     PtyComm fixture;
     auto& [pty, comm, events] = fixture;
-    comm.ClosePort();
-    QVERIFY(!comm.IsOpen());
-    comm.OpenPort();
-    comm.ClosePort();
-    comm.ClosePort();
-    QVERIFY(!comm.IsOpen());
-    comm.OpenPort(); // the port was released, so it opens again
-    QVERIFY(comm.IsOpen());
+    comm.close();
+    QVERIFY(!comm.isOpen());
+    comm.open();
+    comm.close();
+    comm.close();
+    QVERIFY(!comm.isOpen());
+    comm.open(); // the port was released, so it opens again
+    QVERIFY(comm.isOpen());
 }
 
-void TCommOnPty::sendDataRefused_data() {
+void SerialPortOnPty::sendRefused_data() {
     QTest::addColumn<bool>("open");
     QTest::addColumn<bool>("closedAgain");
     QTest::addColumn<int>("length");
@@ -169,55 +169,55 @@ void TCommOnPty::sendDataRefused_data() {
     QTest::newRow("length 0 while open") << true << false << 0;
 }
 
-void TCommOnPty::sendDataRefused() {
+void SerialPortOnPty::sendRefused() {
     QFETCH(bool, open);
     QFETCH(bool, closedAgain);
     QFETCH(int, length);
     PtyComm fixture;
     auto& [pty, comm, events] = fixture;
     if (open)
-        comm.OpenPort();
+        comm.open();
     if (closedAgain)
-        comm.ClosePort();
-    QVERIFY(!comm.SendData("ping", static_cast<quint16>(length)));
+        comm.close();
+    QVERIFY(!comm.send("ping", static_cast<quint16>(length)));
     // A later block proves nothing of the refused one went out before it.
-    comm.ClosePort();
-    comm.OpenPort();
-    QVERIFY(comm.SendData("!", 1));
+    comm.close();
+    comm.open();
+    QVERIFY(comm.send("!", 1));
     QCOMPARE(test::readFromMaster(pty, 1), QByteArray("!"));
 }
 
-void TCommOnPty::baudRateAppliedAtOpenAndWhileOpen() {
+void SerialPortOnPty::baudRateAppliedAtOpenAndWhileOpen() {
     PtyComm fixture;
     auto& [pty, comm, events] = fixture;
-    comm.SetBaudRate(4800);
+    comm.setBaudRate(4800);
     QVERIFY(pty.slaveBaudRate() != 4800); // stored only while closed
-    comm.OpenPort();
+    comm.open();
     QCOMPARE(pty.slaveBaudRate(), 4800u);
-    comm.SetBaudRate(115200);
+    comm.setBaudRate(115200);
     QCOMPARE(pty.slaveBaudRate(), 115200u);
-    comm.SetBaudRate(250000); // no standard speed code: needs the arbitrary-rate interface
+    comm.setBaudRate(250000); // no standard speed code: needs the arbitrary-rate interface
     QCOMPARE(pty.slaveBaudRate(), 250000u);
-    comm.ClosePort();
-    comm.SetBaudRate(57600);
+    comm.close();
+    comm.setBaudRate(57600);
     QCOMPARE(pty.slaveBaudRate(), 250000u);
-    QCOMPARE(comm.BaudRate(), 57600u);
+    QCOMPARE(comm.baudRate(), 57600u);
 }
 
-void TCommOnPty::parityStoredOnlyWhileOpen() {
+void SerialPortOnPty::parityStoredOnlyWhileOpen() {
     PtyComm fixture;
     auto& [pty, comm, events] = fixture;
-    comm.OpenPort();
+    comm.open();
     const uint32_t before = slaveCflag(pty);
-    comm.SetParity(TParity::Mark);
-    QCOMPARE(comm.Parity(), TParity::Mark);
+    comm.setParity(Parity::Mark);
+    QCOMPARE(comm.parity(), Parity::Mark);
     QCOMPARE(slaveCflag(pty), before);
     // The next line change carries the stored parity along.
-    comm.SetStopBits(TStopBits::_2);
+    comm.setStopBits(StopBits::Two);
     QCOMPARE(slaveCflag(pty) & (PARODD | CMSPAR | CSTOPB), uint32_t{PARODD | CMSPAR | CSTOPB});
 }
 
-void TCommOnPty::lineSettingsReachTheTerminal_data() {
+void SerialPortOnPty::lineSettingsReachTheTerminal_data() {
     QTest::addColumn<CommSetup>("setup");
     QTest::addColumn<uint32_t>("cflagMask");
     QTest::addColumn<uint32_t>("cflag");
@@ -228,34 +228,34 @@ void TCommOnPty::lineSettingsReachTheTerminal_data() {
     // A pseudo-terminal always shows 8 data bits and no parity generation, so those two are
     // checked through the scripted backend instead.
     QTest::newRow("main window's settings")
-        << CommSetup([](TComm&) {}) << uint32_t{CSTOPB | CRTSCTS | parity} << 0u << flow << 0u;
-    QTest::newRow("software flow both ways") << CommSetup([](TComm& c) {
-        c.SetOutx_XonXoffFlow(true);
-        c.SetInx_XonXoffFlow(true);
+        << CommSetup([](SerialPort&) {}) << uint32_t{CSTOPB | CRTSCTS | parity} << 0u << flow << 0u;
+    QTest::newRow("software flow both ways") << CommSetup([](SerialPort& c) {
+        c.setXonXoffOutputFlow(true);
+        c.setXonXoffInputFlow(true);
     }) << 0u << 0u << flow << flow;
-    QTest::newRow("software flow out only")
-        << CommSetup([](TComm& c) { c.SetOutx_XonXoffFlow(true); }) << 0u << 0u << flow << uint32_t{IXON};
-    QTest::newRow("odd parity") << CommSetup([](TComm& c) { c.SetParity(TParity::Odd); }) << parity
+    QTest::newRow("software flow out only") << CommSetup([](SerialPort& c) { c.setXonXoffOutputFlow(true); })
+                                            << 0u << 0u << flow << uint32_t{IXON};
+    QTest::newRow("odd parity") << CommSetup([](SerialPort& c) { c.setParity(Parity::Odd); }) << parity
                                 << uint32_t{PARODD} << 0u << 0u;
-    QTest::newRow("even parity") << CommSetup([](TComm& c) { c.SetParity(TParity::Even); }) << parity << 0u
-                                 << 0u << 0u;
-    QTest::newRow("mark parity") << CommSetup([](TComm& c) { c.SetParity(TParity::Mark); }) << parity
+    QTest::newRow("even parity") << CommSetup([](SerialPort& c) { c.setParity(Parity::Even); }) << parity
+                                 << 0u << 0u << 0u;
+    QTest::newRow("mark parity") << CommSetup([](SerialPort& c) { c.setParity(Parity::Mark); }) << parity
                                  << parity << 0u << 0u;
-    QTest::newRow("space parity") << CommSetup([](TComm& c) { c.SetParity(TParity::Space); }) << parity
+    QTest::newRow("space parity") << CommSetup([](SerialPort& c) { c.setParity(Parity::Space); }) << parity
                                   << uint32_t{CMSPAR} << 0u << 0u;
-    QTest::newRow("parity check") << CommSetup([](TComm& c) { c.SetParityCheck(true); }) << 0u << 0u
+    QTest::newRow("parity check") << CommSetup([](SerialPort& c) { c.setParityCheck(true); }) << 0u << 0u
                                   << uint32_t{INPCK} << uint32_t{INPCK};
-    QTest::newRow("1.5 stop bits") << CommSetup([](TComm& c) { c.SetStopBits(TStopBits::_1_5); })
+    QTest::newRow("1.5 stop bits") << CommSetup([](SerialPort& c) { c.setStopBits(StopBits::OneAndHalf); })
                                    << uint32_t{CSTOPB} << uint32_t{CSTOPB} << 0u << 0u;
-    QTest::newRow("2 stop bits") << CommSetup([](TComm& c) { c.SetStopBits(TStopBits::_2); })
+    QTest::newRow("2 stop bits") << CommSetup([](SerialPort& c) { c.setStopBits(StopBits::Two); })
                                  << uint32_t{CSTOPB} << uint32_t{CSTOPB} << 0u << 0u;
-    QTest::newRow("CTS output flow") << CommSetup([](TComm& c) { c.SetOutx_CtsFlow(true); })
+    QTest::newRow("CTS output flow") << CommSetup([](SerialPort& c) { c.setCtsOutputFlow(true); })
                                      << uint32_t{CRTSCTS} << uint32_t{CRTSCTS} << 0u << 0u;
-    QTest::newRow("RTS handshake") << CommSetup([](TComm& c) { c.SetRtsControl(TRtsControl::RtsHandshake); })
+    QTest::newRow("RTS handshake") << CommSetup([](SerialPort& c) { c.setRtsControl(RtsControl::Handshake); })
                                    << uint32_t{CRTSCTS} << uint32_t{CRTSCTS} << 0u << 0u;
 }
 
-void TCommOnPty::lineSettingsReachTheTerminal() {
+void SerialPortOnPty::lineSettingsReachTheTerminal() {
     QFETCH(CommSetup, setup);
     QFETCH(uint32_t, cflagMask);
     QFETCH(uint32_t, cflag);
@@ -263,10 +263,10 @@ void TCommOnPty::lineSettingsReachTheTerminal() {
     QFETCH(uint32_t, iflag);
     PtyComm fixture;
     auto& [pty, comm, events] = fixture;
-    comm.SetXonChar(0x01);
-    comm.SetXoffChar(0x02);
+    comm.setXonChar(0x01);
+    comm.setXoffChar(0x02);
     setup(comm);
-    comm.OpenPort();
+    comm.open();
     const auto seen = pty.slaveTermios().value();
     QCOMPARE(seen.cflag & cflagMask, cflag);
     QCOMPARE(seen.iflag & iflagMask, iflag);
@@ -279,7 +279,7 @@ void TCommOnPty::lineSettingsReachTheTerminal() {
     QCOMPARE(int(seen.vstop), 0x02);
 }
 
-void TCommOnPty::portNamesMapToDevices_data() {
+void SerialPortOnPty::portNamesMapToDevices_data() {
     QTest::addColumn<QString>("prefix");
     QTest::addColumn<bool>("relative");
     QTest::newRow("absolute path") << QString() << false;
@@ -288,7 +288,7 @@ void TCommOnPty::portNamesMapToDevices_data() {
     QTest::newRow("device prefix, relative path") << QStringLiteral("\\\\.\\") << true;
 }
 
-void TCommOnPty::portNamesMapToDevices() {
+void SerialPortOnPty::portNamesMapToDevices() {
     QFETCH(QString, prefix);
     QFETCH(bool, relative);
     PseudoTerminal pty;
@@ -301,18 +301,18 @@ void TCommOnPty::portNamesMapToDevices() {
         name = name.mid(5);
         QVERIFY(QDir::setCurrent(QStringLiteral("/dev")));
     }
-    TComm comm;
-    configureLikeComm1(comm, pty.slavePath());
-    comm.SetCommName(prefix + name);
-    comm.OpenPort();
-    QVERIFY(comm.SendData("x", 1));
+    SerialPort comm;
+    configureLikeTheLink(comm, pty.slavePath());
+    comm.setPortName(prefix + name);
+    comm.open();
+    QVERIFY(comm.send("x", 1));
     QCOMPARE(test::readFromMaster(pty, 1), QByteArray("x"));
 }
 
-void TCommOnPty::longBurstArrivesInFullChunks() {
+void SerialPortOnPty::longBurstArrivesInFullChunks() {
     PtyComm fixture;
     auto& [pty, comm, events] = fixture;
-    comm.OpenPort();
+    comm.open();
     const QByteArray burst = test::patternBytes(5000);
     QVERIFY(test::writeToMaster(pty, burst));
     QTRY_COMPARE_WITH_TIMEOUT(events.received().size(), burst.size(), 10000);
@@ -324,10 +324,10 @@ void TCommOnPty::longBurstArrivesInFullChunks() {
     QVERIFY(events.chunksTerminated);
 }
 
-void TCommOnPty::burstArrivesAsOneChunk() {
+void SerialPortOnPty::burstArrivesAsOneChunk() {
     PtyComm fixture;
     auto& [pty, comm, events] = fixture;
-    comm.OpenPort();
+    comm.open();
     // A 0 byte inside the data is delivered like any other.
     const QByteArray reply = QByteArray("\x06\x00 reply", 8) + test::patternBytes(40);
     QVERIFY(test::writeToMaster(pty, reply));
@@ -338,12 +338,12 @@ void TCommOnPty::burstArrivesAsOneChunk() {
 
 // Received bytes count as pending from the moment the port takes them until the data event
 // fires, with no gap between the chunk being completed and its hand-over to this thread.
-void TCommOnPty::bytesAwaitingDeliveryAreCounted() {
+void SerialPortOnPty::bytesAwaitingDeliveryAreCounted() {
     PtyComm fixture;
     auto& [pty, comm, events] = fixture;
-    comm.SetReadIntervalTimeout(0); // no time-outs: only a full buffer completes a chunk
-    const auto pending = [&comm = comm] { return int(comm.PendingReceiveBytes()); };
-    comm.OpenPort();
+    comm.setReadIntervalTimeout(0); // no time-outs: only a full buffer completes a chunk
+    const auto pending = [&comm = comm] { return int(comm.pendingReceiveBytes()); };
+    comm.open();
     QCOMPARE(pending(), 0);
     QVERIFY(test::writeToMaster(pty, test::patternBytes(100)));
     QTRY_COMPARE_WITH_TIMEOUT(pending(), 100, 10000);
@@ -359,11 +359,11 @@ void TCommOnPty::bytesAwaitingDeliveryAreCounted() {
 
     QTRY_COMPARE_WITH_TIMEOUT(events.chunks.size(), 1, 10000);
     QCOMPARE(pending(), 5);
-    comm.ClosePort(); // an incomplete chunk is dropped
+    comm.close(); // an incomplete chunk is dropped
     QCOMPARE(pending(), 0);
 }
 
-void TCommOnPty::readTimeoutsDecideChunks_data() {
+void SerialPortOnPty::readTimeoutsDecideChunks_data() {
     QTest::addColumn<quint32>("interval");
     QTest::addColumn<quint32>("multiplier");
     QTest::addColumn<quint32>("constant");
@@ -379,7 +379,7 @@ void TCommOnPty::readTimeoutsDecideChunks_data() {
         << atOnce << atOnce << 1000u << QList<int>{7} << QList<int>{7};
 }
 
-void TCommOnPty::readTimeoutsDecideChunks() {
+void SerialPortOnPty::readTimeoutsDecideChunks() {
     QFETCH(quint32, interval);
     QFETCH(quint32, multiplier);
     QFETCH(quint32, constant);
@@ -387,10 +387,10 @@ void TCommOnPty::readTimeoutsDecideChunks() {
     QFETCH(QList<int>, chunks);
     PtyComm fixture;
     auto& [pty, comm, events] = fixture;
-    comm.SetReadIntervalTimeout(interval);
-    comm.SetReadTotalTimeoutMultiplier(multiplier);
-    comm.SetReadTotalTimeoutConstant(constant);
-    comm.OpenPort();
+    comm.setReadIntervalTimeout(interval);
+    comm.setReadTotalTimeoutMultiplier(multiplier);
+    comm.setReadTotalTimeoutConstant(constant);
+    comm.open();
     QByteArray sent;
     for (int size : writes) {
         const QByteArray bytes = test::patternBytes(size);
@@ -406,75 +406,75 @@ void TCommOnPty::readTimeoutsDecideChunks() {
     QVERIFY(sent.startsWith(events.received()));
 }
 
-void TCommOnPty::sendDataEmptyAfterOpenAndAfterWrites() {
+void SerialPortOnPty::sendQueueEmptyAfterOpenAndAfterWrites() {
     PtyComm fixture;
     auto& [pty, comm, events] = fixture;
-    comm.OpenPort();
-    QTRY_COMPARE(events.sendDataEmpty, 1);
-    QVERIFY(comm.SendData("R\x00\x10\x10", 4));
+    comm.open();
+    QTRY_COMPARE(events.sendQueueEmpty, 1);
+    QVERIFY(comm.send("R\x00\x10\x10", 4));
     QCOMPARE(test::readFromMaster(pty, 4), QByteArray("R\x00\x10\x10", 4));
-    QTRY_COMPARE(events.sendDataEmpty, 2);
-    comm.ClosePort();
-    comm.OpenPort();
-    QTRY_COMPARE(events.sendDataEmpty, 3);
+    QTRY_COMPARE(events.sendQueueEmpty, 2);
+    comm.close();
+    comm.open();
+    QTRY_COMPARE(events.sendQueueEmpty, 3);
 }
 
-void TCommOnPty::blocksAreWrittenWholeInCallOrder() {
+void SerialPortOnPty::blocksAreWrittenWholeInCallOrder() {
     PtyComm fixture;
     auto& [pty, comm, events] = fixture;
-    comm.OpenPort();
+    comm.open();
     // Far more than the terminal buffers, so the driver takes the blocks in parts.
     QByteArray expected;
     for (int i = 0; i < 12; ++i) {
         const QByteArray block = QByteArray::number(i) + ':' + test::patternBytes(9000 + i);
-        QVERIFY(comm.SendData(block.constData(), static_cast<quint16>(block.size())));
+        QVERIFY(comm.send(block.constData(), static_cast<quint16>(block.size())));
         expected += block;
     }
     QCOMPARE(test::readFromMaster(pty, expected.size(), 20000), expected);
 }
 
-void TCommOnPty::closeWhileReplyArrives() {
+void SerialPortOnPty::closeWhileReplyArrives() {
     PtyComm fixture;
     auto& [pty, comm, events] = fixture;
-    comm.OpenPort();
+    comm.open();
     const QByteArray reply = test::patternBytes(3000);
     QVERIFY(test::writeToMaster(pty, reply.left(2500)));
-    comm.ClosePort();
-    QVERIFY(!comm.IsOpen());
+    comm.close();
+    QVERIFY(!comm.isOpen());
     // Chunks completed before the close are still delivered; the rest is dropped.
     QCoreApplication::sendPostedEvents();
     QVERIFY(reply.startsWith(events.received()));
     for (const QByteArray& chunk : events.chunks)
         QCOMPARE(chunk.size(), 2048);
 
-    comm.OpenPort();
+    comm.open();
     events.chunks.clear();
     const QByteArray next("fresh reply");
     QVERIFY(test::writeToMaster(pty, next));
     QTRY_COMPARE_WITH_TIMEOUT(events.received(), next, 10000);
 }
 
-void TCommOnPty::regularFileIsNotACommPort() {
+void SerialPortOnPty::regularFileIsNotACommPort() {
     QTemporaryFile file;
     QVERIFY(file.open());
     const qsizetype descriptors = test::openDescriptorCount();
-    TComm comm;
-    comm.SetCommName(file.fileName());
+    SerialPort comm;
+    comm.setPortName(file.fileName());
     try {
-        comm.OpenPort();
+        comm.open();
         QFAIL("a regular file was opened as a port");
-    } catch (const ECommsError& error) {
+    } catch (const SerialError& error) {
         QCOMPARE(QByteArray(error.what()), QByteArray("File handle is not a comm handle "));
         QCOMPARE(error.reason(), OpenFailure::NotCharDevice);
     }
-    QVERIFY(!comm.IsOpen());
+    QVERIFY(!comm.isOpen());
     QCOMPARE(test::openDescriptorCount(), descriptors);
 }
 
 enum class Holder { Nobody, SecondComponent, OtherProcess };
 Q_DECLARE_METATYPE(Holder)
 
-void TCommOnPty::openRefused_data() {
+void SerialPortOnPty::openRefused_data() {
     QTest::addColumn<bool>("missing");
     QTest::addColumn<Holder>("holder");
     QTest::addColumn<OpenFailure>("reason");
@@ -483,94 +483,94 @@ void TCommOnPty::openRefused_data() {
     QTest::newRow("held by another process") << false << Holder::OtherProcess << OpenFailure::Busy;
 }
 
-void TCommOnPty::openRefused() {
+void SerialPortOnPty::openRefused() {
     QFETCH(bool, missing);
     QFETCH(Holder, holder);
     QFETCH(OpenFailure, reason);
     PseudoTerminal pty;
     const std::string path = missing ? pty.slavePath() + "-missing" : pty.slavePath();
 
-    TComm first;
-    configureLikeComm1(first, path);
+    SerialPort first;
+    configureLikeTheLink(first, path);
     std::unique_ptr<PortHeldByOtherProcess> other;
     if (holder == Holder::SecondComponent)
-        first.OpenPort();
+        first.open();
     if (holder == Holder::OtherProcess) {
         other = std::make_unique<PortHeldByOtherProcess>(path);
         QVERIFY(other->held());
     }
 
     const qsizetype descriptors = test::openDescriptorCount();
-    TComm comm;
-    configureLikeComm1(comm, path);
+    SerialPort comm;
+    configureLikeTheLink(comm, path);
     try {
-        comm.OpenPort();
+        comm.open();
         QFAIL("the port opened");
-    } catch (const ECommsError& error) {
+    } catch (const SerialError& error) {
         QCOMPARE(QByteArray(error.what()), QByteArray("Error opening serial port"));
         QCOMPARE(error.reason(), reason);
         QVERIFY(error.systemError() != 0);
     }
-    QVERIFY(!comm.IsOpen());
+    QVERIFY(!comm.isOpen());
     QCOMPARE(test::openDescriptorCount(), descriptors);
 
     if (holder == Holder::SecondComponent) {
         // The holder is untouched by the refused attempt.
-        QVERIFY(first.SendData("ok", 2));
+        QVERIFY(first.send("ok", 2));
         QCOMPARE(test::readFromMaster(pty, 2), QByteArray("ok"));
     }
     if (holder != Holder::Nobody) {
-        first.ClosePort();
+        first.close();
         other.reset();
-        comm.OpenPort(); // free again once the holder lets go
-        QVERIFY(comm.IsOpen());
+        comm.open(); // free again once the holder lets go
+        QVERIFY(comm.isOpen());
     }
 }
 
-void TCommOnPty::peerHangUpRequestsHangup() {
+void SerialPortOnPty::peerHangUpRequestsHangup() {
     PtyComm fixture;
     auto& [pty, comm, events] = fixture;
-    comm.OpenPort();
-    QTRY_COMPARE(events.sendDataEmpty, 1);
+    comm.open();
+    QTRY_COMPARE(events.sendQueueEmpty, 1);
     pty.hangUp();
     QTRY_COMPARE_WITH_TIMEOUT(events.hangups, 1, 10000);
-    QVERIFY(comm.IsOpen()); // the component reports, the owner decides
-    comm.ClosePort();
-    QVERIFY(!comm.IsOpen());
+    QVERIFY(comm.isOpen()); // the component reports, the owner decides
+    comm.close();
+    QVERIFY(!comm.isOpen());
 }
 
-void TCommOnPty::openCloseCyclesLeaveNothingBehind() {
+void SerialPortOnPty::openCloseCyclesLeaveNothingBehind() {
     PtyComm fixture;
     auto& [pty, comm, events] = fixture;
     const qsizetype descriptors = test::openDescriptorCount();
     const qsizetype threads = test::threadCount();
     for (int cycle = 0; cycle < 40; ++cycle) {
-        comm.OpenPort();
-        QVERIFY(comm.SendData("ATE0\r", 5));
+        comm.open();
+        QVERIFY(comm.send("ATE0\r", 5));
         QCOMPARE(test::readFromMaster(pty, 5), QByteArray("ATE0\r"));
-        comm.ClosePort();
+        comm.close();
     }
     QCOMPARE(test::openDescriptorCount(), descriptors);
     // A finished thread may take a moment to leave the task list.
     QTRY_VERIFY(test::threadCount() <= threads);
 }
 
-void TCommOnPty::destructorClosesOpenPort() {
+void SerialPortOnPty::destructorClosesOpenPort() {
     PseudoTerminal pty;
     const qsizetype descriptors = test::openDescriptorCount();
     const qsizetype threads = test::threadCount();
     {
-        TComm comm;
-        configureLikeComm1(comm, pty.slavePath());
-        comm.OpenPort();
+        SerialPort comm;
+        configureLikeTheLink(comm, pty.slavePath());
+        comm.open();
     }
     QCOMPARE(test::openDescriptorCount(), descriptors);
     QTRY_VERIFY(test::threadCount() <= threads);
-    TComm again;
-    configureLikeComm1(again, pty.slavePath());
-    again.OpenPort();
-    QVERIFY(again.IsOpen());
+    SerialPort again;
+    configureLikeTheLink(again, pty.slavePath());
+    again.open();
+    QVERIFY(again.isOpen());
 }
 
-QTEST_GUILESS_MAIN(TCommOnPty)
-#include "tst_tcomm_pty.moc"
+QTEST_GUILESS_MAIN(SerialPortOnPty)
+#include "tst_serial_port_pty.moc"

@@ -11,44 +11,44 @@
 
 namespace pttprog {
 
-class TComm;
+class SerialPort;
 
-enum TCommMessageId : int {
-    WM_COMM_DATA = 1025,
-    WM_COMM_ERROR = 1026,
-    WM_COMM_HANGUP = 1027,
-    WM_COMM_MODEM = 1028,
-    WM_COMM_SENT = 1029,
+enum SerialMessageId : int {
+    DataMessage = 1025,
+    LineErrorMessage = 1026,
+    HangupMessage = 1027,
+    ModemMessage = 1028,
+    QueueEmptyMessage = 1029,
 };
 
-struct TCommMessage {
-    TCommMessageId id = WM_COMM_HANGUP;
-    std::vector<char> block; // WM_COMM_DATA: the received bytes and a closing 0 byte
-    quint32 bits = 0;        // WM_COMM_ERROR, WM_COMM_MODEM
+struct SerialMessage {
+    SerialMessageId id = HangupMessage;
+    std::vector<char> block; // DataMessage: the received bytes and a closing 0 byte
+    quint32 bits = 0;        // LineErrorMessage, ModemMessage
 };
 
-class TCommNotifier final : public QObject {
+class SerialNotifier final : public QObject {
 public:
-    explicit TCommNotifier(TComm& comm);
-    ~TCommNotifier() override;
+    explicit SerialNotifier(SerialPort& comm);
+    ~SerialNotifier() override;
 
     // Any thread. False when the message could not be queued.
-    bool Post(TCommMessage message) noexcept;
+    bool post(SerialMessage message) noexcept;
 
     // Received bytes queued here and not yet fired as the data event.
-    std::size_t QueuedDataBytes();
+    std::size_t queuedDataBytes();
 
 protected:
     void customEvent(QEvent* event) override;
 
 private:
-    void Fire(const TCommMessage& message);
+    void fire(const SerialMessage& message);
 
-    TComm& comm_;
+    SerialPort& serialPort_;
     // Messages travel through this queue rather than inside Qt's events, so the hand-over
     // between threads stays visible to race checkers that cannot see into Qt.
     std::mutex mutex_;
-    std::deque<TCommMessage> pending_;
+    std::deque<SerialMessage> pending_;
     std::size_t queuedDataBytes_ = 0;
 };
 

@@ -2,25 +2,25 @@
 // The receive thread: keeps a read armed on the port and hands every completed chunk, line
 // error and modem line change to the notification window.
 
-#include "serial/TCommWorker.h"
 #include "serial/platform/Backend.h"
+#include "serial/serial_worker.h"
 
 #include <array>
 
 namespace pttprog {
 
-class TReadThread final : public TCommWorker {
+class ReceiveThread final : public SerialWorker {
 public:
     static constexpr std::size_t kReadBufferSize = 2048;
 
-    using TCommWorker::TCommWorker;
+    using SerialWorker::SerialWorker;
 
 protected:
-    void Execute() override;
+    void run() override;
 
 private:
-    bool Handle(const platform::ReceiveResult& result);
-    bool DeliverBytes(std::size_t count);
+    bool handle(const platform::ReceiveResult& result);
+    bool deliverBytes(std::size_t count);
 
     std::array<char, kReadBufferSize> buffer_{};
 };

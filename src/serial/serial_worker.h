@@ -2,7 +2,7 @@
 // What the receive and transmit threads share: the open port, the notification window they
 // report to, and a thread that the owner starts and joins.
 
-#include "serial/TCommNotifier.h"
+#include "serial/serial_notifier.h"
 
 #include <thread>
 
@@ -14,26 +14,26 @@ class Port;
 
 // A plain std::thread rather than QThread: a worker needs no event loop of its own, and a
 // join is a hand-over that race checkers can see (they cannot see into Qt's wait).
-class TCommWorker {
+class SerialWorker {
 public:
-    TCommWorker(platform::Port& port, TCommNotifier& notifier);
-    virtual ~TCommWorker();
-    TCommWorker(const TCommWorker&) = delete;
-    TCommWorker& operator=(const TCommWorker&) = delete;
+    SerialWorker(platform::Port& port, SerialNotifier& notifier);
+    virtual ~SerialWorker();
+    SerialWorker(const SerialWorker&) = delete;
+    SerialWorker& operator=(const SerialWorker&) = delete;
 
     // Starts the thread; false when the system could not create it.
-    bool Launch();
+    bool launch();
     // Waits until the thread has ended. The port's stop signal must be set first.
-    void WaitEnded();
+    void waitEnded();
 
 protected:
-    virtual void Execute() = 0;
-    void PostHangupRequest();
+    virtual void run() = 0;
+    void postHangupRequest();
     // Posts the message; when that fails, asks for a hang-up instead and returns false.
-    bool PostOrHangUp(TCommMessage message);
+    bool postOrHangUp(SerialMessage message);
 
     platform::Port& port_;
-    TCommNotifier& notifier_;
+    SerialNotifier& notifier_;
 
 private:
     std::thread thread_;

@@ -1,10 +1,10 @@
-// TComm over the scripted backend: what the line settings become, how setters reach an open
+// SerialPort over the scripted backend: what the line settings become, how setters reach an open
 // port, and the events a pseudo-terminal cannot produce (line errors, modem changes, partial
 // and failed writes, read failures).
 
-#include "SerialTestSupport.h"
-#include "serial/TComm.h"
 #include "serial/platform/FakeBackend.h"
+#include "serial/serial_port.h"
+#include "serial_test_support.h"
 
 #include <QDeadlineTimer>
 #include <QTest>
@@ -18,9 +18,9 @@ using platform::FakeBackend;
 using platform::LineSettings;
 using platform::OpenError;
 using platform::OpenStep;
-using pttprog::test::CommRecorder;
+using pttprog::test::PortRecorder;
 
-using CommSetup = std::function<void(TComm&)>;
+using CommSetup = std::function<void(SerialPort&)>;
 using SettingsCheck = std::function<bool(const LineSettings&)>;
 Q_DECLARE_METATYPE(CommSetup)
 Q_DECLARE_METATYPE(SettingsCheck)
@@ -45,19 +45,19 @@ struct FakeComm {
     FakeComm()
         : comm(nullptr, backend)
         , events(comm) {
-        comm.SetCommName(QStringLiteral("\\\\.\\ttyFAKE0"));
-        comm.SetBaudRate(57600);
-        comm.SetOutx_XonXoffFlow(false);
-        comm.SetInx_XonXoffFlow(false);
+        comm.setPortName(QStringLiteral("\\\\.\\ttyFAKE0"));
+        comm.setBaudRate(57600);
+        comm.setXonXoffOutputFlow(false);
+        comm.setXonXoffInputFlow(false);
     }
     std::shared_ptr<FakeBackend> backend = std::make_shared<FakeBackend>();
-    TComm comm;
-    CommRecorder events;
+    SerialPort comm;
+    PortRecorder events;
 };
 
 } // namespace
 
-class TCommOnFake : public QObject {
+class SerialPortOnFake : public QObject {
     Q_OBJECT
 
 private slots:
@@ -73,7 +73,7 @@ private slots:
     void modemChangeIsReported();
     void emptyCompletionIsNotDelivered();
     void partialWritesAreContinued();
-    void sendDataEmptyOncePerDrainedRun();
+    void sendQueueEmptyOncePerDrainedRun();
     void writeFailureRequestsHangup();
     void readFailureRequestsHangup();
     void closeDropsQueuedBlocks();
@@ -81,42 +81,42 @@ private slots:
     void destructorClosesOpenPort();
 };
 
-void TCommOnFake::defaultsAreThePublishedOnes() {
-    TComm comm(nullptr, std::make_shared<FakeBackend>());
-    QCOMPARE(comm.CommName(), QStringLiteral("COM2"));
-    QCOMPARE(comm.BaudRate(), 9600u);
-    QCOMPARE(comm.ParityCheck(), false);
-    QCOMPARE(comm.Outx_CtsFlow(), false);
-    QCOMPARE(comm.Outx_DsrFlow(), false);
-    QCOMPARE(comm.DtrControl(), TDtrControl::DtrEnable);
-    QCOMPARE(comm.DsrSensitivity(), false);
-    QCOMPARE(comm.TxContinueOnXoff(), true);
-    QCOMPARE(comm.Outx_XonXoffFlow(), true);
-    QCOMPARE(comm.Inx_XonXoffFlow(), true);
-    QCOMPARE(comm.ReplaceWhenParityError(), false);
-    QCOMPARE(comm.IgnoreNullChar(), false);
-    QCOMPARE(comm.RtsControl(), TRtsControl::RtsEnable);
-    QCOMPARE(comm.XonLimit(), quint16(500));
-    QCOMPARE(comm.XoffLimit(), quint16(500));
-    QCOMPARE(comm.ByteSize(), TByteSize::_8);
-    QCOMPARE(comm.Parity(), TParity::None);
-    QCOMPARE(comm.StopBits(), TStopBits::_1);
-    QCOMPARE(comm.XonChar(), char(0x11));
-    QCOMPARE(comm.XoffChar(), char(0x13));
-    QCOMPARE(comm.ReplacedChar(), char(0));
-    QCOMPARE(comm.ReadIntervalTimeout(), 100u);
-    QCOMPARE(comm.ReadTotalTimeoutMultiplier(), 0u);
-    QCOMPARE(comm.ReadTotalTimeoutConstant(), 0u);
-    QCOMPARE(comm.WriteTotalTimeoutMultiplier(), 0u);
-    QCOMPARE(comm.WriteTotalTimeoutConstant(), 0u);
-    QVERIFY(!comm.OnReceiveData && !comm.OnReceiveError && !comm.OnModemStateChange &&
-            !comm.OnRequestHangup && !comm.OnSendDataEmpty);
-    QVERIFY(!comm.IsOpen());
+void SerialPortOnFake::defaultsAreThePublishedOnes() {
+    SerialPort comm(nullptr, std::make_shared<FakeBackend>());
+    QCOMPARE(comm.portName(), QStringLiteral("COM2"));
+    QCOMPARE(comm.baudRate(), 9600u);
+    QCOMPARE(comm.parityCheck(), false);
+    QCOMPARE(comm.ctsOutputFlow(), false);
+    QCOMPARE(comm.dsrOutputFlow(), false);
+    QCOMPARE(comm.dtrControl(), DtrControl::Enable);
+    QCOMPARE(comm.dsrSensitivity(), false);
+    QCOMPARE(comm.txContinueOnXoff(), true);
+    QCOMPARE(comm.xonXoffOutputFlow(), true);
+    QCOMPARE(comm.xonXoffInputFlow(), true);
+    QCOMPARE(comm.replaceOnParityError(), false);
+    QCOMPARE(comm.ignoreNullChar(), false);
+    QCOMPARE(comm.rtsControl(), RtsControl::Enable);
+    QCOMPARE(comm.xonLimit(), quint16(500));
+    QCOMPARE(comm.xoffLimit(), quint16(500));
+    QCOMPARE(comm.dataBits(), DataBits::Eight);
+    QCOMPARE(comm.parity(), Parity::None);
+    QCOMPARE(comm.stopBits(), StopBits::One);
+    QCOMPARE(comm.xonChar(), char(0x11));
+    QCOMPARE(comm.xoffChar(), char(0x13));
+    QCOMPARE(comm.replacementChar(), char(0));
+    QCOMPARE(comm.readIntervalTimeout(), 100u);
+    QCOMPARE(comm.readTotalTimeoutMultiplier(), 0u);
+    QCOMPARE(comm.readTotalTimeoutConstant(), 0u);
+    QCOMPARE(comm.writeTotalTimeoutMultiplier(), 0u);
+    QCOMPARE(comm.writeTotalTimeoutConstant(), 0u);
+    QVERIFY(!comm.onReceiveData && !comm.onReceiveError && !comm.onModemStateChange &&
+            !comm.onHangupRequest && !comm.onSendQueueEmpty);
+    QVERIFY(!comm.isOpen());
 }
 
-void TCommOnFake::openConfiguresTimeoutsThenLine() {
+void SerialPortOnFake::openConfiguresTimeoutsThenLine() {
     FakeComm fake;
-    fake.comm.OpenPort();
+    fake.comm.open();
     QCOMPARE(fake.backend->lastPortName(), std::string("\\\\.\\ttyFAKE0"));
     QCOMPARE(fake.backend->appliedTimeouts().size(), 1u);
     QVERIFY((fake.backend->appliedTimeouts()[0] == platform::Timeouts{100, 0, 0, 0, 0}));
@@ -131,7 +131,7 @@ void TCommOnFake::openConfiguresTimeoutsThenLine() {
     QCOMPARE(fake.backend->purges().front(), all);
 }
 
-void TCommOnFake::enumerationsMapToLineSettings_data() {
+void SerialPortOnFake::enumerationsMapToLineSettings_data() {
     QTest::addColumn<CommSetup>("setup");
     QTest::addColumn<SettingsCheck>("check");
     using platform::DtrMode;
@@ -142,43 +142,43 @@ void TCommOnFake::enumerationsMapToLineSettings_data() {
         QTest::newRow(name) << setup << check;
     };
     row(
-        "5 data bits", [](TComm& c) { c.SetByteSize(TByteSize::_5); },
+        "5 data bits", [](SerialPort& c) { c.setDataBits(DataBits::Five); },
         [](const LineSettings& s) { return s.dataBits == 5; });
     row(
-        "6 data bits", [](TComm& c) { c.SetByteSize(TByteSize::_6); },
+        "6 data bits", [](SerialPort& c) { c.setDataBits(DataBits::Six); },
         [](const LineSettings& s) { return s.dataBits == 6; });
     row(
-        "7 data bits", [](TComm& c) { c.SetByteSize(TByteSize::_7); },
+        "7 data bits", [](SerialPort& c) { c.setDataBits(DataBits::Seven); },
         [](const LineSettings& s) { return s.dataBits == 7; });
     row(
-        "even parity", [](TComm& c) { c.SetParity(TParity::Even); },
+        "even parity", [](SerialPort& c) { c.setParity(Parity::Even); },
         [](const LineSettings& s) { return s.parity == ParityMode::Even; });
     row(
-        "space parity", [](TComm& c) { c.SetParity(TParity::Space); },
+        "space parity", [](SerialPort& c) { c.setParity(Parity::Space); },
         [](const LineSettings& s) { return s.parity == ParityMode::Space; });
     row(
-        "1.5 stop bits", [](TComm& c) { c.SetStopBits(TStopBits::_1_5); },
+        "1.5 stop bits", [](SerialPort& c) { c.setStopBits(StopBits::OneAndHalf); },
         [](const LineSettings& s) { return s.stopBits == StopBitsMode::OneAndHalf; });
     row(
-        "DTR off", [](TComm& c) { c.SetDtrControl(TDtrControl::DtrDisable); },
+        "DTR off", [](SerialPort& c) { c.setDtrControl(DtrControl::Disable); },
         [](const LineSettings& s) { return s.dtrControl == DtrMode::Disable; });
     row(
-        "DTR handshake", [](TComm& c) { c.SetDtrControl(TDtrControl::DtrHandshake); },
+        "DTR handshake", [](SerialPort& c) { c.setDtrControl(DtrControl::Handshake); },
         [](const LineSettings& s) { return s.dtrControl == DtrMode::Handshake; });
     row(
-        "RTS off", [](TComm& c) { c.SetRtsControl(TRtsControl::RtsDisable); },
+        "RTS off", [](SerialPort& c) { c.setRtsControl(RtsControl::Disable); },
         [](const LineSettings& s) { return s.rtsControl == RtsMode::Disable; });
     row(
-        "RTS toggle", [](TComm& c) { c.SetRtsControl(TRtsControl::RtsTransmissionAvailable); },
+        "RTS toggle", [](SerialPort& c) { c.setRtsControl(RtsControl::Toggle); },
         [](const LineSettings& s) { return s.rtsControl == RtsMode::Toggle; });
     row(
         "characters and limits",
-        [](TComm& c) {
-            c.SetXonChar('q');
-            c.SetXoffChar('s');
-            c.SetReplacedChar('?');
-            c.SetXonLimit(100);
-            c.SetXoffLimit(200);
+        [](SerialPort& c) {
+            c.setXonChar('q');
+            c.setXoffChar('s');
+            c.setReplacementChar('?');
+            c.setXonLimit(100);
+            c.setXoffLimit(200);
         },
         [](const LineSettings& s) {
             return s.xonChar == 'q' && s.xoffChar == 's' && s.replacementChar == '?' && s.xonLimit == 100 &&
@@ -186,13 +186,13 @@ void TCommOnFake::enumerationsMapToLineSettings_data() {
         });
     row(
         "switches",
-        [](TComm& c) {
-            c.SetParityCheck(true);
-            c.SetOutx_DsrFlow(true);
-            c.SetDsrSensitivity(true);
-            c.SetTxContinueOnXoff(false);
-            c.SetReplaceWhenParityError(true);
-            c.SetIgnoreNullChar(true);
+        [](SerialPort& c) {
+            c.setParityCheck(true);
+            c.setDsrOutputFlow(true);
+            c.setDsrSensitivity(true);
+            c.setTxContinueOnXoff(false);
+            c.setReplaceOnParityError(true);
+            c.setIgnoreNullChar(true);
         },
         [](const LineSettings& s) {
             return s.parityCheck && s.outxDsrFlow && s.dsrSensitivity && !s.txContinueOnXoff &&
@@ -200,43 +200,44 @@ void TCommOnFake::enumerationsMapToLineSettings_data() {
         });
 }
 
-void TCommOnFake::enumerationsMapToLineSettings() {
+void SerialPortOnFake::enumerationsMapToLineSettings() {
     QFETCH(CommSetup, setup);
     QFETCH(SettingsCheck, check);
     FakeComm fake;
     setup(fake.comm);
     QVERIFY(fake.backend->appliedSettings().empty()); // closed: stored only
-    fake.comm.OpenPort();
+    fake.comm.open();
     QVERIFY(check(fake.backend->appliedSettings().back()));
 }
 
-void TCommOnFake::settersWhileOpen_data() {
+void SerialPortOnFake::settersWhileOpen_data() {
     QTest::addColumn<CommSetup>("assign");
     QTest::addColumn<int>("lineApplies");
     QTest::addColumn<int>("timeoutApplies");
-    QTest::newRow("BaudRate") << CommSetup([](TComm& c) { c.SetBaudRate(4800); }) << 1 << 0;
-    QTest::newRow("BaudRate unchanged") << CommSetup([](TComm& c) { c.SetBaudRate(57600); }) << 0 << 0;
-    QTest::newRow("ByteSize") << CommSetup([](TComm& c) { c.SetByteSize(TByteSize::_7); }) << 1 << 0;
-    QTest::newRow("StopBits") << CommSetup([](TComm& c) { c.SetStopBits(TStopBits::_2); }) << 1 << 0;
-    QTest::newRow("RtsControl") << CommSetup([](TComm& c) { c.SetRtsControl(TRtsControl::RtsDisable); }) << 1
+    QTest::newRow("baudRate") << CommSetup([](SerialPort& c) { c.setBaudRate(4800); }) << 1 << 0;
+    QTest::newRow("baudRate unchanged") << CommSetup([](SerialPort& c) { c.setBaudRate(57600); }) << 0 << 0;
+    QTest::newRow("dataBits") << CommSetup([](SerialPort& c) { c.setDataBits(DataBits::Seven); }) << 1 << 0;
+    QTest::newRow("stopBits") << CommSetup([](SerialPort& c) { c.setStopBits(StopBits::Two); }) << 1 << 0;
+    QTest::newRow("rtsControl") << CommSetup([](SerialPort& c) { c.setRtsControl(RtsControl::Disable); }) << 1
                                 << 0;
-    QTest::newRow("XoffChar unchanged") << CommSetup([](TComm& c) { c.SetXoffChar(0x13); }) << 0 << 0;
-    QTest::newRow("Parity") << CommSetup([](TComm& c) { c.SetParity(TParity::Odd); }) << 0 << 0;
-    QTest::newRow("CommName") << CommSetup([](TComm& c) { c.SetCommName(QStringLiteral("COM9")); }) << 0 << 0;
-    QTest::newRow("ReadIntervalTimeout")
-        << CommSetup([](TComm& c) { c.SetReadIntervalTimeout(20); }) << 0 << 1;
-    QTest::newRow("ReadIntervalTimeout unchanged")
-        << CommSetup([](TComm& c) { c.SetReadIntervalTimeout(100); }) << 0 << 0;
-    QTest::newRow("WriteTotalTimeoutConstant")
-        << CommSetup([](TComm& c) { c.SetWriteTotalTimeoutConstant(500); }) << 0 << 1;
+    QTest::newRow("xoffChar unchanged") << CommSetup([](SerialPort& c) { c.setXoffChar(0x13); }) << 0 << 0;
+    QTest::newRow("parity") << CommSetup([](SerialPort& c) { c.setParity(Parity::Odd); }) << 0 << 0;
+    QTest::newRow("portName") << CommSetup([](SerialPort& c) { c.setPortName(QStringLiteral("COM9")); }) << 0
+                              << 0;
+    QTest::newRow("readIntervalTimeout")
+        << CommSetup([](SerialPort& c) { c.setReadIntervalTimeout(20); }) << 0 << 1;
+    QTest::newRow("readIntervalTimeout unchanged")
+        << CommSetup([](SerialPort& c) { c.setReadIntervalTimeout(100); }) << 0 << 0;
+    QTest::newRow("writeTotalTimeoutConstant")
+        << CommSetup([](SerialPort& c) { c.setWriteTotalTimeoutConstant(500); }) << 0 << 1;
 }
 
-void TCommOnFake::settersWhileOpen() {
+void SerialPortOnFake::settersWhileOpen() {
     QFETCH(CommSetup, assign);
     QFETCH(int, lineApplies);
     QFETCH(int, timeoutApplies);
     FakeComm fake;
-    fake.comm.OpenPort();
+    fake.comm.open();
     const auto lines = fake.backend->appliedSettings().size();
     const auto timeouts = fake.backend->appliedTimeouts().size();
     assign(fake.comm);
@@ -245,7 +246,7 @@ void TCommOnFake::settersWhileOpen() {
     QCOMPARE(fake.backend->lastPortName(), std::string("\\\\.\\ttyFAKE0"));
 }
 
-void TCommOnFake::openFailures_data() {
+void SerialPortOnFake::openFailures_data() {
     QTest::addColumn<OpenStep>("step");
     QTest::addColumn<OpenError>("error");
     QTest::addColumn<int>("systemError");
@@ -266,7 +267,7 @@ void TCommOnFake::openFailures_data() {
                                  << QByteArray("Unable to create event") << OpenFailure::Other;
 }
 
-void TCommOnFake::openFailures() {
+void SerialPortOnFake::openFailures() {
     QFETCH(OpenStep, step);
     QFETCH(OpenError, error);
     QFETCH(int, systemError);
@@ -275,23 +276,23 @@ void TCommOnFake::openFailures() {
     FakeComm fake;
     fake.backend->failNextOpen(step, error, systemError);
     try {
-        fake.comm.OpenPort();
+        fake.comm.open();
         QFAIL("the port opened");
-    } catch (const ECommsError& raised) {
+    } catch (const SerialError& raised) {
         QCOMPARE(QByteArray(raised.what()), message);
         QCOMPARE(raised.reason(), reason);
         QCOMPARE(raised.systemError(), systemError);
     }
-    QVERIFY(!fake.comm.IsOpen());
+    QVERIFY(!fake.comm.isOpen());
     QCOMPARE(fake.backend->openPorts(), 0);
-    QVERIFY(!fake.comm.SendData("x", 1));
-    fake.comm.OpenPort(); // the failure left nothing that stands in the way
+    QVERIFY(!fake.comm.send("x", 1));
+    fake.comm.open(); // the failure left nothing that stands in the way
     QCOMPARE(fake.backend->openPorts(), 1);
 }
 
-void TCommOnFake::lineErrorIsReportedAndReceivingGoesOn() {
+void SerialPortOnFake::lineErrorIsReportedAndReceivingGoesOn() {
     FakeComm fake;
-    fake.comm.OpenPort();
+    fake.comm.open();
     fake.backend->pushData("ab");
     fake.backend->pushLineError(platform::kErrorFrame | platform::kErrorOverrun);
     fake.backend->pushLineError(0);
@@ -301,9 +302,9 @@ void TCommOnFake::lineErrorIsReportedAndReceivingGoesOn() {
     QCOMPARE(fake.events.hangups, 0);
 }
 
-void TCommOnFake::modemChangeIsReported() {
+void SerialPortOnFake::modemChangeIsReported() {
     FakeComm fake;
-    fake.comm.OpenPort();
+    fake.comm.open();
     fake.backend->pushModemChange(platform::kModemCarrierDetect);
     fake.backend->pushModemChange(platform::kModemCarrierDetect | platform::kModemRing);
     fake.backend->pushData("x");
@@ -311,80 +312,80 @@ void TCommOnFake::modemChangeIsReported() {
     QCOMPARE(fake.events.modemEvents, (QList<quint32>{8, 12}));
 }
 
-void TCommOnFake::emptyCompletionIsNotDelivered() {
+void SerialPortOnFake::emptyCompletionIsNotDelivered() {
     FakeComm fake;
-    fake.comm.OpenPort();
+    fake.comm.open();
     fake.backend->pushData("");
     fake.backend->pushData("z");
     QTRY_COMPARE(fake.events.chunks, QList<QByteArray>{"z"});
 }
 
-void TCommOnFake::partialWritesAreContinued() {
+void SerialPortOnFake::partialWritesAreContinued() {
     FakeComm fake;
     fake.backend->setWriteChunk(3);
-    fake.comm.OpenPort();
+    fake.comm.open();
     const QByteArray frame = test::patternBytes(53);
-    QVERIFY(fake.comm.SendData(frame.constData(), static_cast<quint16>(frame.size())));
-    QVERIFY(fake.comm.SendData("R\x00\x10\x40", 4));
+    QVERIFY(fake.comm.send(frame.constData(), static_cast<quint16>(frame.size())));
+    QVERIFY(fake.comm.send("R\x00\x10\x40", 4));
     const QByteArray expected = frame + QByteArray("R\x00\x10\x40", 4);
     QTRY_COMPARE(QByteArray::fromStdString(fake.backend->written()), expected);
     QCOMPARE(fake.backend->writeCalls(), std::size_t{18 + 2});
     QCOMPARE(fake.events.hangups, 0);
 }
 
-void TCommOnFake::sendDataEmptyOncePerDrainedRun() {
+void SerialPortOnFake::sendQueueEmptyOncePerDrainedRun() {
     FakeComm fake;
-    fake.comm.OpenPort();
-    QTRY_COMPARE(fake.events.sendDataEmpty, 1);
+    fake.comm.open();
+    QTRY_COMPARE(fake.events.sendQueueEmpty, 1);
     // Held at the first block, so the run is all queued before anything drains.
     fake.backend->holdWrites(true);
-    QVERIFY(fake.comm.SendData("one", 3));
+    QVERIFY(fake.comm.send("one", 3));
     QVERIFY(waitWithoutEvents([&] { return fake.backend->writeWaiting(); }));
-    QVERIFY(fake.comm.SendData("two", 3));
-    QVERIFY(fake.comm.SendData("three", 5));
+    QVERIFY(fake.comm.send("two", 3));
+    QVERIFY(fake.comm.send("three", 5));
     fake.backend->holdWrites(false);
     QTRY_COMPARE(fake.backend->written(), std::string("onetwothree"));
-    QTRY_COMPARE(fake.events.sendDataEmpty, 2);
-    QVERIFY(fake.comm.SendData("four", 4));
-    QTRY_COMPARE(fake.events.sendDataEmpty, 3);
+    QTRY_COMPARE(fake.events.sendQueueEmpty, 2);
+    QVERIFY(fake.comm.send("four", 4));
+    QTRY_COMPARE(fake.events.sendQueueEmpty, 3);
 }
 
-void TCommOnFake::writeFailureRequestsHangup() {
+void SerialPortOnFake::writeFailureRequestsHangup() {
     FakeComm fake;
-    fake.comm.OpenPort();
+    fake.comm.open();
     fake.backend->failWrites(EIO);
-    QVERIFY(fake.comm.SendData("lost", 4));
+    QVERIFY(fake.comm.send("lost", 4));
     QTRY_COMPARE(fake.events.hangups, 1);
     // The transmit thread has ended: nothing more is taken.
-    QTRY_VERIFY(!fake.comm.SendData("more", 4));
-    QVERIFY(fake.comm.IsOpen());
-    fake.comm.ClosePort();
+    QTRY_VERIFY(!fake.comm.send("more", 4));
+    QVERIFY(fake.comm.isOpen());
+    fake.comm.close();
     QCOMPARE(fake.backend->openPorts(), 0);
 }
 
-void TCommOnFake::readFailureRequestsHangup() {
+void SerialPortOnFake::readFailureRequestsHangup() {
     FakeComm fake;
-    fake.comm.OpenPort();
+    fake.comm.open();
     fake.backend->pushData("last");
     fake.backend->pushReceiveFailure(EIO);
     fake.backend->pushData("never");
     QTRY_COMPARE(fake.events.hangups, 1);
     QCOMPARE(fake.events.chunks, QList<QByteArray>{"last"});
-    QVERIFY(fake.comm.SendData("still", 5)); // the transmit side goes on until closed
+    QVERIFY(fake.comm.send("still", 5)); // the transmit side goes on until closed
     QTRY_COMPARE(fake.backend->written(), std::string("still"));
-    fake.comm.ClosePort();
+    fake.comm.close();
     QCOMPARE(fake.events.chunks, QList<QByteArray>{"last"});
 }
 
-void TCommOnFake::closeDropsQueuedBlocks() {
+void SerialPortOnFake::closeDropsQueuedBlocks() {
     FakeComm fake;
     fake.backend->holdWrites(true);
-    fake.comm.OpenPort();
-    QVERIFY(fake.comm.SendData("first", 5));
+    fake.comm.open();
+    QVERIFY(fake.comm.send("first", 5));
     QVERIFY(waitWithoutEvents([&] { return fake.backend->writeWaiting(); }));
-    QVERIFY(fake.comm.SendData("second", 6));
-    QVERIFY(fake.comm.SendData("third", 5));
-    fake.comm.ClosePort();
+    QVERIFY(fake.comm.send("second", 6));
+    QVERIFY(fake.comm.send("third", 5));
+    fake.comm.close();
     QCOMPARE(fake.backend->written(), std::string());
     QCOMPARE(fake.backend->writeCalls(), std::size_t{1});
     const auto purges = fake.backend->purges();
@@ -395,28 +396,28 @@ void TCommOnFake::closeDropsQueuedBlocks() {
     QCOMPARE(fake.backend->openPorts(), 0);
 }
 
-void TCommOnFake::dataPostedBeforeCloseIsDeliveredAfterIt() {
+void SerialPortOnFake::dataPostedBeforeCloseIsDeliveredAfterIt() {
     FakeComm fake;
-    fake.comm.OpenPort();
+    fake.comm.open();
     fake.backend->pushData("06");
     fake.backend->pushModemChange(platform::kModemRing); // taken only after the data was posted
     fake.backend->pushData("late");
     QVERIFY(waitWithoutEvents([&] { return fake.backend->pendingReceives() == 0; }));
-    fake.comm.ClosePort();
+    fake.comm.close();
     QVERIFY(fake.events.chunks.isEmpty());
     QTRY_COMPARE(fake.events.chunks, (QList<QByteArray>{"06", "late"}));
     QCOMPARE(fake.events.modemEvents, QList<quint32>{4});
 }
 
-void TCommOnFake::destructorClosesOpenPort() {
+void SerialPortOnFake::destructorClosesOpenPort() {
     auto backend = std::make_shared<FakeBackend>();
     {
-        TComm comm(nullptr, backend);
-        comm.OpenPort();
+        SerialPort comm(nullptr, backend);
+        comm.open();
         QCOMPARE(backend->openPorts(), 1);
     }
     QCOMPARE(backend->openPorts(), 0);
 }
 
-QTEST_GUILESS_MAIN(TCommOnFake)
-#include "tst_tcomm_fake.moc"
+QTEST_GUILESS_MAIN(SerialPortOnFake)
+#include "tst_serial_port_fake.moc"

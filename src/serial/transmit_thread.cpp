@@ -1,4 +1,4 @@
-#include "serial/TWriteThread.h"
+#include "serial/transmit_thread.h"
 
 #include "serial/platform/Backend.h"
 
@@ -6,7 +6,7 @@ namespace pttprog {
 
 using platform::IoStatus;
 
-bool TTransmitQueue::Push(Block block) {
+bool TransmitQueue::push(Block block) {
     {
         std::lock_guard lock(mutex_);
         if (closed_)
@@ -17,7 +17,7 @@ bool TTransmitQueue::Push(Block block) {
     return true;
 }
 
-std::optional<TTransmitQueue::Block> TTransmitQueue::TryPop() {
+std::optional<TransmitQueue::Block> TransmitQueue::tryPop() {
     std::lock_guard lock(mutex_);
     if (closed_ || blocks_.empty())
         return std::nullopt;
@@ -26,7 +26,7 @@ std::optional<TTransmitQueue::Block> TTransmitQueue::TryPop() {
     return block;
 }
 
-std::optional<TTransmitQueue::Block> TTransmitQueue::WaitPop() {
+std::optional<TransmitQueue::Block> TransmitQueue::waitPop() {
     std::unique_lock lock(mutex_);
     arrived_.wait(lock, [this] { return closed_ || !blocks_.empty(); });
     if (closed_)
@@ -36,7 +36,7 @@ std::optional<TTransmitQueue::Block> TTransmitQueue::WaitPop() {
     return block;
 }
 
-void TTransmitQueue::Close() {
+void TransmitQueue::close() {
     std::deque<Block> dropped;
     {
         std::lock_guard lock(mutex_);
@@ -46,32 +46,32 @@ void TTransmitQueue::Close() {
     arrived_.notify_all();
 }
 
-void TWriteThread::Execute() {
-    Transmit();
+void TransmitThread::run() {
+    transmit();
     // Blocks queued behind a failed or stopped write are never written.
-    queue_.Close();
+    queue_.close();
     port_.purge(platform::kPurgeTxAbort | platform::kPurgeTxClear);
 }
 
-void TWriteThread::Transmit() {
+void TransmitThread::transmit() {
     bool announce = true; // the first empty queue is announced too, right after opening
     for (;;) {
-        std::optional<TTransmitQueue::Block> block = queue_.TryPop();
+        std::optional<TransmitQueue::Block> block = queue_.tryPop();
         if (!block) {
-            if (announce && !PostOrHangUp({WM_COMM_SENT, {}, 0}))
+            if (announce && !postOrHangUp({QueueEmptyMessage, {}, 0}))
                 return;
             announce = false;
-            block = queue_.WaitPop();
+            block = queue_.waitPop();
             if (!block)
                 return;
         }
-        if (port_.stopSignalled() || !WriteBlock(*block))
+        if (port_.stopSignalled() || !writeBlock(*block))
             return;
         announce = true;
     }
 }
 
-bool TWriteThread::WriteBlock(const TTransmitQueue::Block& block) {
+bool TransmitThread::writeBlock(const TransmitQueue::Block& block) {
     std::size_t offset = 0;
     while (offset < block.size()) {
         // The driver may take only part of the block; the rest follows in the next call.
@@ -81,7 +81,7 @@ bool TWriteThread::WriteBlock(const TTransmitQueue::Block& block) {
             offset += result.written;
             break;
         case IoStatus::Failed:
-            PostHangupRequest();
+            postHangupRequest();
             return false;
         case IoStatus::Stopped:
         case IoStatus::Closed:
