@@ -282,9 +282,10 @@ Commands:
                               radio to go (no answer, or the port gone) before the next one,
                               so no radio is programmed twice. --port (repeatable) names the
                               ports; without it, every serial port that appears while it
-                              runs (ports there at the start are left alone). --log appends one JSON line per radio (time,
-                              port, version, profile path and SHA-256, result, exit status,
-                              blocks written, backup). --json prints JSON lines instead.
+                              runs (ports there at the start are left alone). --log appends
+                              one JSON line per radio (time, port, version, profile path and
+                              SHA-256, result, exit status, blocks written, backup). --json
+                              prints JSON lines instead.
                               Ctrl+C lets the radios in progress finish and report, then
                               prints the summary (programmed, failed). The profile is read
                               and checked once, at the start.
