@@ -47,7 +47,7 @@ void Report(const char* what, const Measure& m, double floorMs, double lineFloor
 }
 
 ExchangeOutcome Run(Link& link, const QString& port, std::function<StepResult(Link&, int)> steps) {
-    ExchangeJob job{port, "470258", {}, {std::move(steps)}, {}, {}};
+    ExchangeJob job{port, "470258", {}, {std::move(steps)}, {}, {}, {}};
     return RunExchange(link, job, {});
 }
 

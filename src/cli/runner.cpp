@@ -37,6 +37,7 @@ struct SessionBlock {
     std::optional<Block> block;
     Steps steps;
     QString operation;
+    std::optional<QByteArray> setsLogin; // the new dealer password these steps write
 };
 
 struct ExchangeEnd {
@@ -61,7 +62,7 @@ public:
     // Runs the blocks in one login; reports each block done as it finishes.
     ExchangeEnd Exchange(const QByteArray& login, const std::vector<SessionBlock>& blocks,
                          const std::function<void(size_t block, const QString& message)>& done = {}) {
-        ExchangeJob job{port_, login, {}, {}, {}, done};
+        ExchangeJob job{port_, login, {}, {}, {}, done, {}};
         for (const SessionBlock& block : blocks)
             job.blocks.push_back(block.steps);
         ExchangeEnd end;
@@ -73,7 +74,13 @@ public:
         };
         if (!blocks.empty())
             at(0);
-        job.atBlockStart = at;
+        std::optional<QByteArray> changedLogin;
+        job.atBlockStart = [&at, &blocks, &changedLogin](size_t index) {
+            at(index);
+            if (blocks[index].setsLogin)
+                changedLogin = blocks[index].setsLogin;
+        };
+        job.changedLogin = [&changedLogin] { return changedLogin; };
         if (trace_)
             job.atAttemptStart = trace_->Attempts({});
         end.outcome = RunExchange(link_, job, [&end](const QString& text) { end.message = text; });
@@ -227,13 +234,23 @@ int RunRead(const Invocation& call, Reporter& reporter) {
     reporter.Set("block", BlockName(call.block));
     Session session(call, port, reporter);
     Values values;
-    const ExchangeEnd end = session.Exchange(login, {{call.block, ReadSteps(call.block, values), {}}});
+    const ExchangeEnd end = session.Exchange(login, {{call.block, ReadSteps(call.block, values), {}, {}}});
     const bool ok = end.outcome == ExchangeOutcome::Succeeded;
     reporter.Message(end.message, ok);
     ExplainOutcome(reporter, end.outcome, end.message, port);
     if (ok)
         reporter.BlockValues(call.block, values);
     return reporter.Finish(ExitStatusFor(end.outcome));
+}
+
+// The login a write of this block changes the radio to, if it does.
+std::optional<QByteArray> NewLogin(Block block, const Values& values,
+                                   const std::optional<QString>& newDealer) {
+    if (block == Block::Dealer)
+        return ToRadioText(values.value(QStringLiteral("password")).toString());
+    if (block == Block::Main && newDealer)
+        return ToRadioText(*newDealer);
+    return std::nullopt;
 }
 
 int RunWrite(const Invocation& call, Reporter& reporter) {
@@ -246,7 +263,8 @@ int RunWrite(const Invocation& call, Reporter& reporter) {
         return Refused(reporter, *refusal);
     const auto& [port, login] = std::get<Target>(target);
     Session session(call, port, reporter);
-    const ExchangeEnd end = session.Exchange(login, {{call.block, std::get<Steps>(steps), {}}});
+    const ExchangeEnd end = session.Exchange(
+        login, {{call.block, std::get<Steps>(steps), {}, NewLogin(call.block, call.values, call.newDealer)}});
     reporter.Message(end.message, end.outcome == ExchangeOutcome::Succeeded);
     ExplainOutcome(reporter, end.outcome, end.message, port);
     return reporter.Finish(ExitStatusFor(end.outcome));
@@ -267,7 +285,7 @@ std::vector<SessionBlock> ReadsOf(const std::vector<Block>& blocks, std::vector<
     values.assign(blocks.size(), Values{});
     std::vector<SessionBlock> reads;
     for (size_t i = 0; i < blocks.size(); ++i)
-        reads.push_back({blocks[i], ReadSteps(blocks[i], values[i]), operation});
+        reads.push_back({blocks[i], ReadSteps(blocks[i], values[i]), operation, {}});
     return reads;
 }
 
@@ -338,7 +356,8 @@ std::variant<CheckedProfileFile, Refusal> CheckedProfile(const QString& path, Re
             return Refusal{refusal->message,
                            refusal->detail.isEmpty() ? where : where + ": " + refusal->detail};
         }
-        checked.writes.push_back({block, std::get<Steps>(steps), QStringLiteral("load")});
+        checked.writes.push_back(
+            {block, std::get<Steps>(steps), QStringLiteral("load"), NewLogin(block, values, {})});
     }
     return checked;
 }
@@ -393,7 +412,7 @@ public:
     std::vector<SessionBlock> Steps() {
         const QString operation = QStringLiteral("backup");
         std::vector<SessionBlock> steps = ReadsOf(blocks_, values_, operation);
-        steps.push_back({std::nullopt, [this](Link&, int) { return Save(); }, operation});
+        steps.push_back({std::nullopt, [this](Link&, int) { return Save(); }, operation, {}});
         return steps;
     }
 

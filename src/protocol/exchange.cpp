@@ -125,7 +125,12 @@ AttemptResult RunAttempt(Link& link, const ExchangeJob& job, int attempt, Exchan
     DelayMs(kSettleMs);
     EchoOff(link);
     link.ClearReceived();
-    const QString reply = link.Transact(LoginFrame(job.password), 2);
+    QString reply = link.Transact(LoginFrame(job.password), 2);
+    if (reply == kLoginError && job.changedLogin && !link.LineLost())
+        if (const std::optional<QByteArray> changed = job.changedLogin()) {
+            link.ClearReceived();
+            reply = link.Transact(LoginFrame(*changed), 2);
+        }
     if (link.LineLost())
         return LineGone();
     if (reply == kLoginError)

@@ -57,6 +57,10 @@ struct ExchangeJob {
     std::vector<BlockSteps> blocks;
     std::function<void(size_t block)> atBlockStart;                        // before each run of a block
     std::function<void(size_t block, const QString& message)> atBlockDone; // once it succeeded
+    // The dealer password a block of this job has begun to set, if any. When a later attempt's
+    // login is refused, the radio may have taken it before the acknowledgement was lost, so it
+    // is tried once before the refusal counts.
+    std::function<std::optional<QByteArray>()> changedLogin;
 };
 
 using Notify = std::function<void(const QString& message)>;

@@ -128,6 +128,11 @@ struct Parser {
                  o.ignoreWritesOnce = parseRange(v);
                  return o.ignoreWritesOnce.has_value();
              }},
+            {"--unacked-write-once",
+             [](Options& o, std::string_view v) {
+                 o.unackedWriteOnce = parseRange(v);
+                 return o.unackedWriteOnce.has_value();
+             }},
             {"--hangup-after",
              [](Options& o, std::string_view v) {
                  o.hangupAfter = parseNumber<uint64_t>(v);
@@ -226,6 +231,9 @@ Faults:
   --ignore-writes A-B   acknowledge writes but do not store bytes at hex addresses A to B
   --ignore-writes-once A-B
                         the same for the first write that reaches A to B; later ones are stored
+  --unacked-write-once A-B
+                        store the first write that reaches A to B but send no acknowledgement,
+                        as when the reply is lost on the line
   --split               send each reply in three pieces 120 ms apart (two when three would
                         take over 400 ms)
   --extra-byte          send one stray byte (0x00) after each read or write reply

@@ -31,6 +31,7 @@ struct Options {
     bool nakWrites = false;                       // answers writes with 0x15 and stores nothing
     std::optional<AddressRange> ignoreWrites;     // acknowledged, but these bytes are not stored
     std::optional<AddressRange> ignoreWritesOnce; // as ignoreWrites, for the first write there only
+    std::optional<AddressRange> unackedWriteOnce; // the first write there is stored, its ack lost
     bool split = false;                  // each reply in three deliveries (two if long), 120 ms apart
     bool extraByte = false;              // one stray byte after each read or write reply
     std::optional<uint64_t> hangupAfter; // drops the line once this many bytes were received

@@ -392,18 +392,27 @@ private:
         } catch (const std::exception& error) {
             std::fprintf(stderr, "pttprog-sim: %s\n", error.what());
         }
+        if (UsedUpBy(onceUnacked_, command))
+            return {};
         return {kAck};
     }
 
     // The range this write leaves unstored; a once-only fault is used up by the write it hits.
     std::optional<AddressRange> unstoredRange(const Command& command) {
-        if (options_.ignoreWrites || !onceUnstored_)
+        if (options_.ignoreWrites)
             return options_.ignoreWrites;
+        const std::optional<AddressRange> range = onceUnstored_;
+        return UsedUpBy(onceUnstored_, command) ? range : std::nullopt;
+    }
+
+    // True, and the fault cleared, when the write reaches the once-only fault's range.
+    static bool UsedUpBy(std::optional<AddressRange>& fault, const Command& command) {
         const uint32_t first = command.address();
         const uint32_t last = first + static_cast<uint32_t>(command.payload().size()) - 1;
-        if (command.payload().empty() || last < onceUnstored_->first || first > onceUnstored_->last)
-            return std::nullopt;
-        return std::exchange(onceUnstored_, std::nullopt);
+        if (!fault || command.payload().empty() || last < fault->first || first > fault->last)
+            return false;
+        fault.reset();
+        return true;
     }
 
     // Called with the mutex held.
@@ -477,6 +486,7 @@ private:
 
     const Options options_;
     std::optional<AddressRange> onceUnstored_ = options_.ignoreWritesOnce;
+    std::optional<AddressRange> onceUnacked_ = options_.unackedWriteOnce;
     const Clock::time_point start_ = Clock::now();
     platform::PseudoTerminal pty_;
     platform::UniqueFd wake_;

@@ -568,6 +568,26 @@ private slots:
             QVERIFY(!frame.startsWith(QByteArray("W\x01\x10", 3))); // the URL was never sent
     }
 
+    // The radio stores a new dealer password but its acknowledgement is lost: the next attempt's
+    // login with the old password is refused, and the new one is tried before that counts.
+    void newDealerPasswordTakenButUnacknowledged_data() {
+        QTest::addColumn<QStringList>("command");
+        WriteFile(File("dealer-only.json"), Profile({{"dealer", QJsonObject{{"password", "1234"}}}}));
+        QTest::newRow("load") << QStringList{"load", "--no-backup", File("dealer-only.json")};
+        QTest::newRow("write dealer") << QStringList{"write", "dealer", "--new", "1234"};
+        QTest::newRow("write main with a new dealer password")
+            << QStringList{"write", "main", "--ip", "1.2.3.4", "--password", "p", "--new-dealer", "1234"};
+    }
+    void newDealerPasswordTakenButUnacknowledged() {
+        QFETCH(QStringList, command);
+        SimulatedRadio radio({"--unacked-write-once", "0048-004F"});
+        const CliRun run = RunCli(QStringList{"--port", radio.path(), "--json"} + command);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(radio.WaitHeardUntil(LoginFrame("1234")).contains(LoginFrame("1234")));
+        const CliRun read = RunCli({"--port", radio.path(), "--dealer", "1234", "read", "dealer"});
+        QCOMPARE(read.exitCode, 0);
+    }
+
     void refusedBeforeSending_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message"); // contained in the reported message
