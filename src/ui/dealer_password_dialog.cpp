@@ -57,7 +57,8 @@ void DealerPasswordDialog::writeDealerPassword() {
         return WindowJob{oldPassword,
                          radio::RefuseDealerPassword(newPassword),
                          {},
-                         [newPassword](Link& link) { return radio::WriteDealerSteps(link, newPassword); }};
+                         [newPassword](Link& link) { return radio::WriteDealerSteps(link, newPassword); },
+                         newPassword};
     });
 }
 

@@ -374,6 +374,7 @@ void MainWindow::writeMainBlock() {
     job.steps = [settings, newDealer, progress](Link& link) {
         return radio::WriteMainSteps(link, settings, newDealer, progress);
     };
+    job.newLogin = newDealer;
     if (RunWindowExchange(this, *this, job) == ExchangeOutcome::Succeeded)
         progress(0); // the success message has been closed
 }

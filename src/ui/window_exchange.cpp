@@ -120,7 +120,17 @@ std::optional<ExchangeOutcome> RunWindowExchange(QWidget* window, RadioAccess& a
     exchange.password = *password;
     const ExchangeTraceRecorder trace(access.link(), access.traceFiles());
     exchange.atAttemptStart = trace.Attempts(job.atAttemptStart);
-    exchange.blocks = {[&job](Link& link, int) { return job.steps(link); }};
+    bool stepsRan = false;
+    exchange.blocks = {[&job, &stepsRan](Link& link, int) {
+        stepsRan = true;
+        return job.steps(link);
+    }};
+    // Once the steps have sent the new password, a later attempt may find the radio holding it.
+    exchange.changedLogin = [&job, &stepsRan]() -> std::optional<QByteArray> {
+        if (!stepsRan || !job.newLogin)
+            return std::nullopt;
+        return ToRadioText(*job.newLogin);
+    };
     QStringList messages;
     std::optional<ExchangeOutcome> outcome;
     {

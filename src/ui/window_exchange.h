@@ -79,6 +79,7 @@ struct WindowJob {
     std::optional<QString> refusal;                  // why the input must not be sent, if it must not
     std::function<void(int attempt)> atAttemptStart; // right after each attempt's baud rate
     std::function<StepResult(Link&)> steps;
+    std::optional<QString> newLogin = {}; // the dealer password the steps set, if they set one
 };
 
 // Runs the exchange on the main window's link and port, with its messages shown over window

@@ -29,6 +29,21 @@ private slots:
         QCOMPARE(bench.mainWindow->dealerPasswordBox->text(), QStringLiteral("main"));
     }
 
+    // The radio takes the new password but its acknowledgement is lost: the next attempt's login
+    // with the old one is refused, so the new one is tried and the change completes.
+    void newPasswordTakenButUnacknowledged() {
+        sim::Options options;
+        options.baudRates = {4800, 57600, 2400};
+        options.unackedWriteOnce = sim::AddressRange{0x48, 0x4F};
+        Bench bench(options);
+        Apply(bench.Show("DealerPasswordDialog"),
+              {Typed("oldPasswordBox", "470258"), Typed("newPasswordBox", "abc"), Clicked("writeButton")});
+        QCOMPARE(bench.messages.texts, QStringList{msg::kChangeOk});
+        QCOMPARE(LoginsHeard(bench.radio), (QList<QByteArray>{"470258", "470258", "abc"}));
+        QCOMPARE(Bytes(bench.radio.memory(0x48, 4)), QByteArray("\x03"
+                                                                "abc"));
+    }
+
     // A refused login ends the exchange at once, without the other baud rates.
     void refusedOldPasswordStopsAfterOneAttempt_data() {
         QTest::addColumn<QString>("button");

@@ -233,6 +233,21 @@ private slots:
         QCOMPARE(Messages(), (QStringList{msg::kWriteOk, msg::kLoginRefused}));
     }
 
+    // The radio takes the new dealer password but its acknowledgement is lost: the next attempt's
+    // login with the old one is refused, so the new one is tried and the write completes.
+    void newDealerPasswordTakenButUnacknowledged() {
+        sim::Options options;
+        options.baudRates = {4800, 57600, 2400};
+        options.unackedWriteOnce = sim::AddressRange{0x48, 0x4F};
+        Start(options);
+        Boxes boxes;
+        boxes.newDealer = QStringLiteral("abc");
+        Fill(boxes);
+        Click(window_->writeButton);
+        QCOMPARE(Messages(), QStringList{msg::kWriteOk});
+        QCOMPARE(LoginsHeard(*radio_), (QList<QByteArray>{"470258", "470258", "abc"}));
+    }
+
     // The values are taken once, at the click: emptying or editing the boxes while the write
     // waits for a slow radio changes nothing on the line, in any attempt.
     void clearAndEditsDuringAWriteChangeNothingSent() {
