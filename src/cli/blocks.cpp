@@ -334,4 +334,13 @@ QString PrecheckMessage(Block block, bool write, Missing missing) {
     return block == Block::Boot ? msg::kBootWritePrecheck : msg::kWritePrecheck;
 }
 
+std::variant<Steps, Refusal> CheckedProfileWrite(Block block, const Values& values) {
+    auto steps = CheckedWrite(block, values, {std::nullopt, true});
+    if (const auto* refusal = std::get_if<Refusal>(&steps)) {
+        const QString where = QStringLiteral("profile block %1").arg(BlockName(block));
+        return Refusal{refusal->message, refusal->detail.isEmpty() ? where : where + ": " + refusal->detail};
+    }
+    return steps;
+}
+
 } // namespace pttprog::cli

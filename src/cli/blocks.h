@@ -59,6 +59,10 @@ struct WriteExtras {
 // or why they must not be written. Absent optional values take the windows' defaults.
 std::variant<Steps, Refusal> CheckedWrite(Block block, const Values& values, const WriteExtras& extras = {});
 
+// A profile block's write, checked as CheckedWrite checks it (the dealer block read back in the
+// same login); a refusal names the block.
+std::variant<Steps, Refusal> CheckedProfileWrite(Block block, const Values& values);
+
 // Steps that read the block into values.
 Steps ReadSteps(Block block, Values& values);
 

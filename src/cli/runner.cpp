@@ -128,6 +128,8 @@ std::variant<QString, Refusal> CheckedPort(const Invocation& call, const QString
     return port;
 }
 
+} // namespace
+
 std::variant<QByteArray, Refusal> CheckedLogin(const Invocation& call, Block block, bool write) {
     if (call.dealer.isEmpty())
         return Refusal{PrecheckMessage(block, write, Missing::DealerPassword),
@@ -138,6 +140,8 @@ std::variant<QByteArray, Refusal> CheckedLogin(const Invocation& call, Block blo
         return Refusal{*refusal, QStringLiteral("in the dealer password (--dealer)")};
     return ToRadioText(call.dealer).value();
 }
+
+namespace {
 
 // The port and the login bytes of a command that logs in, or what a window would say instead.
 struct Target {
@@ -184,10 +188,14 @@ void ExplainOutcome(Reporter& reporter, ExchangeOutcome outcome, const QString& 
     }
 }
 
+} // namespace
+
 int Refused(Reporter& reporter, const Refusal& refusal) {
     reporter.Refuse(refusal);
     return reporter.Finish(kExitRefused);
 }
+
+namespace {
 
 // One port a line, its description after a tab when the system knows one.
 int RunPorts(Reporter& reporter) {
@@ -349,12 +357,10 @@ std::variant<CheckedProfileFile, Refusal> CheckedProfile(const QString& path, Re
         return *refusal;
     CheckedProfileFile checked{std::get<Profile>(parsed), {}};
     for (const auto& [block, values] : checked.profile) {
-        auto steps = CheckedWrite(block, values, {std::nullopt, true});
+        auto steps = CheckedProfileWrite(block, values);
         if (auto* refusal = std::get_if<Refusal>(&steps)) {
             reporter.Set("block", BlockName(block));
-            const QString where = QStringLiteral("profile block %1").arg(BlockName(block));
-            return Refusal{refusal->message,
-                           refusal->detail.isEmpty() ? where : where + ": " + refusal->detail};
+            return *refusal;
         }
         checked.writes.push_back(
             {block, std::get<Steps>(steps), QStringLiteral("load"), NewLogin(block, values, {})});

@@ -22,6 +22,11 @@ enum ExitStatus : int {
 
 int ExitStatusFor(ExchangeOutcome outcome);
 
+// The login bytes of --dealer, or what a window would say instead for a read or write of block.
+std::variant<QByteArray, Refusal> CheckedLogin(const Invocation& call, Block block, bool write);
+// Reports input that must not reach the radio; the exit status for it.
+int Refused(Reporter& reporter, const Refusal& refusal);
+
 int Run(const Invocation& call, Reporter& reporter);
 
 } // namespace pttprog::cli

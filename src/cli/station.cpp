@@ -431,26 +431,11 @@ std::optional<Refusal> CheckProfileBytes(const QByteArray& bytes) {
     if (auto* refusal = std::get_if<Refusal>(&profile))
         return *refusal;
     for (const auto& [block, values] : std::get<Profile>(profile)) {
-        auto steps = CheckedWrite(block, values, {std::nullopt, true});
-        if (auto* refusal = std::get_if<Refusal>(&steps))
-            return Refusal{refusal->message,
-                           QStringLiteral("profile block %1").arg(BlockName(block)) +
-                               (refusal->detail.isEmpty() ? QString() : ": " + refusal->detail)};
+        const auto steps = CheckedProfileWrite(block, values);
+        if (const auto* refusal = std::get_if<Refusal>(&steps))
+            return *refusal;
     }
     return std::nullopt;
-}
-
-std::optional<Refusal> CheckDealer(const QString& dealer) {
-    if (dealer.isEmpty())
-        return Refusal{QStringLiteral("the dealer password is empty"), {}};
-    if (auto refusal = radio::RefuseDealerPassword(dealer))
-        return Refusal{*refusal, QStringLiteral("in the dealer password (--dealer)")};
-    return std::nullopt;
-}
-
-int Refused(Reporter& reporter, const Refusal& refusal) {
-    reporter.Refuse(refusal);
-    return reporter.Finish(kExitRefused);
 }
 
 } // namespace
@@ -463,7 +448,9 @@ int RunStation(const Invocation& call, Reporter& reporter) {
     const QByteArray bytes = std::get<QByteArray>(contents);
     if (auto refusal = CheckProfileBytes(bytes))
         return Refused(reporter, *refusal);
-    if (auto refusal = CheckDealer(call.dealer))
+    // Every radio logs in as a load would, so the login is checked as a load checks it.
+    const auto login = CheckedLogin(call, Block::Main, true);
+    if (const auto* refusal = std::get_if<Refusal>(&login))
         return Refused(reporter, *refusal);
     if (call.ports.contains(QString()))
         return Refused(reporter, {QStringLiteral("no serial port"), QStringLiteral("--port names no port")});
