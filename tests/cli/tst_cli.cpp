@@ -5,6 +5,7 @@
 #include "protocol/messages.h"
 #include "protocol/radio.h"
 #include "serial/serialports.h"
+#include "sim_process.h"
 #include "version.h"
 
 #include <QDeadlineTimer>
@@ -49,68 +50,7 @@ Frames LoggedIn(const QByteArray& password = "470258") {
     return {kEchoOff, kEchoOff, LoginFrame(password)};
 }
 
-// The simulated radio as a separate process, with its frame log.
-class SimulatedRadio {
-public:
-    explicit SimulatedRadio(const QStringList& arguments = {}) {
-        process_.start(kSim, QStringList{"--log"} + arguments);
-        const QDeadlineTimer deadline(10'000);
-        while (!process_.canReadLine() && !deadline.hasExpired())
-            process_.waitForReadyRead(100);
-        path_ = QString::fromUtf8(process_.readLine()).trimmed();
-    }
-    ~SimulatedRadio() {
-        process_.terminate();
-        if (!process_.waitForFinished(5'000))
-            process_.kill();
-        process_.waitForFinished(5'000);
-    }
-    SimulatedRadio(const SimulatedRadio&) = delete;
-    SimulatedRadio& operator=(const SimulatedRadio&) = delete;
-
-    const QString& path() const { return path_; }
-
-    // Frames heard since the last call, in order.
-    Frames TakeHeard() {
-        log_ += process_.readAllStandardError();
-        Frames heard;
-        const qsizetype complete = log_.lastIndexOf('\n') + 1;
-        for (const QByteArray& line : log_.left(complete).split('\n')) {
-            const QList<QByteArray> words = line.simplified().split(' ');
-            if (words.size() > 3 && words[2] == "heard")
-                heard.append(QByteArray::fromHex(words.mid(3).join()));
-        }
-        log_.remove(0, complete);
-        return heard;
-    }
-
-    // Frames heard until the expected number has arrived or the deadline passed.
-    Frames WaitHeard(qsizetype count) {
-        Frames heard;
-        const QDeadlineTimer deadline(10'000);
-        while (heard.size() < count && !deadline.hasExpired()) {
-            process_.waitForReadyRead(50);
-            heard += TakeHeard();
-        }
-        return heard;
-    }
-
-    // Frames heard until the given one has arrived or the deadline passed.
-    Frames WaitHeardUntil(const QByteArray& last) {
-        Frames heard;
-        const QDeadlineTimer deadline(10'000);
-        while (!heard.contains(last) && !deadline.hasExpired()) {
-            process_.waitForReadyRead(50);
-            heard += TakeHeard();
-        }
-        return heard;
-    }
-
-private:
-    QProcess process_;
-    QString path_;
-    QByteArray log_;
-};
+using test::SimulatedRadio;
 
 struct CliRun {
     int exitCode = -1;

@@ -4,6 +4,7 @@
 #include "cli/station.h"
 #include "protocol/codecs.h"
 #include "serial/serialports.h"
+#include "sim_process.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -25,43 +26,20 @@ using namespace pttprog;
 namespace {
 
 const QString kCli = QStringLiteral(PTTPROG_CLI);
-const QString kSim = QStringLiteral(PTTPROG_SIM);
 // A load and its polls take seconds; a deadline only bounds a test that went wrong.
 constexpr int kRadioDeadlineMs = 60'000;
 
 // The cable with a radio on it: pttprog-sim, with its frame log on stderr.
-class Cable {
+class Cable : public test::SimulatedRadio {
 public:
-    explicit Cable(const QStringList& arguments = {}) {
-        process_.start(kSim, QStringList{"--log"} + arguments);
-        const QDeadlineTimer deadline(10'000);
-        while (!process_.canReadLine() && !deadline.hasExpired())
-            process_.waitForReadyRead(100);
-        path_ = QString::fromUtf8(process_.readLine()).trimmed();
-    }
-    ~Cable() {
-        process_.terminate();
-        if (!process_.waitForFinished(5'000))
-            process_.kill();
-        process_.waitForFinished(5'000);
-    }
-    Cable(const Cable&) = delete;
-    Cable& operator=(const Cable&) = delete;
+    using SimulatedRadio::SimulatedRadio;
 
-    const QString& path() const { return path_; }
     void Unplug() { Signal(SIGUSR1); } // also plugs the same radio back in
     void PlugInNewRadio() { Signal(SIGUSR2); }
 
     // Every frame the radio has heard so far.
     const QList<QByteArray>& Heard() {
-        log_ += process_.readAllStandardError();
-        const qsizetype complete = log_.lastIndexOf('\n') + 1;
-        for (const QByteArray& line : log_.left(complete).split('\n')) {
-            const QList<QByteArray> words = line.simplified().split(' ');
-            if (words.size() > 3 && words[2] == "heard")
-                heard_.append(QByteArray::fromHex(words.mid(3).join()));
-        }
-        log_.remove(0, complete);
+        heard_ += TakeHeard();
         return heard_;
     }
     qsizetype Count(const std::function<bool(const QByteArray&)>& kind) {
@@ -76,11 +54,6 @@ public:
     }
 
 private:
-    void Signal(int signal) { ::kill(static_cast<pid_t>(process_.processId()), signal); }
-
-    QProcess process_;
-    QString path_;
-    QByteArray log_;
     QList<QByteArray> heard_;
 };
 
