@@ -9,7 +9,7 @@
 #include "protocol/radio.h"
 #include "protocol/trace.h"
 #include "serial/osname.h"
-#include "serial/platform/PosixBackend.h"
+#include "serial/platform/Backend.h"
 #include "serial/serialports.h"
 
 #include <QDateTime>
@@ -199,7 +199,7 @@ namespace {
 
 // One port a line, its description after a tab when the system knows one.
 int RunPorts(Reporter& reporter) {
-    const UdevSerialPorts system;
+    const SystemSerialPorts system;
     const QStringList ports = ComposePortList({}, system.SerialPorts());
     QJsonObject descriptions;
     for (const QString& port : ports) {

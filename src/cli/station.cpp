@@ -475,7 +475,7 @@ int RunStation(const Invocation& call, Reporter& reporter) {
 
     std::shared_ptr<SerialPortSource> source;
     if (call.ports.isEmpty())
-        source = std::make_shared<UdevSerialPorts>();
+        source = std::make_shared<SystemSerialPorts>();
     Station station(setup, call.ports, source);
     if (!call.logFile.isEmpty()) {
         if (auto error = station.OpenLog(call.logFile)) {

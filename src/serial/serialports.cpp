@@ -1,51 +1,18 @@
 #include "serial/serialports.h"
 
-#include <QFile>
-#include <QSocketNotifier>
+#include "serial/udev_properties.h"
+
+#include <QRegularExpression>
 #include <QStringList>
-#include <cstring>
-#include <libudev.h>
-#include <sys/stat.h>
+#include <algorithm>
 
 namespace pttprog {
 
 namespace {
 
-constexpr char kTtySubsystem[] = "tty";
+using namespace udev_properties;
+
 constexpr char kUartTypeUnknown[] = "0";
-
-struct DeviceUnref {
-    void operator()(udev_device* device) const { udev_device_unref(device); }
-};
-struct EnumerateUnref {
-    void operator()(udev_enumerate* enumerate) const { udev_enumerate_unref(enumerate); }
-};
-struct HwdbUnref {
-    void operator()(udev_hwdb* hwdb) const { udev_hwdb_unref(hwdb); }
-};
-using DevicePtr = std::unique_ptr<udev_device, DeviceUnref>;
-using EnumeratePtr = std::unique_ptr<udev_enumerate, EnumerateUnref>;
-using HwdbPtr = std::unique_ptr<udev_hwdb, HwdbUnref>;
-
-const QString kBus = QStringLiteral("ID_BUS");
-const QString kVendorId = QStringLiteral("ID_VENDOR_ID");
-const QString kModelId = QStringLiteral("ID_MODEL_ID");
-const QString kVendor = QStringLiteral("ID_VENDOR");
-const QString kModel = QStringLiteral("ID_MODEL");
-const QString kVendorFromDatabase = QStringLiteral("ID_VENDOR_FROM_DATABASE");
-const QString kModelFromDatabase = QStringLiteral("ID_MODEL_FROM_DATABASE");
-
-QString FromUdev(const char* text) {
-    return text ? QString::fromLocal8Bit(text) : QString();
-}
-
-TtyDevice Describe(udev_device* tty) {
-    // The parent belongs to the child; it is not released separately.
-    udev_device* parent = udev_device_get_parent(tty);
-    return TtyDevice{FromUdev(udev_device_get_devnode(tty)),
-                     parent != nullptr && udev_device_get_driver(parent) != nullptr,
-                     FromUdev(udev_device_get_sysattr_value(tty, "type"))};
-}
 
 // Words that name no product: corporate suffixes of a vendor, generic words after a model.
 const QStringList kVendorFiller{"Electronics", "Technology", "Technologies", "Inc.", "Inc",
@@ -77,52 +44,6 @@ QString OwnName(const DeviceProperties& properties, const QString& key, const QS
     name.replace('_', ' ');
     name = name.trimmed();
     return name.compare(properties.value(idKey), Qt::CaseInsensitive) == 0 ? QString() : name;
-}
-
-void InsertMissing(DeviceProperties& properties, const QString& key, const char* value) {
-    if (value && *value && !properties.contains(key))
-        properties.insert(key, QString::fromUtf8(value));
-}
-
-// Without a udev daemon the device database is empty: the USB device's own attributes and the
-// hardware database stand in for what its rules would have stored.
-void AddUsbParent(udev* context, udev_device* tty, DeviceProperties& properties) {
-    udev_device* usb = udev_device_get_parent_with_subsystem_devtype(tty, "usb", "usb_device");
-    if (!usb)
-        return;
-    InsertMissing(properties, kBus, "usb");
-    InsertMissing(properties, kVendorId, udev_device_get_sysattr_value(usb, "idVendor"));
-    InsertMissing(properties, kModelId, udev_device_get_sysattr_value(usb, "idProduct"));
-    InsertMissing(properties, kVendor, udev_device_get_sysattr_value(usb, "manufacturer"));
-    InsertMissing(properties, kModel, udev_device_get_sysattr_value(usb, "product"));
-    const HwdbPtr hwdb(udev_hwdb_new(context));
-    if (!hwdb)
-        return;
-    const QByteArray modalias =
-        QStringLiteral("usb:v%1p%2")
-            .arg(properties.value(kVendorId).toUpper(), properties.value(kModelId).toUpper())
-            .toLatin1();
-    udev_list_entry* entry = nullptr;
-    udev_list_entry_foreach(entry, udev_hwdb_get_properties_list_entry(hwdb.get(), modalias.constData(), 0)) {
-        InsertMissing(properties, QString::fromUtf8(udev_list_entry_get_name(entry)),
-                      udev_list_entry_get_value(entry));
-    }
-}
-
-DeviceProperties PropertiesOf(udev* context, udev_device* tty) {
-    DeviceProperties properties;
-    udev_list_entry* entry = nullptr;
-    udev_list_entry_foreach(entry, udev_device_get_properties_list_entry(tty)) {
-        const char* value = udev_list_entry_get_value(entry);
-        properties.insert(QString::fromUtf8(udev_list_entry_get_name(entry)),
-                          QString::fromUtf8(value ? value : ""));
-    }
-    AddUsbParent(context, tty, properties);
-    return properties;
-}
-
-bool IsArrivalOrRemoval(const char* action) {
-    return action && (std::strcmp(action, "add") == 0 || std::strcmp(action, "remove") == 0);
 }
 
 } // namespace
@@ -164,81 +85,45 @@ QStringList ComposePortList(const QStringList& givenPorts, const QStringList& sy
     return ports;
 }
 
-void UdevSerialPorts::UdevUnref::operator()(udev* handle) const {
-    udev_unref(handle);
-}
-
-void UdevSerialPorts::UdevUnref::operator()(udev_monitor* handle) const {
-    udev_monitor_unref(handle);
-}
-
-UdevSerialPorts::UdevSerialPorts(QObject* parent)
-    : SerialPortSource(parent)
-    , udev_(udev_new()) {
-    WatchHotPlug();
-}
-
-UdevSerialPorts::~UdevSerialPorts() = default;
-
-QStringList UdevSerialPorts::SerialPorts() const {
-    QStringList ports;
-    if (!udev_)
-        return ports;
-    const EnumeratePtr enumerate(udev_enumerate_new(udev_.get()));
-    if (!enumerate || udev_enumerate_add_match_subsystem(enumerate.get(), kTtySubsystem) < 0 ||
-        udev_enumerate_scan_devices(enumerate.get()) < 0)
-        return ports;
-    udev_list_entry* entry = nullptr;
-    udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumerate.get())) {
-        const DevicePtr tty(udev_device_new_from_syspath(udev_.get(), udev_list_entry_get_name(entry)));
-        if (!tty)
+QString DescribeWindowsPort(const QString& friendlyName, const QStringList& hardwareIds) {
+    static const QRegularExpression portSuffix(QStringLiteral("\\s*\\(COM[0-9]+\\)$"));
+    static const QRegularExpression usbIds(QStringLiteral("VID_([0-9A-F]{4})&PID_([0-9A-F]{4})"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QString description = QString(friendlyName).remove(portSuffix).trimmed();
+    for (const QString& id : hardwareIds) {
+        const QRegularExpressionMatch ids = usbIds.match(id);
+        if (!ids.hasMatch())
             continue;
-        const TtyDevice device = Describe(tty.get());
-        if (IsSerialPort(device))
-            ports.append(device.devnode);
+        const QString usb = QStringLiteral("%1:%2").arg(ids.captured(1).toLower(), ids.captured(2).toLower());
+        return description.isEmpty() ? QStringLiteral("USB serial adapter (%1)").arg(usb)
+                                     : QStringLiteral("%1 (%2)").arg(description, usb);
     }
+    return description;
+}
+
+QStringList InNaturalOrder(QStringList ports) {
+    // Each name as its text with every run of digits as a number, compared piece by piece.
+    static const QRegularExpression pieces(QStringLiteral("[0-9]+|[^0-9]+"));
+    const auto less = [](const QString& a, const QString& b) {
+        auto left = pieces.globalMatch(a);
+        auto right = pieces.globalMatch(b);
+        while (left.hasNext() && right.hasNext()) {
+            const QString x = left.next().captured();
+            const QString y = right.next().captured();
+            const bool numbers = x[0].isDigit() && y[0].isDigit();
+            if (numbers && x.toULongLong() != y.toULongLong())
+                return x.toULongLong() < y.toULongLong();
+            if (const int order = x.compare(y, Qt::CaseInsensitive); order != 0)
+                return order < 0;
+        }
+        return !left.hasNext() && right.hasNext();
+    };
+    std::stable_sort(ports.begin(), ports.end(), less);
     return ports;
 }
 
-QString UdevSerialPorts::Description(const QString& port) const {
-    struct stat status {};
-    if (!udev_ || ::stat(QFile::encodeName(port).constData(), &status) != 0 || !S_ISCHR(status.st_mode))
-        return {};
-    const DevicePtr tty(udev_device_new_from_devnum(udev_.get(), 'c', status.st_rdev));
-    // A pseudo-terminal or a console is no serial port and has nothing to tell.
-    if (!tty || !IsSerialPort(Describe(tty.get())))
-        return {};
-    return DescribePort(PropertiesOf(udev_.get(), tty.get()));
-}
-
-// Without a monitor (no udev daemon, no netlink) the list is simply not refreshed.
-void UdevSerialPorts::WatchHotPlug() {
-    if (!udev_)
-        return;
-    monitor_.reset(udev_monitor_new_from_netlink(udev_.get(), "udev"));
-    if (!monitor_ ||
-        udev_monitor_filter_add_match_subsystem_devtype(monitor_.get(), kTtySubsystem, nullptr) < 0 ||
-        udev_monitor_enable_receiving(monitor_.get()) < 0) {
-        monitor_.reset();
-        return;
-    }
-    // The descriptor belongs to the monitor and lives as long as it does.
-    notifier_ = std::make_unique<QSocketNotifier>(udev_monitor_get_fd(monitor_.get()), QSocketNotifier::Read);
-    connect(notifier_.get(), &QSocketNotifier::activated, this, &UdevSerialPorts::ReadMonitor);
-}
-
-void UdevSerialPorts::ReadMonitor() {
-    bool arrivedOrRemoved = false;
-    while (const DevicePtr device{udev_monitor_receive_device(monitor_.get())}) {
-        if (IsArrivalOrRemoval(udev_device_get_action(device.get())))
-            arrivedOrRemoved = true;
-    }
-    if (arrivedOrRemoved)
-        emit Changed();
-}
-
 QStringList ListSerialPorts(const QStringList& givenPorts) {
-    return ComposePortList(givenPorts, UdevSerialPorts().SerialPorts());
+    return ComposePortList(givenPorts, SystemSerialPorts().SerialPorts());
 }
 
 } // namespace pttprog

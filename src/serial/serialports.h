@@ -8,10 +8,6 @@
 #include <QStringList>
 #include <memory>
 
-class QSocketNotifier;
-struct udev;
-struct udev_monitor;
-
 namespace pttprog {
 
 class SerialPortSource : public QObject {
@@ -53,30 +49,32 @@ QString DescribePort(const DeviceProperties& properties);
 // once.
 QStringList ComposePortList(const QStringList& givenPorts, const QStringList& systemPorts);
 
-// The system's serial ports through udev. Listing reads the device database only; no port is
-// opened. Hot-plug events come from the udev monitor when a udev daemon runs.
-class UdevSerialPorts : public SerialPortSource {
+// Windows' names of a port: its friendly name ("USB-SERIAL CH340 (COM5)") less the port name
+// the list already shows, and the USB vendor and product from its hardware IDs
+// ("USB\\VID_1A86&PID_7523&REV_0264"), as the Linux list shows them: "USB-SERIAL CH340 (1a86:7523)".
+QString DescribeWindowsPort(const QString& friendlyName, const QStringList& hardwareIds);
+
+// Ports in the order a person counts them: COM3 before COM10, ttyUSB2 before ttyUSB10.
+QStringList InNaturalOrder(QStringList ports);
+
+// The system's serial ports: udev on Linux, the ports device class (or, where that lists
+// nothing, the registry's SERIALCOMM map) on Windows. Listing opens no port. Arrivals and
+// removals come from the udev monitor when a udev daemon runs, and from a short poll on Windows.
+class SystemSerialPorts : public SerialPortSource {
     Q_OBJECT
 public:
-    explicit UdevSerialPorts(QObject* parent = nullptr);
-    ~UdevSerialPorts() override;
+    explicit SystemSerialPorts(QObject* parent = nullptr);
+    ~SystemSerialPorts() override;
 
     QStringList SerialPorts() const override;
-    // Looked up by the device number of the path; nothing is opened.
+    // Looked up by the device number of the path on Linux, by the port name on Windows.
     QString Description(const QString& port) const override;
 
 private:
-    struct UdevUnref {
-        void operator()(udev* handle) const;
-        void operator()(udev_monitor* handle) const;
-    };
-
     void WatchHotPlug();
-    void ReadMonitor();
 
-    std::unique_ptr<udev, UdevUnref> udev_;
-    std::unique_ptr<udev_monitor, UdevUnref> monitor_;
-    std::unique_ptr<QSocketNotifier> notifier_; // released before the monitor it watches
+    struct Watch; // the system's own handles for listing and hot-plug notices
+    std::unique_ptr<Watch> watch_;
 };
 
 // The ports a user can choose from: the given ones first, then the system's.

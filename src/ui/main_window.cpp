@@ -39,7 +39,7 @@ constexpr int kOctetDigits = 3;
 constexpr int kOctetMaximum = 255;
 
 std::shared_ptr<SerialPortSource> SystemPortsUnlessGiven(std::shared_ptr<SerialPortSource> ports) {
-    return ports ? std::move(ports) : std::make_shared<UdevSerialPorts>();
+    return ports ? std::move(ports) : std::make_shared<SystemSerialPorts>();
 }
 
 // The form's own focus leaves through another control; a message box or a popup taking the

@@ -218,7 +218,7 @@ private slots:
         QStringList sortedPorts = ports;
         sortedPorts.sort();
         QCOMPARE(descriptions.keys(), sortedPorts); // one description, maybe empty, per port
-        const UdevSerialPorts system;
+        const SystemSerialPorts system;
         QStringList lines;
         for (const QString& port : ports) {
             const QString description = system.Description(port);

@@ -132,18 +132,60 @@ private slots:
         QCOMPARE(DelimitedSplit(text, delimiter), items);
     }
 
-    void radioText() {
-        QCOMPARE(ToRadioText(QStringLiteral("abc")).value(), QByteArray("abc"));
-        QCOMPARE(ToRadioText(QStringLiteral("中文")).value(), QByteArray("\xD6\xD0\xCE\xC4"));
-        QCOMPARE(FromRadioText(QByteArray("\xD6\xD0\xCE\xC4")), QStringLiteral("中文"));
-        QVERIFY(!ToRadioText(QStringLiteral("\U0001F600")).has_value()); // no GBK form
-        QVERIFY(!ToRadioText(QStringLiteral("ab") + QChar(0)).has_value());
+    // One table for both systems' converters (glibc's GBK on Linux, code page 936 on
+    // Windows): the same texts go out as the same bytes, and the same ones are refused.
+    void radioText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("sendable");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("ASCII") << QStringLiteral("abc") << true << QByteArray("abc");
+        QTest::newRow("Chinese") << QStringLiteral("中文") << true << QByteArray("\xD6\xD0\xCE\xC4");
+        QTest::newRow("euro sign, one byte") << QStringLiteral("\u20AC") << true << QByteArray("\x80");
+        QTest::newRow("middle dot") << QStringLiteral("\u00B7") << true << QByteArray("\xA1\xA4");
+        QTest::newRow("em dash") << QStringLiteral("\u2014") << true << QByteArray("\xA1\xAA");
+        QTest::newRow("full-width comma") << QStringLiteral("\uFF0C") << true << QByteArray("\xA3\xAC");
+        QTest::newRow("emoji, no GBK form") << QStringLiteral("\U0001F600") << false << QByteArray();
+        QTest::newRow("NUL") << QStringLiteral("ab") + QChar(0) << false << QByteArray();
         // Neither replaced nor dropped: a lone surrogate, and a character the converter would
         // skip without an error (a tag space).
-        QVERIFY(!ToRadioText(QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b")).has_value());
-        QVERIFY(!ToRadioText(QStringLiteral("a") + QChar(0xDC80)).has_value());
-        QVERIFY(!ToRadioText(QStringLiteral("a󠀠b")).has_value());
-        QCOMPARE(FromRadioText(QByteArray("a\x81")), QStringLiteral("a\uFFFD")); // cut double byte
+        QTest::newRow("lone high surrogate")
+            << QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") << false << QByteArray();
+        QTest::newRow("lone low surrogate") << QStringLiteral("a") + QChar(0xDC80) << false << QByteArray();
+        QTest::newRow("tag space") << QStringLiteral("a\U000E0020b") << false << QByteArray();
+        // Code page 936 gives private-use characters user-defined codes that GBK has not.
+        QTest::newRow("private use, first") << QStringLiteral("\uE000") << false << QByteArray();
+        QTest::newRow("private use, last mapped by 936") << QStringLiteral("\uE864") << false << QByteArray();
+        // No best-fit look-alikes: a letter with a mark GBK lacks is not sent as the bare letter.
+        QTest::newRow("a with ring") << QStringLiteral("\u00E5") << false << QByteArray();
+        QTest::newRow("Hangul") << QStringLiteral("\uD55C") << false << QByteArray();
+    }
+    void radioText() {
+        QFETCH(QString, text);
+        QFETCH(bool, sendable);
+        QFETCH(QByteArray, bytes);
+        const std::optional<QByteArray> sent = ToRadioText(text);
+        QCOMPARE(sent.has_value(), sendable);
+        if (sendable) {
+            QCOMPARE(*sent, bytes);
+            QCOMPARE(FromRadioText(bytes), text);
+        }
+    }
+
+    void radioTextRead_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("cut double byte") << QByteArray("a\x81") << QStringLiteral("a\uFFFD");
+        QTest::newRow("invalid trail byte") << QByteArray("\x81\x20z") << QStringLiteral("\uFFFD z");
+        QTest::newRow("0xFF") << QByteArray("\xFF"
+                                            "a")
+                              << QStringLiteral("\uFFFDa");
+        QTest::newRow("euro sign") << QByteArray("\x80") << QStringLiteral("\u20AC");
+        QTest::newRow("user-defined area") << QByteArray("\xAA\xA1") << QStringLiteral("\uFFFD\uFFFD");
+    }
+    void radioTextRead() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(FromRadioText(bytes), text);
     }
 };
 

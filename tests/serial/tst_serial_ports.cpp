@@ -72,14 +72,57 @@ private slots:
         QCOMPARE(DescribePort(properties), description);
     }
 
+    // Windows' own names, shaped as the Linux list shows a port.
+    void describesAWindowsPort_data() {
+        QTest::addColumn<QString>("friendlyName");
+        QTest::addColumn<QStringList>("hardwareIds");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("CH340") << "USB-SERIAL CH340 (COM5)"
+                               << QStringList{"USB\\VID_1A86&PID_7523&REV_0264", "USB\\VID_1A86&PID_7523"}
+                               << "USB-SERIAL CH340 (1a86:7523)";
+        QTest::newRow("FTDI, hardware IDs of its bus driver")
+            << "USB Serial Port (COM12)" << QStringList{"FTDIBUS\\COMPORT&VID_0403&PID_6001"}
+            << "USB Serial Port (0403:6001)";
+        QTest::newRow("built-in port")
+            << "Communications Port (COM1)" << QStringList{"ACPI\\PNP0501"} << "Communications Port";
+        QTest::newRow("no friendly name")
+            << "" << QStringList{"USB\\VID_067B&PID_2303"} << "USB serial adapter (067b:2303)";
+        QTest::newRow("nothing known") << "" << QStringList{} << "";
+    }
+    void describesAWindowsPort() {
+        QFETCH(QString, friendlyName);
+        QFETCH(QStringList, hardwareIds);
+        QFETCH(QString, description);
+        QCOMPARE(DescribeWindowsPort(friendlyName, hardwareIds), description);
+    }
+
+    void naturalOrder_data() {
+        QTest::addColumn<QStringList>("ports");
+        QTest::addColumn<QStringList>("ordered");
+        QTest::newRow("COM3 before COM10")
+            << QStringList{"COM10", "COM3", "COM1", "COM2"} << QStringList{"COM1", "COM2", "COM3", "COM10"};
+        QTest::newRow("letters before numbers")
+            << QStringList{"ttyUSB10", "ttyACM0", "ttyUSB2"} << QStringList{"ttyACM0", "ttyUSB2", "ttyUSB10"};
+        QTest::newRow("shorter name first") << QStringList{"COM1a", "COM1"} << QStringList{"COM1", "COM1a"};
+        QTest::newRow("leading zeros as numbers")
+            << QStringList{"COM010", "COM9"} << QStringList{"COM9", "COM010"};
+    }
+    void naturalOrder() {
+        QFETCH(QStringList, ports);
+        QFETCH(QStringList, ordered);
+        QCOMPARE(InNaturalOrder(ports), ordered);
+    }
+
+#ifndef _WIN32
     // A pseudo-terminal is no serial port of the system: it is not described, and nothing is
     // opened to find that out.
     void pathsOutsideTheSystemListHaveNoDescription() {
-        const UdevSerialPorts ports;
+        const SystemSerialPorts ports;
         QCOMPARE(ports.Description(QStringLiteral("/dev/ptmx")), QString());
         QCOMPARE(ports.Description(QStringLiteral("/nonexistent/ttyUSB9")), QString());
         QCOMPARE(ports.Description(QStringLiteral("/tmp")), QString());
     }
+#endif
 };
 
 QTEST_GUILESS_MAIN(TestSerialPorts)

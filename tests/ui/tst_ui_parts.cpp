@@ -166,7 +166,7 @@ private slots:
 
     // Reads the system's device database only: nothing listed is opened.
     void systemListHoldsOnlyDevicePathsOfSerialPorts() {
-        const UdevSerialPorts ports;
+        const SystemSerialPorts ports;
         for (const QString& port : ports.SerialPorts()) {
             QVERIFY2(port.startsWith("/dev/"), qPrintable(port));
             for (const char* notSerial : {"/dev/tty", "/dev/console", "/dev/ptmx", "/dev/pts/"}) {

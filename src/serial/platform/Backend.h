@@ -89,6 +89,29 @@ struct ReceiveResult {
     int systemError = 0;
 };
 
+// The backends' results, built the same way on every system.
+inline ReceiveResult endOfReceive(IoStatus status, int systemError = 0) {
+    ReceiveResult result;
+    result.kind = ReceiveResult::Kind::End;
+    result.status = status;
+    result.systemError = systemError;
+    return result;
+}
+
+inline ReceiveResult receivedBytes(std::size_t count) {
+    ReceiveResult result;
+    result.kind = ReceiveResult::Kind::Data;
+    result.count = count;
+    return result;
+}
+
+inline ReceiveResult lineEvent(ReceiveResult::Kind kind, uint32_t bits) {
+    ReceiveResult result;
+    result.kind = kind;
+    result.bits = bits;
+    return result;
+}
+
 struct WriteResult {
     IoStatus status = IoStatus::Done;
     std::size_t written = 0;
@@ -142,5 +165,9 @@ public:
 
 // The backend of the system the program runs on.
 std::shared_ptr<Backend> systemBackend();
+
+// The system's name of the device a port name stands for: "\\.\COM5" for "COM5" on Windows,
+// "/dev/ttyUSB0" for "ttyUSB0" on Linux.
+std::string devicePathFor(const std::string& portName);
 
 } // namespace pttprog::platform

@@ -177,28 +177,6 @@ uint32_t modemBitsBetween(const serial_icounter_struct& before, const serial_ico
     return bits;
 }
 
-ReceiveResult endOfReceive(IoStatus status, int systemError = 0) {
-    ReceiveResult result;
-    result.kind = ReceiveResult::Kind::End;
-    result.status = status;
-    result.systemError = systemError;
-    return result;
-}
-
-ReceiveResult receivedBytes(std::size_t count) {
-    ReceiveResult result;
-    result.kind = ReceiveResult::Kind::Data;
-    result.count = count;
-    return result;
-}
-
-ReceiveResult lineEvent(ReceiveResult::Kind kind, uint32_t bits) {
-    ReceiveResult result;
-    result.kind = kind;
-    result.bits = bits;
-    return result;
-}
-
 class PosixPort final : public Port {
 public:
     PosixPort(UniqueFd device, UniqueFd stopEvent)

@@ -12,9 +12,6 @@ public:
     OpenResult open(const std::string& portName, std::size_t inQueue, std::size_t outQueue) override;
 };
 
-// "\\.\NAME" and "NAME" both name /dev/NAME, or NAME itself when it is an absolute path.
-std::string devicePathFor(const std::string& portName);
-
 // Why open() or the exclusive lock failed, from errno.
 OpenError openErrorFromErrno(int error);
 
