@@ -1,7 +1,7 @@
 #include "cli/files.h"
 
 #include "serial/osname.h"
-#include "serial/platform/pty.h"
+#include "serial/platform/unique_fd.h"
 
 #include <cerrno>
 #include <cstring>

@@ -2,7 +2,7 @@
 // The profile file on disk, by the system's own name bytes (see serial/osname.h), so that a name
 // that is not UTF-8 reaches the same file. A failed save leaves the old file as it was.
 
-#include "serial/platform/pty.h"
+#include "serial/platform/unique_fd.h"
 
 #include <QByteArray>
 #include <QString>

@@ -57,7 +57,12 @@ InterruptWatch::~InterruptWatch() {
 
 void InterruptWatch::Drain() {
     unsigned char signal = 0;
-    if (::read(readEnd_.get(), &signal, 1) == 1 && onSignal_)
+    if (::read(readEnd_.get(), &signal, 1) == 1)
+        Deliver(signal);
+}
+
+void InterruptWatch::Deliver(int signal) {
+    if (onSignal_)
         onSignal_(signal);
 }
 

@@ -2,7 +2,7 @@
 // Ctrl+C (and a polite kill) during an exchange: the signal only wakes the event loop through a
 // pipe, and the handler runs there, inside the exchange's waits, where it may close the port.
 
-#include "serial/platform/pty.h"
+#include "serial/platform/unique_fd.h"
 
 #include <QObject>
 #include <functional>
@@ -20,6 +20,9 @@ public:
     ~InterruptWatch() override; // puts the default dispositions back
     InterruptWatch(const InterruptWatch&) = delete;
     InterruptWatch& operator=(const InterruptWatch&) = delete;
+
+    // Runs the handler for a signal, or for the console event Windows gives in its place.
+    void Deliver(int signal);
 
 private:
     void Drain();

@@ -10,16 +10,33 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <cstdio>
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#endif
 
 namespace {
 
 // Arguments are UTF-8 whatever the locale says. Bytes that are not UTF-8 are kept as they are:
 // a file or port name reaches the same file, and a text holding them is refused.
+// On Windows the arguments come as UTF-16 from the system (argv holds them in the ANSI code
+// page, which has no room for most names), and the console shows UTF-8 output as Chinese;
+// output bytes are the same as on Linux (no CR added before LF).
 QStringList OsArguments(int argc, char* argv[]) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    ::SetConsoleOutputCP(CP_UTF8);
+    ::_setmode(::_fileno(stdout), _O_BINARY);
+    ::_setmode(::_fileno(stderr), _O_BINARY);
+    return QCoreApplication::arguments();
+#else
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << pttprog::NameFromOs(QByteArray(argv[i]));
     return arguments;
+#endif
 }
 
 } // namespace

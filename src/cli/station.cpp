@@ -1,5 +1,6 @@
 #include "cli/station.h"
 
+#include "cli/child_process.h"
 #include "cli/files.h"
 #include "cli/interrupt.h"
 #include "cli/profile.h"
@@ -16,7 +17,6 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstdio>
-#include <unistd.h>
 
 namespace pttprog::cli {
 
@@ -133,12 +133,6 @@ QString EventLine(const QJsonObject& event) {
     return text + '\n';
 }
 
-// The children get a process group of their own: Ctrl+C in the terminal reaches the station
-// alone, which lets a load in progress finish instead of cutting it off.
-void OwnProcessGroup() {
-    ::setpgid(0, 0);
-}
-
 } // namespace
 
 // ---- one port's line of work ----
@@ -147,7 +141,7 @@ PortLine::PortLine(const StationSetup& setup, QString port, QObject* parent)
     : QObject(parent)
     , setup_(setup)
     , port_(std::move(port)) {
-    child_.setChildProcessModifier(OwnProcessGroup);
+    SetUpChild(child_);
     child_.setStandardErrorFile(QProcess::nullDevice()); // --json: everything is in stdout
     connect(&child_, &QProcess::finished, this, &PortLine::ChildFinished);
     connect(&child_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
@@ -173,7 +167,7 @@ void PortLine::SetWanted(bool wanted) {
     if (stage_ == Stage::Watching)
         stage_ = Stage::Waiting; // the port went, and the radio with it
     if (running_ == Running::Poll)
-        child_.terminate(); // a version query: it closes the port and ends at once
+        EndChild(child_); // a version query: it closes the port and ends at once
     else if (running_ == Running::Nothing)
         emit WentIdle();
 }

@@ -1,6 +1,7 @@
 // SerialPort against real kernel pseudo-terminals: the test holds the master side and plays the
 // radio; the component opens the slave side like any serial port.
 
+#include "pty_test_support.h"
 #include "serial/platform/PosixBackend.h"
 #include "serial/platform/pty.h"
 #include "serial/serial_port.h"

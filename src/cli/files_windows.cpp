@@ -1,0 +1,148 @@
+// The profile, backup and log files on Windows: the C runtime's descriptors opened by UTF-16
+// names, a temporary file beside the target moved over it in one step, and each write flushed
+// to the disk. Files made in the user's own folders inherit their owner-only permissions.
+#include "cli/files.h"
+
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+namespace pttprog::cli {
+
+namespace {
+
+using platform::UniqueFd;
+
+FileError SystemError(const QString& what, const QString& path, int error) {
+    return {QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(error)))};
+}
+
+std::wstring WideName(const QString& path) {
+    return QFileInfo(path).absoluteFilePath().replace('/', '\\').toStdWString();
+}
+
+int OpenFile(const QString& path, int flags) {
+    return ::_wopen(WideName(path).c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+}
+
+bool WriteAll(int fd, const QByteArray& contents, int& error) {
+    const char* data = contents.constData();
+    qsizetype left = contents.size();
+    while (left > 0) {
+        const int written = ::_write(fd, data, static_cast<unsigned>(std::min<qsizetype>(left, 1 << 30)));
+        if (written < 0) {
+            error = errno;
+            return false;
+        }
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+// Removes the temporary file unless it was moved into place.
+class TemporaryName {
+public:
+    explicit TemporaryName(QString name)
+        : name_(std::move(name)) {}
+    ~TemporaryName() {
+        if (!kept_)
+            ::DeleteFileW(WideName(name_).c_str());
+    }
+    TemporaryName(const TemporaryName&) = delete;
+    TemporaryName& operator=(const TemporaryName&) = delete;
+    void Keep() { kept_ = true; }
+
+private:
+    QString name_;
+    bool kept_ = false;
+};
+
+} // namespace
+
+std::variant<QByteArray, FileError> ReadProfileFile(const QString& path) {
+    const QString what = QStringLiteral("cannot read the profile file");
+    if (QFileInfo(path).isDir())
+        return FileError{QStringLiteral("%1 %2: it is a directory, not a regular file").arg(what, path)};
+    UniqueFd file(OpenFile(path, _O_RDONLY));
+    if (!file.valid())
+        return SystemError(what, path, errno);
+    struct _stat64 status {};
+    if (::_fstat64(file.get(), &status) != 0)
+        return SystemError(what, path, errno);
+    if ((status.st_mode & _S_IFMT) != _S_IFREG)
+        return FileError{QStringLiteral("%1 %2: it is a device, not a regular file").arg(what, path)};
+    if (status.st_size > kMostProfileBytes)
+        return FileError{QStringLiteral("%1 %2: it holds over %3 bytes, more than any profile")
+                             .arg(what, path)
+                             .arg(kMostProfileBytes)};
+    QByteArray contents;
+    char buffer[16384];
+    for (;;) {
+        const int got = ::_read(file.get(), buffer, sizeof buffer);
+        if (got < 0)
+            return SystemError(what, path, errno);
+        if (got == 0)
+            return contents;
+        contents.append(buffer, got);
+        if (contents.size() > kMostProfileBytes) // grew while being read
+            return FileError{
+                QStringLiteral("%1 %2: it holds over %3 bytes").arg(what, path).arg(kMostProfileBytes)};
+    }
+}
+
+std::variant<std::monostate, FileError> SaveFileAtomically(const QString& path, const QByteArray& contents) {
+    const QString what = QStringLiteral("cannot write the profile file");
+    QString temporary;
+    UniqueFd file;
+    for (int attempt = 0; attempt < 100 && !file.valid(); ++attempt) {
+        temporary =
+            path + QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0'));
+        file.reset(OpenFile(temporary, _O_WRONLY | _O_CREAT | _O_EXCL));
+        if (!file.valid() && errno != EEXIST)
+            break;
+    }
+    if (!file.valid())
+        return SystemError(what, path, errno);
+    TemporaryName cleanup(temporary);
+    int error = 0;
+    if (!WriteAll(file.get(), contents, error) || ::_commit(file.get()) != 0)
+        return SystemError(what, path, error != 0 ? error : errno);
+    if (::_close(file.release()) != 0)
+        return SystemError(what, path, errno);
+    if (!::MoveFileExW(WideName(temporary).c_str(), WideName(path).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return SystemError(what, path, EACCES);
+    cleanup.Keep();
+    return std::monostate{};
+}
+
+std::optional<FileError> AppendFile::Open(const QString& path) {
+    path_ = path;
+    file_.reset(OpenFile(path, _O_WRONLY | _O_APPEND | _O_CREAT));
+    if (!file_.valid())
+        return SystemError(QStringLiteral("cannot open the log file"), path, errno);
+    return std::nullopt;
+}
+
+std::optional<FileError> AppendFile::Append(const QByteArray& line) {
+    int error = 0;
+    if (!WriteAll(file_.get(), line, error) || ::_commit(file_.get()) != 0)
+        return SystemError(QStringLiteral("cannot append to the log file"), path_,
+                           error != 0 ? error : errno);
+    return std::nullopt;
+}
+
+bool CanSaveTo(const QString& path) {
+    const QFileInfo target(path);
+    if (target.exists())
+        return target.isFile() && target.isWritable();
+    return QFileInfo(target.absolutePath()).isWritable();
+}
+
+} // namespace pttprog::cli
