@@ -7,11 +7,14 @@
 #include <optional>
 #include <vector>
 
-// clang-format off: windows.h first, the SetupAPI headers need its types.
+// windows.h first: the SetupAPI headers need its types; initguid.h makes devguid.h define
+// the GUIDs it names.
+#include <windows.h>
+
+#include <initguid.h>
+
 #include <devguid.h>
 #include <setupapi.h>
-#include <windows.h>
-// clang-format on
 
 namespace pttprog {
 
