@@ -2,6 +2,7 @@
 // the CPU figure is the tool's alone), next to the floor the protocol itself sets.
 #include "protocol/exchange.h"
 #include "protocol/radio.h"
+#include "read_main_floor.h"
 #include "sim_process.h"
 
 #include <QCoreApplication>
@@ -14,8 +15,9 @@ using namespace pttprog;
 
 namespace {
 
-constexpr double kMsPerByteAt4800 = 10.0 * 1000.0 / 4800.0;
-constexpr double kIntervalMs = 100.0;
+using bench::kAttemptWaitsMs;
+using bench::kIntervalMs;
+using bench::kMsPerByteAt4800;
 
 double CpuMs() {
     rusage usage{};
@@ -51,9 +53,6 @@ ExchangeOutcome Run(Link& link, const QString& port, std::function<StepResult(Li
     return RunExchange(link, job, {});
 }
 
-// Prescribed waits of one logged-in attempt: settling and two echo-off commands.
-constexpr double kAttemptWaitsMs = 100.0 + 2 * 50.0;
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -62,9 +61,8 @@ int main(int argc, char** argv) {
     {
         SimProcess sim({"--baud", "4800"});
         Link link;
-        // Echo-off 2x5, login 14, ack 1, read 4, reply 68 bytes; two replies, one interval each.
-        const double floor = kAttemptWaitsMs + (10 + 14 + 1 + 4 + 68) * kMsPerByteAt4800 + 2 * kIntervalMs;
-        const double lineFloor = kAttemptWaitsMs + (1 + 68) * kMsPerByteAt4800 + 2 * kIntervalMs;
+        const double floor = bench::kReadMainFloorMs;
+        const double lineFloor = bench::kReadMainLineFloorMs;
         for (int i = 0; i < rounds; ++i) {
             auto m = Time([&] {
                 Run(link, sim.path(), [](Link& l, int) {

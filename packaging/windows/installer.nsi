@@ -56,11 +56,11 @@ Function ${UN}FindInPath
     ${Do}
         StrCpy $4 $5 $3 $1
         ${If} $4 == $2
-            ${Return}
+            Return
         ${EndIf}
         ${If} $4 == ""
             StrCpy $1 -1
-            ${Return}
+            Return
         ${EndIf}
         IntOp $1 $1 + 1
     ${Loop}
@@ -110,19 +110,14 @@ Section "pttprog"
 SectionEnd
 
 Section "Uninstall"
-    SetShellVarContext all
-    Delete "$SMPROGRAMS\写码.lnk"
-    Delete "$INSTDIR\pttprog.exe"
-    Delete "$INSTDIR\pttprog-cli.exe"
-    Delete "$INSTDIR\LICENSE.txt"
-    Delete "$INSTDIR\uninstall.exe"
-    RMDir "$INSTDIR"
-    DeleteRegKey HKLM "${UNINSTALL_KEY}"
-
-    ; Takes the installation directory out of PATH again, leaving the rest as it was.
+    ; Takes the installation directory out of PATH again, leaving the rest as it was. The
+    ; directory is the one the installer recorded: the uninstaller runs from a copy of itself.
+    ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} $0 == ""
+        StrCpy $0 "$INSTDIR"
+    ${EndIf}
     Call un.ReadPath
     ${If} $6 <= ${PATH_LIMIT}
-        StrCpy $0 "$INSTDIR"
         StrCpy $5 ";$5;"
         Call un.FindInPath
         ${If} $1 != -1
@@ -137,4 +132,13 @@ Section "Uninstall"
             SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=2000
         ${EndIf}
     ${EndIf}
+
+    SetShellVarContext all
+    Delete "$SMPROGRAMS\写码.lnk"
+    Delete "$INSTDIR\pttprog.exe"
+    Delete "$INSTDIR\pttprog-cli.exe"
+    Delete "$INSTDIR\LICENSE.txt"
+    Delete "$INSTDIR\uninstall.exe"
+    RMDir "$INSTDIR"
+    DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd

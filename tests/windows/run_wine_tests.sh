@@ -87,6 +87,11 @@ for test in serial/serial_platform serial/serial_port_fake serial/serial_ports p
     fi
 done
 
+step "figures: read main on Linux and under Wine, against the same radio"
+"$linux/bench/port/bench_read_main" "$work/radio5" 5 | tail -n 1 | sed 's/^/Linux: /'
+wine_run bench "$windows/bench/port/bench_read_main.exe" COM5 5 || fail "the benchmark under Wine"
+tr -d '\r' <"$work/bench.out" | tail -n 1 | sed 's/^/Wine:  /'
+
 # cli_check NAME EXPECTED-STATUS CLI-ARGUMENTS...: the Windows command line, with its exit status.
 cli=$windows/pttprog-cli.exe
 cli_check() {
@@ -125,10 +130,10 @@ cli_check load 0 --port COM5 --dealer 123456 load --no-backup "$(winepath -w "$p
 cli_check verify 0 --port COM5 --dealer 123456 verify "$(winepath -w "$profile")"
 # Refused before the port opens, as on Linux: GBK cannot hold the text.
 cli_check refused 2 --port COM5 write url "http://例子.com/😀"
-cli_check missing 6 --port COM9 read main && grep -q '找不到串口! 请检查串口线是否插好。' "$work/missing.out" ||
+cli_check missing 6 --port COM9 read main && cat "$work/missing.out" "$work/missing.err" | grep -q '找不到串口! 请检查串口线是否插好。' ||
     fail "no missing-port message"
 # A line that hangs up after the first command: the retries find the port gone, as on Linux.
-cli_check hangup 6 --port COM7 read main && grep -q '找不到串口!' "$work/hangup.out" ||
+cli_check hangup 6 --port COM7 read main && cat "$work/hangup.out" "$work/hangup.err" | grep -q '找不到串口!' ||
     fail "no missing-port message after the hang-up"
 
 if [ -n "$installer" ]; then
@@ -164,10 +169,18 @@ if [ -n "$installer" ]; then
     restart_wine
 
     step "the uninstaller"
-    wine_run uninstall "$installed/uninstall.exe" /S _?="$(winepath -w "$installed")" || fail "the silent uninstall"
-    [ ! -e "$installed/pttprog.exe" ] || fail "pttprog.exe is still there after the uninstall"
+    # It copies itself away and removes the installation from there, after it has returned.
+    # Its exit status is the launcher's, not the removal's: the effects are checked instead.
+    wine_run uninstall "$installed/uninstall.exe" /S || true
+    timeout 30 bash -c "while [ -e '$installed/pttprog.exe' ]; do sleep 0.1; done" ||
+        fail "pttprog.exe is still there after the uninstall"
     if wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\pttprog' >/dev/null 2>&1; then
         fail "the list of programs still holds pttprog"
+    fi
+    wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager\Environment' /v Path \
+        >"$work/path_after.out" 2>&1
+    if grep -qi 'Program Files\\pttprog' "$work/path_after.out"; then
+        fail "PATH still holds the installation"
     fi
 fi
 
