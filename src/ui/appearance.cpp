@@ -73,14 +73,18 @@ private:
 
 } // namespace
 
-// The designed fonts are Windows fonts. A Song (Ming) typeface stands in for 宋体 ahead of the
-// sans-serif Chinese fonts fontconfig would pick, and a Chinese sans-serif one for 微软雅黑, so
-// that Latin and Chinese letters come from one font of the designed widths.
+// The designed fonts are Windows fonts. Windows itself has them: a Windows whose language is not
+// Chinese lists them by their English names, which come first. Elsewhere (Linux, and Wine, which
+// sees the Linux fonts) a Song (Ming) typeface stands in for 宋体 ahead of the sans-serif
+// Chinese fonts fontconfig would pick, and a Chinese sans-serif one for 微软雅黑, so that Latin
+// and Chinese letters come from one font of the designed widths.
 void SubstituteDesignFonts() {
     static const bool done = [] {
-        QFont::insertSubstitutions(QStringLiteral("宋体"),
-                                   {QStringLiteral("AR PL UMing CN"), QStringLiteral("AR PL UMing TW")});
-        QFont::insertSubstitution(QStringLiteral("微软雅黑"), QStringLiteral("WenQuanYi Zen Hei"));
+        QFont::insertSubstitutions(
+            QStringLiteral("宋体"),
+            {QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"), QStringLiteral("AR PL UMing TW")});
+        QFont::insertSubstitutions(QStringLiteral("微软雅黑"),
+                                   {QStringLiteral("Microsoft YaHei"), QStringLiteral("WenQuanYi Zen Hei")});
         return true;
     }();
     Q_UNUSED(done);
