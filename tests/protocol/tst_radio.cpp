@@ -346,9 +346,16 @@ private slots:
         QTest::newRow("main, empty new dealer password") << Steps([](Link& l) {
             return WriteMainSteps(l, Settings("1", "2", "3", "4", "a", "p", false), QString(), [](int) {});
         }) << msg::kDealerPasswordEmpty;
-        QTest::newRow("dealer, 9 bytes")
-            << Steps([](Link& l) { return WriteDealerSteps(l, QStringLiteral("中文中文a")); })
+        QTest::newRow("dealer, 8 letters")
+            << Steps([](Link& l) { return WriteDealerSteps(l, QStringLiteral("abcdefgh")); })
             << msg::kDealerTooLong;
+        QTest::newRow("dealer, beyond what a login box types")
+            << Steps([](Link& l) { return WriteDealerSteps(l, QStringLiteral("密码1")); })
+            << msg::kDealerPasswordCharacters;
+        QTest::newRow("main, new dealer beyond what a login box types") << Steps([](Link& l) {
+            return WriteMainSteps(l, Settings("1", "2", "3", "4", "a", "p", false), QStringLiteral("a\x7F"),
+                                  [](int) {});
+        }) << msg::kDealerPasswordCharacters;
         QTest::newRow("dealer, empty")
             << Steps([](Link& l) { return WriteDealerSteps(l, ""); }) << msg::kDealerPasswordEmpty;
         QTest::newRow("gps, phone of 19 bytes: not even the mode") << Steps([](Link& l) {
