@@ -137,8 +137,8 @@ void MainWindow::createControls() {
     portBox = AddControl<QComboBox>(this, "portBox", {136, 88, 209, 27}, boxFont);
     portBox->setAccessibleName(QStringLiteral("通讯端口"));
     portBox->setEditable(false);
-    MarkInertDuringExchange(
-        portBox); // a change would not reach the running exchange, only its result message
+    // A change during an exchange would not reach it, only move its result under another port.
+    MarkInertDuringExchange(portBox);
 
     ipLabel = label("ipLabel", QStringLiteral("IP地址    :"), {16, 128, 119, 21}, labelFont);
     ipOctetBoxes[0] = box("ipOctetBox1", QStringLiteral("IP地址 1"), {136, 128, 41, 27}, kOctetDigits);

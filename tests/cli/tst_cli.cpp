@@ -590,7 +590,7 @@ private slots:
         row("new dealer beyond printable ASCII", {"write", "dealer", "--new", QStringLiteral("密码1")},
             msg::kDealerPasswordCharacters);
         row("new dealer with the main block beyond printable ASCII",
-            {"write", "main", "--ip", "1.2.3.4", "--password", "p", "--new-dealer", "a\tb"},
+            {"write", "main", "--ip", "1.2.3.4", "--password", "p", "--new-dealer", QStringLiteral("口令")},
             msg::kDealerPasswordCharacters);
         row("profile dealer beyond printable ASCII", {"load", File("chinese-dealer.json")},
             msg::kDealerPasswordCharacters);
