@@ -20,6 +20,11 @@ const QString kNewDealer = QStringLiteral("new-dealer");
 const QString kBackup = QStringLiteral("backup");
 const QString kNoBackup = QStringLiteral("no-backup");
 const QString kLog = QStringLiteral("log");
+const QString kSet = QStringLiteral("set");
+const QString kFleet = QStringLiteral("fleet");
+const QString kIfDiffers = QStringLiteral("if-differs");
+const QString kFleetRows = QStringLiteral("fleet-rows");
+const QString kHeldOnly = QStringLiteral("held-only");
 
 const NameTable<Command, 8> kCommandNames{{
     {Command::Ports, QStringLiteral("ports")},
@@ -133,6 +138,29 @@ std::optional<Refusal> TakeBackupOptions(const QCommandLineParser& parser, Invoc
     return std::nullopt;
 }
 
+// --set PATH=VALUE, each field once: the value is checked with the profile's block.
+std::optional<Refusal> TakeSettings(const QCommandLineParser& parser, Invocation& call) {
+    for (const QString& setting : parser.values(kSet)) {
+        const qsizetype equals = setting.indexOf('=');
+        if (equals < 1)
+            return Usage(
+                QStringLiteral("--set \"%1\": give PATH=VALUE, e.g. main.account=1001").arg(setting));
+        const QString path = setting.left(equals);
+        for (const auto& [given, value] : call.settings)
+            if (given == path)
+                return Usage(QStringLiteral("--set gives %1 twice").arg(path));
+        call.settings.emplace_back(path, setting.mid(equals + 1));
+    }
+    return std::nullopt;
+}
+
+// The load options the station gives its children.
+void TakeStationLoadOptions(const QCommandLineParser& parser, Invocation& call) {
+    call.ifDiffers = parser.isSet(kIfDiffers);
+    call.fleetRows = parser.value(kFleetRows);
+    call.heldOnly = parser.isSet(kHeldOnly);
+}
+
 // The command's own arguments: its operands and, for a write, the block's options.
 std::optional<Refusal> ParseCommandArguments(const QString& program, const QStringList& rest,
                                              CommandLine& line) {
@@ -155,10 +183,16 @@ std::optional<Refusal> ParseCommandArguments(const QString& program, const QStri
     if (call.command == Command::Load) {
         parser.addOption({kBackup, {}, QStringLiteral("FILE")});
         parser.addOption({kNoBackup, {}});
+        parser.addOption({kIfDiffers, {}});
+        parser.addOption({kFleetRows, {}, QStringLiteral("FILE")});
+        parser.addOption({kHeldOnly, {}});
     }
+    if (call.command == Command::Load || call.command == Command::Verify)
+        parser.addOption({kSet, {}, QStringLiteral("PATH=VALUE")});
     if (call.command == Command::Station) {
         parser.addOption({kNoBackup, {}});
         parser.addOption({kLog, {}, QStringLiteral("FILE")});
+        parser.addOption({kFleet, {}, QStringLiteral("LIST")});
     }
     const qsizetype skipped = (call.command == Command::Read || write) ? 1 : 0;
     if (!parser.parse(QStringList{program} + rest.mid(skipped)))
@@ -177,9 +211,13 @@ std::optional<Refusal> ParseCommandArguments(const QString& program, const QStri
     case Command::Load:
         if (auto refusal = TakeBackupOptions(parser, call))
             return refusal;
+        TakeStationLoadOptions(parser, call);
+        [[fallthrough]];
+    case Command::Verify:
+        if (auto refusal = TakeSettings(parser, call))
+            return refusal;
         [[fallthrough]];
     case Command::Save:
-    case Command::Verify:
         if (auto refusal = ExpectOperands(operands, 1, QStringLiteral("give one profile file")))
             return refusal;
         call.file = operands.front();
@@ -192,6 +230,12 @@ std::optional<Refusal> ParseCommandArguments(const QString& program, const QStri
         call.logFile = parser.value(kLog);
         if (parser.isSet(kLog) && call.logFile.isEmpty())
             return Usage(QStringLiteral("station: --log needs a file name"));
+        call.fleetFile = parser.value(kFleet);
+        if (parser.isSet(kFleet) && call.fleetFile.isEmpty())
+            return Usage(QStringLiteral("station: --fleet needs a list file"));
+        // The log is the record of which rows went out: without it a restart would hand them out again.
+        if (!call.fleetFile.isEmpty() && call.logFile.isEmpty())
+            return Usage(QStringLiteral("station: --fleet needs --log FILE, the record of the rows taken"));
         return std::nullopt;
     }
     return std::nullopt;

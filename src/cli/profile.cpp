@@ -127,6 +127,31 @@ QByteArray ProfileJson(const Profile& profile) {
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
+std::optional<FieldPath> FieldPathNamed(const QString& path) {
+    const qsizetype dot = path.indexOf('.');
+    const std::optional<Block> block = BlockNamed(path.left(dot));
+    if (dot < 0 || !block || !KnownKey(*block, path.mid(dot + 1)))
+        return std::nullopt;
+    return FieldPath{*block, path.mid(dot + 1)};
+}
+
+std::optional<Refusal> SetProfileValue(Profile& profile, const QString& path, const QString& value) {
+    const std::optional<FieldPath> field = FieldPathNamed(path);
+    if (!field)
+        return Refusal{QStringLiteral("unknown field \"%1\"").arg(path),
+                       QStringLiteral("a field is named by its block and name, as verify prints it, e.g. "
+                                      "main.account")};
+    for (auto& [block, values] : profile)
+        if (block == field->block) {
+            values.insert(field->key, value);
+            return std::nullopt;
+        }
+    return Refusal{
+        QStringLiteral("the profile holds no block \"%1\" for \"%2\"").arg(BlockName(field->block), path),
+        QStringLiteral("a value is given only for a block the profile writes, so that a radio "
+                       "never gets half a block")};
+}
+
 std::variant<Profile, Refusal> ParseProfile(const QByteArray& json) {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);

@@ -48,6 +48,18 @@ struct Difference {
 // (the shared memory then belongs to the boot lines).
 std::vector<Difference> Differences(const ProfileBlock& wanted, const Values& held);
 
+// A field by its path, as verify prints it and as --set and a fleet list name it: "main.account".
+struct FieldPath {
+    Block block;
+    QString key;
+};
+std::optional<FieldPath> FieldPathNamed(const QString& path);
+
+// Gives a field of the profile a value of its own. Refused for an unknown path, and for a block
+// the profile leaves out: the block's other values would be missing, and a radio never gets half
+// a block. The value itself is checked with its block (CheckedProfileWrite).
+std::optional<Refusal> SetProfileValue(Profile& profile, const QString& path, const QString& value);
+
 // Accepts only what a write can take: known blocks, known names, every value a write needs, and
 // the shared memory from one block only.
 
