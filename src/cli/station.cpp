@@ -305,14 +305,14 @@ void PortLine::NotePortState(int exitCode, const QJsonObject& answer) {
     emit Event(event);
 }
 
-// Gone once the port went, or once it has missed polls for a while.
+// Gone once the port went, or once it has missed every poll for a while: counted between the
+// starts of the missed polls, so that a slow poll does not shorten the while.
 bool PortLine::RadioGone(int exitCode) {
     if (exitCode == kExitPortUnavailable)
         return true;
     if (!missingSince_)
         missingSince_ = pollStarted_;
-    return std::chrono::milliseconds(missingSince_->msecsTo(QDateTime::currentDateTimeUtc())) >=
-           setup_.goneAfter;
+    return std::chrono::milliseconds(missingSince_->msecsTo(pollStarted_)) >= setup_.goneAfter;
 }
 
 void PortLine::PollDone(int exitCode, const QJsonObject& answer) {
