@@ -326,7 +326,9 @@ std::optional<FileError> LogLock::Lock(const QString& path) {
     if (!file_.valid())
         return FileError{QStringLiteral("cannot open the log file %1: %2")
                              .arg(path, QString::fromLocal8Bit(std::strerror(errno)))};
-    if (const std::optional<pid_t> holder = LockWholeFile(file_.get()))
+    const std::optional<pid_t> holder = LockWholeFile(file_.get());
+    heldElsewhere_ = holder.has_value();
+    if (holder)
         return FileError{QStringLiteral("the log file %1 is in use by another station (process %2); two "
                                         "stations on one log could hand one row to two radios")
                              .arg(path)
@@ -402,9 +404,7 @@ void NoteRadio(RowHistory& history, const QJsonObject& radio) {
 }
 
 bool FailedAfterWriting(const QJsonObject& radio) {
-    return radio.value("result").toString() == QStringLiteral("failed") &&
-           (!radio.value("blocksWritten").toArray().isEmpty() ||
-            radio.value("step").toString() == QStringLiteral("verify"));
+    return radio.value("result").toString() == QStringLiteral("failed") && radio.value("written").toBool(true);
 }
 
 QString DeliveryPath(const QString& logPath) {

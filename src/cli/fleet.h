@@ -77,8 +77,11 @@ public:
     // The records so far, read through the lock's own descriptor: closing any other descriptor
     // of the file would drop the lock.
     std::variant<QByteArray, FileError> Contents() const;
+    // Whether the last Lock failed because another station holds the log.
+    bool HeldElsewhere() const { return heldElsewhere_; }
 
 private:
+    bool heldElsewhere_ = false;
     QString path_;
     platform::UniqueFd file_;
 };
@@ -98,8 +101,8 @@ std::variant<RowHistory, Refusal> ReadRowHistory(const QByteArray& log, const QS
 // found again keeps the record of its programming.
 void NoteRadio(RowHistory& history, const QJsonObject& radio);
 
-// Whether a radio record says the radio failed after something was written to it: its row then
-// belongs to that radio, which is completed with it when it comes back.
+// Whether a radio record says the radio failed once something may have been written to it: its
+// row then belongs to that radio, which is completed with it when it comes back.
 bool FailedAfterWriting(const QJsonObject& radio);
 
 // The delivery list the customer opens in a spreadsheet: UTF-8 with a byte-order mark, one line

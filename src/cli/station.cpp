@@ -409,6 +409,9 @@ void PortLine::Report(int exitCode, const QJsonObject& answer, const QString& st
         {"exitCode", exitCode},
         {"seconds", std::round(seconds * 10.0) / 10.0},
         {"blocksWritten", BlocksWritten(load_)},
+        // Whether anything may have reached the radio's memory: only a load that says it
+        // stopped before its first write (or wrote nothing on purpose) wrote nothing.
+        {"written", load_.value("written") != QJsonValue(false)},
         {"backup", load_.contains("backup") ? load_.value("backup") : QJsonValue()},
     };
     if (ticket_.row) {
@@ -762,8 +765,12 @@ int RunStation(const Invocation& call, Reporter& reporter) {
 
     LogLock logLock;
     if (!call.logFile.isEmpty())
-        if (auto error = logLock.Lock(call.logFile))
-            return Refused(reporter, {error->text, {}});
+        if (auto error = logLock.Lock(call.logFile)) {
+            if (logLock.HeldElsewhere())
+                return Refused(reporter, {error->text, {}});
+            reporter.Message(error->text, false);
+            return reporter.Finish(kExitFileNotWritten);
+        }
     std::optional<FleetStart> fleet;
     if (!call.fleetFile.isEmpty()) {
         auto checked = CheckedFleet(call, std::get<Profile>(profile), logLock);
