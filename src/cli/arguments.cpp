@@ -300,7 +300,7 @@ Commands:
   write boot --line1 TEXT --line2 TEXT
   write dealer --new TEXT     set a new dealer password (log in with --dealer, the old one)
   save FILE                   read every block into a profile file (JSON, UTF-8)
-  load [--backup FILE | --no-backup] FILE
+  load [--backup FILE | --no-backup] [--if-differs] FILE
                               write every block the profile holds, each confirmed by reading
                               it back; stops at the first block that fails and names it.
                               First, in the same login, reads every block it will overwrite
@@ -311,12 +311,20 @@ Commands:
                               skips it (new radios on a production line). When the backup
                               cannot be saved, nothing is written to the radio (exit 1).
                               "load BACKUP" puts the old values back.
+                              --if-differs: a radio that already holds the profile (found in
+                              the same login, before any write) is written nothing: "the
+                              radio already holds the profile". --fleet-rows FILE and
+                              --held-only are the station's own, for a fleet list.
   verify FILE                 read the blocks the profile holds and compare them with it,
                               field by field: exit 0 when the radio holds the profile, 7 when
                               it differs, listing each differing field with the profile's and
                               the radio's value ("differences" in --json)
+  load|verify FILE --set PATH=VALUE ...
+                              the profile with one radio's own values, each field by the path
+                              verify prints (main.account=1001, gps.terminalId=T001), checked
+                              as the profile's are; only for blocks the profile holds
 
-  station FILE [--no-backup] [--log FILE]
+  station FILE [--no-backup] [--log FILE] [--fleet LIST.csv]
                               a programming station, until Ctrl+C: on each port, waits for
                               a radio to answer the version query (about once a second),
                               loads FILE into it (with the backup, unless --no-backup), then
@@ -332,7 +340,21 @@ Commands:
                               prints JSON lines instead.
                               Ctrl+C lets the radios in progress finish and report, then
                               prints the summary (programmed, failed). The profile is read
-                              and checked once, at the start.
+                              and checked once, at the start. A radio counts as gone once it
+                              missed polls for 3 s or its port went; a radio that already
+                              holds the profile is written nothing.
+  station FILE --fleet LIST.csv --log FILE
+                              one row of the list per radio: its first row names profile
+                              fields (main.account, main.password, gps.terminalId, ...), each
+                              further row gives one radio's values (CSV from a spreadsheet:
+                              UTF-8 or GBK). Every value is checked before any port is used.
+                              A row is recorded in the log before the radio's first write; a
+                              station started again on the same log goes on after the rows
+                              taken; the log is locked while a station uses it. A radio that
+                              holds a row's account is that row's radio: "already programmed
+                              as row N", or completed with that row. Beside the log, NAME-
+                              delivery.csv lists row, account, terminal ID, port, version
+                              answer, time and result (no passwords).
 
 save, load and verify log in once and run every block in that one login. A block that must be
 retried starts the next attempt, at the next baud rate, at that block; blocks already done are

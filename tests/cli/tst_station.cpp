@@ -467,7 +467,8 @@ private slots:
         ports->Replug({cable.path()});
 
         // The adapter was pulled out, radio and all; the same radio on it again is a radio that
-        // came back, to be programmed again, not one still on the cable.
+        // came back, to be looked at again (it holds the profile already), not one still on the
+        // cable.
         ports->Replug({});
         ports->Replug({cable.path()});
         QTRY_COMPARE_WITH_TIMEOUT(radios(), 2, kRadioDeadlineMs);
@@ -540,13 +541,16 @@ private slots:
     // ---- stops ----
 
     // Every stop the station can catch lets the radio in progress finish and be reported, and
-    // leaves no temporary folder behind.
-    void stopSignalsFinishTheRadio_data() {
+    // leaves no temporary folder behind. A station killed outright takes its children with it:
+    // the load learns that its parent died and stops; the log already holds the record of the
+    // radio it was writing.
+    void stopsWhileARadioLoads_data() {
         QTest::addColumn<int>("signal");
         QTest::newRow("SIGHUP (terminal closed)") << int(SIGHUP);
         QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGKILL") << int(SIGKILL);
     }
-    void stopSignalsFinishTheRadio() {
+    void stopsWhileARadioLoads() {
         QFETCH(int, signal);
         Cable cable({"--split"});
         QTemporaryDir temporary;
@@ -554,26 +558,18 @@ private slots:
         QFile::remove(log);
         StationRun station({profile_, "--json", "--port", cable.path(), "--log", log}, temporary.path());
         QTRY_VERIFY_WITH_TIMEOUT(cable.Writes() > 0, kRadioDeadlineMs);
-        station.Signal(signal);
-        QCOMPARE(station.Finish(), 0);
-        QCOMPARE(station.Events("radio").size(), 1);
-        QVERIFY(station.Events("radio").first().value("ok").toBool());
-        QCOMPARE(station.Events("summary").size(), 1);
-        QCOMPARE(Events(ReadAll(log), "radio").size(), 1);
-        QCOMPARE(QDir(temporary.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{});
-    }
-
-    // A station killed outright takes its children with it: the load learns that its parent
-    // died and stops; the log already holds the record of the radio it was writing.
-    void killedStationTakesItsChildren() {
-        Cable cable({"--split"});
-        QTemporaryDir temporary;
-        const QString log = File("killed.log");
-        QFile::remove(log);
-        StationRun station({profile_, "--json", "--port", cable.path(), "--log", log}, temporary.path());
-        QTRY_VERIFY_WITH_TIMEOUT(cable.Writes() > 0, kRadioDeadlineMs);
         QVERIFY(ProcessesMention(QFile::encodeName(temporary.path())));
-        station.Signal(SIGKILL);
+        station.Signal(signal);
+        if (signal != SIGKILL) {
+            QCOMPARE(station.Finish(), 0);
+            QCOMPARE(station.Events("radio").size(), 1);
+            QVERIFY(station.Events("radio").first().value("ok").toBool());
+            QCOMPARE(station.Events("summary").size(), 1);
+            QCOMPARE(Events(ReadAll(log), "radio").size(), 1);
+            QCOMPARE(QDir(temporary.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                     QStringList{});
+            return;
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!ProcessesMention(QFile::encodeName(temporary.path())), kRadioDeadlineMs);
         const QList<QJsonObject> loading = Events(ReadAll(log), "loading");
         QCOMPARE(loading.size(), 1);
