@@ -396,15 +396,16 @@ void NoteRadio(RowHistory& history, const QJsonObject& radio) {
     const int row = radio.value("row").toInt();
     if (!history.taken.contains(row))
         return; // the radio failed before any write and gave the row back
-    const auto last = history.lastRadio.find(row);
-    if (radio.value("result").toString() == QStringLiteral("held") && last != history.lastRadio.end() &&
-        last->second.value("result").toString() == QStringLiteral("programmed"))
+    // A radio found to hold its row already, or that failed before writing, changed nothing:
+    // the row's earlier record still says what its radio holds.
+    if (radio.value("written") == QJsonValue(false) && history.lastRadio.contains(row))
         return;
     history.lastRadio[row] = radio;
 }
 
 bool FailedAfterWriting(const QJsonObject& radio) {
-    return radio.value("result").toString() == QStringLiteral("failed") && radio.value("written").toBool(true);
+    return radio.value("result").toString() == QStringLiteral("failed") &&
+           radio.value("written").toBool(true);
 }
 
 QString DeliveryPath(const QString& logPath) {

@@ -97,8 +97,8 @@ struct RowHistory {
 std::variant<RowHistory, Refusal> ReadRowHistory(const QByteArray& log, const QString& logPath,
                                                  const FleetList& list);
 
-// Takes a radio record into the history: the last radio of a row still taken; a programmed row
-// found again keeps the record of its programming.
+// Takes a radio record into the history: the last radio of a row still taken that may have
+// written something (a radio found to hold its row keeps the record of its programming).
 void NoteRadio(RowHistory& history, const QJsonObject& radio);
 
 // Whether a radio record says the radio failed once something may have been written to it: its

@@ -103,6 +103,9 @@ QString RadioLine(const QJsonObject& record) {
     if (step == QStringLiteral("verify"))
         failure += block.isEmpty() ? QStringLiteral(" at the verify")
                                    : QStringLiteral(" at the verify (block %1)").arg(block);
+    else if (record.value("written") == QJsonValue(false))
+        failure += block.isEmpty() ? QStringLiteral(" before writing, in %1").arg(step)
+                                   : QStringLiteral(" before writing, at block %1").arg(block);
     else
         failure +=
             block.isEmpty() ? QStringLiteral(" in %1").arg(step) : QStringLiteral(" at block %1").arg(block);

@@ -232,7 +232,8 @@ private slots:
     }
 
     // Rows taken stay taken; a row given back is free; a line cut short by a crash at the end
-    // is no record; a radio that held its programmed row again keeps the programming's record.
+    // is no record; a radio that held its programmed row again, or failed before writing, keeps
+    // the programming's record.
     void rowHistory() {
         const QString path = Write("three.csv", "main.account\n1001\n1002\n1003\n");
         const FleetList list = std::get<FleetList>(ReadFleetList(path, BaseProfile()));
@@ -244,7 +245,8 @@ private slots:
                 R"({"event":"radio","row":2,"account":"1002","result":"failed","blocksWritten":[],"step":"load"})",
                 R"({"event":"returned","row":2,"account":"1002"})",
                 R"({"event":"loading","row":1,"account":"1001"})",
-                R"({"event":"radio","row":1,"account":"1001","result":"held","port":"/dev/pts/2"})",
+                R"({"event":"radio","row":1,"account":"1001","result":"held","port":"/dev/pts/2","written":false})",
+                R"({"event":"radio","row":1,"account":"1001","result":"failed","port":"/dev/pts/4","written":false})",
                 R"({"event":"radio","port":"/dev/pts/3","result":"programmed"})",
                 "{\"event\":\"loading\",\"row\":3,\"acc", // cut short
             }
