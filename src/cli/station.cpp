@@ -513,27 +513,29 @@ std::optional<LoadTicket> Station::BeforeLoad(const QString& port, const QString
                        {"sha256", setup_.profileSha256}};
     if (!fleet_) {
         if (!Log(record))
-            return std::nullopt; // no radio is written without a record
+            return LogLost(); // no radio is written without a record
         Print(record);
         return LoadTicket{setup_.profileCopy, std::nullopt, {}, false, false};
     }
-    bool fresh = false;
+    // A row asked for (the one a radio holds) may be free still: taken here, it goes back as
+    // any other when the radio fails before writing.
+    bool fresh = row && !fleet_->history.taken.contains(*row);
     bool heldOnly = false;
     if (!row) {
         row = NextFreeRow();
         fresh = row.has_value();
     }
     if (!row) {
-        row = PartFailedRow();
-        heldOnly = row.has_value();
-    }
-    if (!row || fleet_->inUse.contains(*row)) {
         if (!std::exchange(fleet_->rowsOutSaid, true))
             Print({{"event", "rowsOut"},
                    {"time", Now()},
                    {"rows", static_cast<int>(fleet_->list.rows.size())}});
-        return std::nullopt;
+        // Only a radio that failed part-way, back on the cable, still gets its row.
+        row = PartFailedRow();
+        heldOnly = row.has_value();
     }
+    if (!row || fleet_->inUse.contains(*row))
+        return std::nullopt;
     std::optional<LoadTicket> ticket = TicketFor(*row, fresh, heldOnly);
     if (!ticket)
         return std::nullopt;
@@ -541,11 +543,18 @@ std::optional<LoadTicket> Station::BeforeLoad(const QString& port, const QString
     record.insert("account", ticket->account);
     // Taken before the radio's first write: neither a crash nor a restart hands it out twice.
     if (!Log(record))
-        return std::nullopt;
+        return LogLost();
     fleet_->history.taken.insert(*row);
     fleet_->inUse[*row] = port;
     Print(record);
     return ticket;
+}
+
+// Without a record no radio may be written: the station stops.
+std::nullopt_t Station::LogLost() {
+    PrintError(QStringLiteral("the log cannot be written; the station stops"));
+    Stop();
+    return std::nullopt;
 }
 
 void Station::GiveBack(const QString& port, const LoadTicket& ticket, const QString& reason) {

@@ -164,6 +164,7 @@ private:
     void Record(const QJsonObject& record);
     void FinishWhenIdle();
     bool Log(const QJsonObject& record);
+    std::nullopt_t LogLost();
     std::optional<int> NextFreeRow() const;
     std::optional<int> PartFailedRow() const;
     std::optional<LoadTicket> TicketFor(int row, bool fresh, bool heldOnly);

@@ -538,6 +538,19 @@ private slots:
         QCOMPARE(station.Finish(), 8);
     }
 
+    // A load starts only once its record is on the disk: a log that cannot take it stops the
+    // station before the radio is written.
+    void logThatCannotBeWrittenWritesNoRadio() {
+        Cable cable;
+        StationRun station({profile_, "--json", "--port", cable.path(), "--log", "/dev/full"});
+        QCOMPARE(station.Exit(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(cable.VersionQueries() > 0, kRadioDeadlineMs); // the radio was there
+        // As it came from the box.
+        QVERIFY(!SavedBlocks(cable.path(), File("unwritten.json")).contains("main"));
+        QVERIFY(station.Errors().contains("the log cannot be written; the station stops"));
+        QCOMPARE(station.Events("summary").value(0).value("exitCode").toInt(), 1);
+    }
+
     // ---- stops ----
 
     // Every stop the station can catch lets the radio in progress finish and be reported, and
