@@ -129,20 +129,13 @@ Refusal At(const QString& file, const CsvRecord& record, int column, const QStri
     return {where + QStringLiteral(": ") + refusal.message, refusal.detail};
 }
 
-const Values* BlockValuesOf(const Profile& profile, Block block) {
-    for (const auto& [known, values] : profile)
-        if (known == block)
-            return &values;
-    return nullptr;
-}
-
 // The value checked by its field's rules: the profile with this one value, its block checked.
 std::optional<Refusal> RefuseValue(const Profile& profile, const QString& path, const QString& value) {
     Profile one = profile;
     if (auto refusal = SetProfileValue(one, path, value))
         return refusal;
     const Block block = FieldPathNamed(path)->block;
-    const auto steps = CheckedProfileWrite(block, *BlockValuesOf(one, block));
+    const auto steps = CheckedProfileWrite(block, *BlockValues(one, block));
     if (const auto* refusal = std::get_if<Refusal>(&steps))
         return *refusal;
     return std::nullopt;
@@ -200,11 +193,14 @@ std::variant<FleetRow, Refusal> CheckedRow(const QString& file, const CsvRecord&
             return At(file, record, column + 1, columns[column], *refusal);
         SetProfileValue(row.profile, columns[column], value);
     }
+    for (int column = 0; column < columns.size(); ++column)
+        if (auto refusal = RefuseUnwrittenValue(row.profile, columns[column]))
+            return At(file, record, column + 1, columns[column], *refusal);
     // Values fine one by one may still not go together (a GPS server without its address).
     if (auto refusal = CheckedWholeProfile(row.profile))
         return At(file, record, 0, {}, *refusal);
-    row.account = BlockValuesOf(row.profile, Block::Main)->value("account").toString();
-    if (const Values* gps = BlockValuesOf(row.profile, Block::Gps))
+    row.account = BlockValues(row.profile, Block::Main)->value("account").toString();
+    if (const Values* gps = BlockValues(row.profile, Block::Gps))
         row.terminalId = gps->value("terminalId").toString();
     if (row.account.isEmpty())
         return At(

@@ -34,13 +34,6 @@ std::optional<Refusal> BadBlockValues(Block block, const QJsonValue& value) {
     return std::nullopt;
 }
 
-const Values* BlockValues(const Profile& profile, Block block) {
-    for (const auto& [known, values] : profile)
-        if (known == block)
-            return &values;
-    return nullptr;
-}
-
 bool GpsServerMode(const Profile& profile) {
     const Values* gps = BlockValues(profile, Block::Gps);
     return gps && gps->value("mode").toString() == QStringLiteral("server");
@@ -68,6 +61,13 @@ QJsonValue Comparable(Block block, const QString& key, QJsonValue value) {
 }
 
 } // namespace
+
+const Values* BlockValues(const Profile& profile, Block block) {
+    for (const auto& [known, values] : profile)
+        if (known == block)
+            return &values;
+    return nullptr;
+}
 
 std::vector<Block> OverwrittenBlocks(const Profile& profile) {
     const bool shared = BlockValues(profile, Block::Boot) || BlockValues(profile, Block::Gps);
@@ -150,6 +150,17 @@ std::optional<Refusal> SetProfileValue(Profile& profile, const QString& path, co
         QStringLiteral("the profile holds no block \"%1\" for \"%2\"").arg(BlockName(field->block), path),
         QStringLiteral("a value is given only for a block the profile writes, so that a radio "
                        "never gets half a block")};
+}
+
+std::optional<Refusal> RefuseUnwrittenValue(const Profile& profile, const QString& path) {
+    const std::optional<FieldPath> field = FieldPathNamed(path);
+    if (!field || field->block != Block::Gps || field->key == QStringLiteral("mode") ||
+        GpsServerMode(profile))
+        return std::nullopt;
+    const Values* gps = BlockValues(profile, Block::Gps);
+    return Refusal{QStringLiteral("%1 is not written in GPS mode \"%2\"")
+                       .arg(path, gps ? gps->value("mode").toString() : QString()),
+                   QStringLiteral("the radio keeps a GPS server, phone and terminal ID in mode server only")};
 }
 
 std::variant<Profile, Refusal> ParseProfile(const QByteArray& json) {

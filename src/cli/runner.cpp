@@ -363,6 +363,9 @@ std::variant<CheckedProfileFile, Refusal> CheckedProfile(const Invocation& call,
     for (const auto& [path, value] : call.settings)
         if (auto refusal = SetProfileValue(checked.profile, path, value))
             return Refusal{QStringLiteral("--set %1: %2").arg(path, refusal->message), refusal->detail};
+    for (const auto& [path, value] : call.settings)
+        if (auto refusal = RefuseUnwrittenValue(checked.profile, path))
+            return Refusal{QStringLiteral("--set %1: %2").arg(path, refusal->message), refusal->detail};
     for (const auto& [block, values] : checked.profile) {
         auto steps = CheckedProfileWrite(block, values);
         if (auto* refusal = std::get_if<Refusal>(&steps)) {
@@ -487,16 +490,9 @@ std::variant<RowsByAccount, Refusal> ReadFleetRows(const QString& path) {
     return rows;
 }
 
-const Values* ValuesOf(const Profile& profile, Block block) {
-    for (const auto& [known, values] : profile)
-        if (known == block)
-            return &values;
-    return nullptr;
-}
-
 bool HoldsProfile(const Profile& profile, const Profile& held) {
     for (const ProfileBlock& wanted : profile) {
-        const Values* values = ValuesOf(held, wanted.block);
+        const Values* values = BlockValues(held, wanted.block);
         if (!values || !Differences(wanted, *values).empty())
             return false;
     }
@@ -515,7 +511,7 @@ struct WriteDecision {
 WriteDecision DecideWrite(const Invocation& call, const Profile& profile, const Profile& held,
                           const RowsByAccount& rows) {
     const auto account = [](const Profile& of) {
-        const Values* main = ValuesOf(of, Block::Main);
+        const Values* main = BlockValues(of, Block::Main);
         return main ? main->value("account").toString() : QString();
     };
     if (!rows.empty()) {

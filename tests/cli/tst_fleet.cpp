@@ -206,6 +206,9 @@ private slots:
                                         << "line 2: 2 values; the header names 3 fields";
         QTest::newRow("line break in a password") << head + "1001,\"p\n1\",1\n"
                                                   << "line 2, column 2 (main.password)";
+        QTest::newRow("terminal ID the GPS mode leaves out")
+            << QByteArray("main.account,gps.mode,gps.terminalId\n1001,poc,T1\n")
+            << "line 2, column 3 (gps.terminalId): gps.terminalId is not written in GPS mode \"poc\"";
         QTest::newRow("header only") << head << "the list has no rows";
         QTest::newRow("unclosed quote") << head + "1001,\"p1,1\n"
                                         << "line 2: a quoted value is not closed";
@@ -309,6 +312,9 @@ private slots:
         QTest::newRow("block not in the profile")
             << QStringList{"verify", "--set", "url.url=http://x"} << "the profile holds no block \"url\"";
         QTest::newRow("bad value") << QStringList{"load", "--set", "gps.phone=12ab"} << "must be digits";
+        QTest::newRow("field the GPS mode leaves out")
+            << QStringList{"load", "--set", "gps.mode=off", "--set", "gps.phone=138"}
+            << "gps.phone is not written in GPS mode \"off\"";
         QTest::newRow("no value") << QStringList{"load", "--set", "main.account"} << "give PATH=VALUE";
         QTest::newRow("field twice") << QStringList{"load", "--set", "main.account=1", "--set",
                                                     "main.account=2"}
