@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kRadiosPerPort = 3;
+constexpr int kRadiosPerPort = 5;
 constexpr int kDeadlineMs = 300'000;
 
 const QByteArray kProfile = R"({"format": "pttprog-profile", "version": 1, "blocks": {
