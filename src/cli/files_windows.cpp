@@ -66,7 +66,12 @@ private:
 } // namespace
 
 std::variant<QByteArray, FileError> ReadProfileFile(const QString& path) {
-    const QString what = QStringLiteral("cannot read the profile file");
+    return ReadSmallFile(path, QStringLiteral("profile"), kMostProfileBytes);
+}
+
+std::variant<QByteArray, FileError> ReadSmallFile(const QString& path, const QString& kind,
+                                                  qint64 mostBytes) {
+    const QString what = QStringLiteral("cannot read the %1 file").arg(kind);
     if (QFileInfo(path).isDir())
         return FileError{QStringLiteral("%1 %2: it is a directory, not a regular file").arg(what, path)};
     UniqueFd file(OpenFile(path, _O_RDONLY));
@@ -77,10 +82,9 @@ std::variant<QByteArray, FileError> ReadProfileFile(const QString& path) {
         return SystemError(what, path, errno);
     if ((status.st_mode & _S_IFMT) != _S_IFREG)
         return FileError{QStringLiteral("%1 %2: it is a device, not a regular file").arg(what, path)};
-    if (status.st_size > kMostProfileBytes)
-        return FileError{QStringLiteral("%1 %2: it holds over %3 bytes, more than any profile")
-                             .arg(what, path)
-                             .arg(kMostProfileBytes)};
+    if (status.st_size > mostBytes)
+        return FileError{QStringLiteral("%1 %2: it holds over %3 bytes, more than any %4")
+                             .arg(what, path, QString::number(mostBytes), kind)};
     QByteArray contents;
     char buffer[16384];
     for (;;) {
@@ -90,9 +94,9 @@ std::variant<QByteArray, FileError> ReadProfileFile(const QString& path) {
         if (got == 0)
             return contents;
         contents.append(buffer, got);
-        if (contents.size() > kMostProfileBytes) // grew while being read
+        if (contents.size() > mostBytes) // grew while being read
             return FileError{
-                QStringLiteral("%1 %2: it holds over %3 bytes").arg(what, path).arg(kMostProfileBytes)};
+                QStringLiteral("%1 %2: it holds over %3 bytes").arg(what, path, QString::number(mostBytes))};
     }
 }
 

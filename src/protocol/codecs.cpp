@@ -36,6 +36,10 @@ QString FromRadioText(const QByteArray& bytes) {
     return DecodeGbk(bytes);
 }
 
+std::optional<QString> FromGbkStrictly(const QByteArray& bytes) {
+    return DecodeGbkStrictly(bytes);
+}
+
 QString ToHex(const QByteArray& bytes) {
     return QString::fromLatin1(bytes.toHex().toUpper());
 }

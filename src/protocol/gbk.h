@@ -14,4 +14,7 @@ std::optional<QByteArray> EncodeGbk(const QString& text);
 // The text of GBK bytes; each byte that starts no valid character reads as U+FFFD.
 QString DecodeGbk(const QByteArray& bytes);
 
+// The text of GBK bytes, or nothing when any of them starts no valid character.
+std::optional<QString> DecodeGbkStrictly(const QByteArray& bytes);
+
 } // namespace pttprog

@@ -58,10 +58,23 @@ std::optional<QByteArray> EncodeGbk(const QString& text) {
     return Convert(encoder, text.toUtf8(), Invalid::Refuse);
 }
 
-QString DecodeGbk(const QByteArray& bytes) {
+namespace {
+const Converter& GbkDecoder() {
     static const Converter decoder = OpenConverter("UTF-8", "GBK");
-    auto utf8 = Convert(decoder, bytes, Invalid::Replace, QStringLiteral("\uFFFD").toUtf8());
+    return decoder;
+}
+} // namespace
+
+QString DecodeGbk(const QByteArray& bytes) {
+    auto utf8 = Convert(GbkDecoder(), bytes, Invalid::Replace, QStringLiteral("\uFFFD").toUtf8());
     return QString::fromUtf8(utf8.value_or(QByteArray()));
+}
+
+std::optional<QString> DecodeGbkStrictly(const QByteArray& bytes) {
+    const auto utf8 = Convert(GbkDecoder(), bytes, Invalid::Refuse);
+    if (!utf8)
+        return std::nullopt;
+    return QString::fromUtf8(*utf8);
 }
 
 } // namespace pttprog

@@ -50,9 +50,11 @@ std::optional<QByteArray> EncodeGbk(const QString& text) {
     return bytes;
 }
 
+namespace {
+
 // Byte by byte, so that an invalid byte costs one U+FFFD and the rest still reads, as glibc's
-// converter does it on Linux.
-QString DecodeGbk(const QByteArray& bytes) {
+// converter does it on Linux; or, strictly, the first one ends the decoding.
+std::optional<QString> Decode(const QByteArray& bytes, bool strictly) {
     QString text;
     for (qsizetype i = 0; i < bytes.size();) {
         const auto lead = static_cast<unsigned char>(bytes[i]);
@@ -62,12 +64,24 @@ QString DecodeGbk(const QByteArray& bytes) {
         if (character) {
             text.append(*character);
             i += length;
+        } else if (strictly) {
+            return std::nullopt;
         } else {
             text.append(QChar(0xFFFD));
             ++i;
         }
     }
     return text;
+}
+
+} // namespace
+
+QString DecodeGbk(const QByteArray& bytes) {
+    return *Decode(bytes, false);
+}
+
+std::optional<QString> DecodeGbkStrictly(const QByteArray& bytes) {
+    return Decode(bytes, true);
 }
 
 } // namespace pttprog
