@@ -17,8 +17,10 @@ fail() {
     exit 1
 }
 
+# Waits until the radio's log holds a line matching the pattern, among those this window caused.
 await_radio() {
-    timeout 30 bash -c "until grep -q '$1' '$radio_log'; do sleep 0.1; done" || fail "the radio never logged: $1"
+    timeout 30 bash -c "until tail -n +$((before + 1)) '$radio_log' | grep -q '$1'; do sleep 0.1; done" ||
+        fail "the radio never logged: $1"
 }
 
 # Waits for a message box captioned with the application title and closes it with Enter.
@@ -30,6 +32,7 @@ close_message_box() {
         fail "the message box stayed open"
 }
 
+before=$(wc -l <"$radio_log")
 wine "$program" --port "$port" >/dev/null 2>&1 &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
