@@ -124,7 +124,8 @@ cli_check write_gps 0 --port COM5 write gps --mode poc
 cli_check write_dealer 0 --port COM5 write dealer --new 123456
 cli_check read_dealer 0 --port COM5 --dealer 123456 read dealer
 grep -q 123456 "$work/read_dealer.out" || fail "the new dealer password was not stored"
-profile="$work/profile.json"
+# A name in Chinese, with a space: file names go to the system as UTF-16.
+profile="$work/写码 配置.json"
 cli_check save 0 --port COM5 --dealer 123456 save "$(winepath -w "$profile")"
 cli_check load 0 --port COM5 --dealer 123456 load --no-backup "$(winepath -w "$profile")"
 cli_check verify 0 --port COM5 --dealer 123456 verify "$(winepath -w "$profile")"
