@@ -129,6 +129,14 @@ profile="$work/写码 配置.json"
 cli_check save 0 --port COM5 --dealer 123456 save "$(winepath -w "$profile")"
 cli_check load 0 --port COM5 --dealer 123456 load --no-backup "$(winepath -w "$profile")"
 cli_check verify 0 --port COM5 --dealer 123456 verify "$(winepath -w "$profile")"
+# The station runs its children on Windows too: the radio on COM5 already holds the profile.
+wine "$cli" --port COM5 --dealer 123456 station "$(winepath -w "$profile")" --no-backup \
+    >"$work/station.out" 2>"$work/station.err" </dev/null &
+station=$!
+timeout 60 bash -c "until grep -qs 'already holds the profile' '$work/station.out'; do sleep 0.2; done" ||
+    fail "the station did not verify the radio on COM5"
+kill "$station" 2>/dev/null || true
+wait "$station" 2>/dev/null || true
 # Refused before the port opens, as on Linux: GBK cannot hold the text.
 cli_check refused 2 --port COM5 write url "http://例子.com/😀"
 cli_check missing 6 --port COM9 read main && cat "$work/missing.out" "$work/missing.err" | grep -q '找不到串口! 请检查串口线是否插好。' ||
