@@ -1,6 +1,8 @@
 #include "cli/arguments.h"
 
+#include "cli/files.h"
 #include "cli/nametable.h"
+#include "serial/osname.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
@@ -11,6 +13,7 @@ namespace {
 
 const QString kPort = QStringLiteral("port");
 const QString kDealer = QStringLiteral("dealer");
+const QString kDealerFile = QStringLiteral("dealer-file");
 const QString kJson = QStringLiteral("json");
 const QString kTrace = QStringLiteral("trace");
 const QString kInterval = QStringLiteral("interval");
@@ -40,6 +43,7 @@ Refusal Usage(const QString& detail) {
 void AddGlobalOptions(QCommandLineParser& parser) {
     parser.addOption({kPort, {}, QStringLiteral("PATH")});
     parser.addOption({kDealer, {}, QStringLiteral("PASSWORD")});
+    parser.addOption({kDealerFile, {}, QStringLiteral("FILE")});
     parser.addOption({kJson, {}});
     parser.addOption({kTrace, {}});
     parser.addOption({kInterval, {}, QStringLiteral("MS")});
@@ -65,8 +69,12 @@ std::optional<Refusal> TakeGlobalOptions(const QCommandLineParser& parser, Comma
     if (parser.isSet(kPort))
         call.port = parser.value(kPort);
     call.ports += parser.values(kPort);
-    if (parser.isSet(kDealer))
+    if (parser.isSet(kDealer)) {
         call.dealer = parser.value(kDealer);
+        line.dealerGiven = true;
+    }
+    if (parser.isSet(kDealerFile))
+        line.dealerFile = parser.value(kDealerFile);
     call.json = call.json || parser.isSet(kJson);
     call.trace = call.trace || parser.isSet(kTrace);
     line.help = line.help || parser.isSet(kHelp);
@@ -197,9 +205,43 @@ std::optional<Refusal> ParseCommandArguments(const QString& program, const QStri
     return std::nullopt;
 }
 
+// The file's first line; a final line end is the file's, not the password's.
+std::variant<QString, Refusal> DealerFromFile(const QString& path) {
+    auto contents = ReadSecretFile(path);
+    if (const auto* error = std::get_if<FileError>(&contents))
+        return Usage(error->text);
+    QByteArray bytes = std::get<QByteArray>(contents);
+    if (bytes.endsWith('\n'))
+        bytes.chop(bytes.endsWith("\r\n") ? 2 : 1);
+    if (bytes.contains('\n'))
+        return Usage(
+            QStringLiteral("--dealer-file %1: give the dealer password alone, on one line").arg(path));
+    return NameFromOs(bytes);
+}
+
+std::optional<Refusal> TakeDealer(CommandLine& line, const std::optional<QString>& environmentDealer) {
+    if (line.dealerGiven && line.dealerFile)
+        return Usage(QStringLiteral("--dealer and --dealer-file exclude each other"));
+    if (line.dealerFile) {
+        auto dealer = DealerFromFile(*line.dealerFile);
+        if (const auto* refusal = std::get_if<Refusal>(&dealer))
+            return *refusal;
+        line.invocation.dealer = std::get<QString>(dealer);
+    } else if (!line.dealerGiven && environmentDealer) {
+        line.invocation.dealer = *environmentDealer;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
-CommandLine ParseCommandLine(const QStringList& arguments) {
+std::optional<QString> EnvironmentDealer() {
+    if (!qEnvironmentVariableIsSet(kDealerVariable))
+        return std::nullopt;
+    return NameFromOs(qgetenv(kDealerVariable));
+}
+
+CommandLine ParseCommandLine(const QStringList& arguments, const std::optional<QString>& environmentDealer) {
     CommandLine line;
     const QString program = arguments.value(0);
     QCommandLineParser parser;
@@ -231,6 +273,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     line.error = ParseCommandArguments(program, positional.mid(1), line);
     if (line.help || line.version)
         line.error.reset();
+    else if (!line.error)
+        line.error = TakeDealer(line, environmentDealer);
     return line;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QSet>
 
 namespace pttprog::cli {
 
@@ -65,6 +66,76 @@ QJsonValue Comparable(Block block, const QString& key, QJsonValue value) {
         return phone;
     }
     return value;
+}
+
+// A JSON string's text from its opening quote at `at`; at is left after the closing quote.
+QString JsonString(const QByteArray& json, qsizetype& at) {
+    QString text;
+    QByteArray raw;
+    const auto flush = [&text, &raw] {
+        text += QString::fromUtf8(raw);
+        raw.clear();
+    };
+    for (++at; at < json.size() && json[at] != '"'; ++at) {
+        if (json[at] != '\\') {
+            raw += json[at];
+            continue;
+        }
+        flush();
+        const char escaped = json.at(++at);
+        if (escaped == 'u') {
+            text += QChar(json.mid(at + 1, 4).toUShort(nullptr, 16));
+            at += 4;
+            continue;
+        }
+        static const QByteArray from = "bfnrt";
+        static const QByteArray to = "\b\f\n\r\t";
+        const qsizetype index = from.indexOf(escaped);
+        text += QChar::fromLatin1(index < 0 ? escaped : to[index]);
+    }
+    flush();
+    ++at;
+    return text;
+}
+
+// The first key given twice within one object, as "blocks.main.ip", in a document the JSON
+// parser has taken (which keeps only the last of the two, silently).
+std::optional<QString> RepeatedKey(const QByteArray& json) {
+    struct Container {
+        bool object = false;
+        QString path;
+        QSet<QString> keys;
+        bool expectKey = false;
+    };
+    std::vector<Container> open;
+    QString lastKey;
+    for (qsizetype at = 0; at < json.size();) {
+        const char c = json[at];
+        if (c == '"') {
+            const QString text = JsonString(json, at);
+            if (open.empty() || !open.back().object || !open.back().expectKey)
+                continue;
+            Container& object = open.back();
+            const QString path = object.path.isEmpty() ? text : object.path + '.' + text;
+            if (object.keys.contains(text))
+                return path;
+            object.keys.insert(text);
+            object.expectKey = false;
+            lastKey = path;
+            continue;
+        }
+        if (c == '{' || c == '[') {
+            const bool inObject = !open.empty() && open.back().object;
+            open.push_back({c == '{', inObject ? lastKey : QString(), {}, c == '{'});
+        } else if (c == '}' || c == ']') {
+            if (!open.empty())
+                open.pop_back();
+        } else if (c == ',' && !open.empty() && open.back().object) {
+            open.back().expectKey = true;
+        }
+        ++at;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -132,7 +203,13 @@ std::variant<Profile, Refusal> ParseProfile(const QByteArray& json) {
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)
         return Invalid(QStringLiteral("%1 at offset %2").arg(error.errorString()).arg(error.offset));
+    if (const auto repeated = RepeatedKey(json))
+        return Invalid(QStringLiteral("\"%1\" is given twice").arg(*repeated));
     const QJsonObject root = document.object();
+    for (auto it = root.begin(); it != root.end(); ++it)
+        if (it.key() != QStringLiteral("format") && it.key() != QStringLiteral("version") &&
+            it.key() != QStringLiteral("blocks"))
+            return Invalid(QStringLiteral("unknown key \"%1\"").arg(it.key()));
     if (root.value("format").toString() != kFormat)
         return Invalid(QStringLiteral("\"format\" is not \"%1\"").arg(kFormat));
     const QJsonValue versionValue = root.value("version");

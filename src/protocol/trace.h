@@ -18,6 +18,11 @@ namespace pttprog {
 
 // "12:34:56.789 > 56 65 72 5F 52" for bytes sent, "<" for bytes received.
 QString TraceBytesLine(bool sent, const QByteArray& bytes, QTime time = QTime::currentTime());
+// A trace goes to a dealer's support: the dealer password in a login frame and in a write of a
+// new one is replaced by as many "*" (2A), so the frame keeps its length. Other bytes stay.
+QByteArray MaskedForTrace(const QByteArray& sentFrame);
+// The first line of every trace, saying what is masked.
+QString TraceHead();
 // "12:34:56.789 attempt 2 at 57600 baud"; attempt counts from 0.
 QString TraceAttemptLine(int attempt, QTime time = QTime::currentTime());
 

@@ -1,5 +1,6 @@
 // The support trace the windows keep: its lines, the folder that keeps the newest ten, and an
 // exchange's trace against what the simulated radio heard on a real pseudo-terminal.
+#include "protocol/codecs.h"
 #include "protocol/exchange.h"
 #include "protocol/radio.h"
 #include "protocol/trace.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace pttprog;
 using test::TracedBytes;
@@ -24,6 +26,24 @@ QByteArray ReadAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+mode_t ModeOf(const QString& path) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? (status.st_mode & 07777) : 0;
+}
+
+// The process's umask for the life of the object.
+class Umask {
+public:
+    explicit Umask(mode_t mask)
+        : previous_(::umask(mask)) {}
+    ~Umask() { ::umask(previous_); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+private:
+    mode_t previous_;
+};
 
 QStringList TraceFilesIn(const QString& folder) {
     return QDir(folder).entryList({"*.trace"}, QDir::Files, QDir::Name);
@@ -56,6 +76,47 @@ private slots:
         QCOMPARE(TraceBytesLine(true, QByteArray("Ver_R"), time), "09:05:07.042 > 56 65 72 5F 52");
         QCOMPARE(TraceBytesLine(false, QByteArray("\x06\xff", 2), time), "09:05:07.042 < 06 FF");
         QCOMPARE(TraceAttemptLine(1, time), "09:05:07.042 attempt 2 at 57600 baud");
+    }
+
+    void passwordsMasked_data() {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<QByteArray>("traced");
+        QTest::newRow("login") << LoginFrame("470258") << QByteArray("DLHK_DMM******");
+        QTest::newRow("login, one byte") << LoginFrame("x") << QByteArray("DLHK_DMM*");
+        QTest::newRow("new dealer password") << ShortTextWriteFrame(kDealerPasswordAddress, "1234567")
+                                             << QByteArray("W\x00\x48\x08\x07*******", 12);
+        QTest::newRow("other write") << ShortTextWriteFrame(0x0050, "cmnet")
+                                     << ShortTextWriteFrame(0x0050, "cmnet");
+        QTest::newRow("read of the dealer password")
+            << ReadFrame(kDealerPasswordAddress, 8) << ReadFrame(kDealerPasswordAddress, 8);
+        QTest::newRow("version query") << kVersionQuery << kVersionQuery;
+    }
+    void passwordsMasked() {
+        QFETCH(QByteArray, frame);
+        QFETCH(QByteArray, traced);
+        QCOMPARE(MaskedForTrace(frame), traced);
+        Link link;
+        QStringList lines;
+        const LinkTrace trace(link, [&lines](const QString& line) { lines.append(line); });
+        link.Send(frame);
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(TracedBytes(lines.front().toUtf8(), "> "), traced);
+    }
+
+    // Traces hold the account and APN passwords in the replies: for their owner alone, whatever
+    // the umask.
+    void filesAndFoldersArePrivate() {
+        const Umask usual(022);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("cache/pttprog/traces");
+        QCOMPARE(KeepTrace(folder, "x", 10), QString());
+        QCOMPARE(ModeOf(folder), mode_t(0700));
+        QCOMPARE(ModeOf(dir.filePath("cache/pttprog")), mode_t(0700));
+        QCOMPARE(ModeOf(folder + '/' + TraceFilesIn(folder).front()), mode_t(0600));
+        QCOMPARE(StartTraceFile(dir.filePath("asked.trace")), QString());
+        QCOMPARE(ModeOf(dir.filePath("asked.trace")), mode_t(0600));
+        QCOMPARE(AppendTrace(dir.filePath("appended.trace"), "x"), QString());
+        QCOMPARE(ModeOf(dir.filePath("appended.trace")), mode_t(0600));
     }
 
     // The ten newest stay, in the order written; other files are left alone. Traces of one
@@ -111,8 +172,9 @@ private slots:
         QCOMPARE(names.size(), 1);
         const QByteArray first = ReadAll(files.folder + '/' + names.front());
         QVERIFY(!heard.isEmpty() && !sent.isEmpty());
-        QCOMPARE(TracedBytes(first, "> "), heard);
+        QCOMPARE(TracedBytes(first, "> "), test::WithDealerMasked(heard));
         QCOMPARE(TracedBytes(first, "< "), sent);
+        QVERIFY(first.startsWith((TraceHead() + '\n').toUtf8()));
         QVERIFY(first.contains(" attempt 1 at 4800 baud\n"));
         QVERIFY(first.contains(" attempt 2 at 57600 baud\n"));
         QCOMPARE(earlierTraceCalls, 0);
