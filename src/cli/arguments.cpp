@@ -280,7 +280,8 @@ CommandLine ParseCommandLine(const QStringList& arguments, const std::optional<Q
 
 QString HelpText(const QString& program) {
     return QStringLiteral(
-               R"(Usage: %1 [--port PATH] [--dealer PASSWORD] [--interval MS] [--json] [--trace] COMMAND ...
+               R"(Usage: %1 [--port PATH] [--dealer PASSWORD | --dealer-file FILE] [--interval MS] [--json]
+       [--trace] COMMAND ...
 
 Reads and writes a push-to-talk radio's settings over a serial port, with the same exchanges,
 checks and messages as the windows.
@@ -308,8 +309,11 @@ Commands:
                               by default a new file in $XDG_DATA_HOME/pttprog/backups/
                               (~/.local/share/pttprog/backups/ without it) named by the time
                               and the port; --backup FILE saves it there instead, --no-backup
-                              skips it (new radios on a production line). When the backup
-                              cannot be saved, nothing is written to the radio (exit 1).
+                              skips it (new radios on a production line). A backup never
+                              replaces another: a name already taken gets "-2", "-3", ...;
+                              a --backup FILE that is the profile itself (by any name, links
+                              too) is refused (exit 2). When the backup cannot be saved,
+                              nothing is written to the radio (exit 1).
                               "load BACKUP" puts the old values back.
   verify FILE                 read the blocks the profile holds and compare them with it,
                               field by field: exit 0 when the radio holds the profile, 7 when
@@ -330,9 +334,11 @@ Commands:
                               one JSON line per radio (time, port, version, profile path and
                               SHA-256, result, exit status, blocks written, backup). --json
                               prints JSON lines instead.
-                              Ctrl+C lets the radios in progress finish and report, then
-                              prints the summary (programmed, failed). The profile is read
-                              and checked once, at the start.
+                              Ctrl+C (or SIGTERM, SIGHUP) lets the radios in progress finish
+                              and report, then prints the summary (programmed, failed). The
+                              profile is read and checked once, at the start. The children
+                              get the dealer password in their environment, never in their
+                              arguments.
 
 save, load and verify log in once and run every block in that one login. A block that must be
 retried starts the next attempt, at the next baud rate, at that block; blocks already done are
@@ -343,41 +349,61 @@ the one the radio uses: in GPS mode "server" the GPS server, and the boot lines 
 any other mode the boot lines, and the GPS block holds the mode alone. save also leaves out a
 block the radio holds no usable value for (an erased radio, say), and says so. load refuses a
 profile that holds both the boot lines and a GPS server, and reads only a regular file of at most
-1 MiB.
+1 MiB. A key given twice in a profile, or an unknown key, is refused.
 
 Options:
   --port PATH                 serial port (default: the first listed port); a name with a
                               slash is a path as given, a bare name is looked for under /dev;
                               station takes it more than once
-  --dealer PASSWORD           dealer password to log in with (default 470258)
+  --dealer PASSWORD           dealer password to log in with (default 470258). Every user
+                              of the machine can read a process's arguments: prefer
+                              --dealer-file or PTTPROG_DEALER
+  --dealer-file FILE          read the dealer password from the first line of FILE
   --interval MS               receive interval: a reply is handed over once the line has been
                               quiet this long, 5 to 1000 ms (default 20). The exchange takes a
                               reply as soon as it has its full length, so a short interval only
                               saves waiting; a reply arriving in pieces is still joined.
                               --interval 100 gives the windows' timing, for a radio that needs it
   --json                      print one JSON object: "ok", "exitCode", "message", the values
-  --trace                     every byte sent and received on stderr, as time-stamped hex
+  --trace                     every byte sent and received on stderr, as time-stamped hex;
+                              the dealer password in login frames and in writes of a new
+                              one is masked (each byte 2A, "*")
   --version                   print this program's version
   -h, --help                  this text
 
+Environment:
+  PTTPROG_DEALER              the dealer password, when neither --dealer nor --dealer-file
+                              is given
+  XDG_DATA_HOME               where the backup folder goes (an absolute path; else
+                              ~/.local/share; without HOME, the home folder of the user)
+
 Texts are given in UTF-8 and written to the radio in GBK. Input that a window would refuse is
-refused before the port is opened.
+refused before the port is opened. What a radio sends is printed with control characters
+escaped ("\x1b"). Profiles, backups and logs hold passwords: new ones are made readable by
+their owner only (0600), and the backup folder for the owner only (0700).
 
 Exit status:
   0    success
   1    the profile file (save) or the backup (load) could not be written; a load then
-       wrote nothing; station: its log could not be written
+       wrote nothing; station: its log could not be written; or standard output or
+       error could not be written (a closed pipe, a full disk): the exchange was
+       finished first
   2    bad arguments or refused input; nothing was sent
   3    the radio refused the dealer password
   4    no answer from the radio after all attempts
   5    the block could not be written or read (after the attempts), also when the last
        login went unheard after the radio had logged in on an earlier attempt
   6    the port could not be used (in use, missing, not a serial device, hung up during
-       the exchange, or not permitted)
+       the exchange, not permitted, or this process's own terminal)
   7    verify: the radio does not hold the profile
   8    station: at least one radio failed (each one's own status is in its line)
-  130  interrupted (Ctrl+C); the port was closed first (station: stopped by Ctrl+C is
-       the normal end, with 0 or 8)
+  129  hung up (SIGHUP: the terminal or SSH session closed)
+  130  interrupted (Ctrl+C, SIGINT)
+  143  stopped (SIGTERM)
+       On each of these three, a block that has begun writing is finished (with its
+       read-back) before the exchange stops, so the radio holds whole blocks only; the
+       port is closed first. station: a stop by one of them is the normal end, with 0,
+       1 or 8
 )")
         .arg(program);
 }
