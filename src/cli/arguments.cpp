@@ -346,7 +346,9 @@ not written again.
 
 The boot lines and the GPS server share the radio's memory from 0x0080, so a profile holds only
 the one the radio uses: in GPS mode "server" the GPS server, and the boot lines are left out; in
-any other mode the boot lines, and the GPS block holds the mode alone. save also leaves out a
+any other mode the boot lines, and the GPS block holds the mode alone, unless the boot lines hold
+nothing usable and the GPS server does (a server kept unused): then the GPS block keeps the
+server beside its mode, and a load writes it. save also leaves out a
 block the radio holds no usable value for (an erased radio, say), and says so. load refuses a
 profile that holds both the boot lines and a GPS server, and reads only a regular file of at most
 1 MiB. A key given twice in a profile, or an unknown key, is refused.

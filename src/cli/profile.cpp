@@ -42,6 +42,17 @@ const Values* BlockValues(const Profile& profile, Block block) {
     return nullptr;
 }
 
+// A GPS block that holds a server: in mode "server", or kept unused in another mode.
+bool HoldsGpsServer(const Values& gps) {
+    return gps.value("mode").toString() == QStringLiteral("server") ||
+           gps.contains(QStringLiteral("address"));
+}
+
+bool GpsServerIn(const Profile& profile) {
+    const Values* gps = BlockValues(profile, Block::Gps);
+    return gps && HoldsGpsServer(*gps);
+}
+
 bool GpsServerMode(const Profile& profile) {
     const Values* gps = BlockValues(profile, Block::Gps);
     return gps && gps->value("mode").toString() == QStringLiteral("server");
@@ -55,6 +66,19 @@ QString Unwritable(const ProfileBlock& block) {
         return refusal->detail.isEmpty() ? refusal->message
                                          : refusal->message + QStringLiteral(" (") + refusal->detail + ')';
     return {};
+}
+
+// A radio in another GPS mode may keep a server in the shared memory (set once, then the mode
+// changed): when its boot lines read as nothing usable and the server's fields would be taken
+// by a write, the server owns the memory, so that a clone keeps it.
+bool DormantGpsServer(const Profile& read) {
+    const Values* gps = BlockValues(read, Block::Gps);
+    const Values* boot = BlockValues(read, Block::Boot);
+    if (!gps || (boot && Unwritable({Block::Boot, *boot}).isEmpty()))
+        return false;
+    Values asServer = *gps;
+    asServer.insert("mode", QStringLiteral("server"));
+    return Unwritable({Block::Gps, asServer}).isEmpty();
 }
 
 // The terminal phone number is stored zero-filled and read back without its leading zeros.
@@ -150,8 +174,7 @@ std::vector<Block> OverwrittenBlocks(const Profile& profile) {
 }
 
 std::vector<Difference> Differences(const ProfileBlock& wanted, const Values& held) {
-    const bool modeOnly =
-        wanted.block == Block::Gps && wanted.values.value("mode").toString() != QStringLiteral("server");
+    const bool modeOnly = wanted.block == Block::Gps && !HoldsGpsServer(wanted.values);
     std::vector<Difference> differences;
     for (const Field& field : Fields(wanted.block)) {
         if (modeOnly && field.key != QStringLiteral("mode"))
@@ -171,14 +194,17 @@ std::vector<Difference> Differences(const ProfileBlock& wanted, const Values& he
 std::vector<LeftOut> KeepWritableBlocks(Profile& profile) {
     std::vector<LeftOut> leftOut;
     const bool serverMode = GpsServerMode(profile);
+    const bool serverOwns = serverMode || DormantGpsServer(profile);
     Profile kept;
     for (ProfileBlock& block : profile) {
-        if (block.block == Block::Boot && serverMode) {
+        if (block.block == Block::Boot && serverOwns) {
             leftOut.push_back(
-                {block.block, QStringLiteral("its memory holds the GPS server (GPS mode server)")});
+                {block.block, serverMode ? QStringLiteral("its memory holds the GPS server (GPS mode server)")
+                                         : QStringLiteral("its memory holds a GPS server the radio keeps "
+                                                          "unused (the boot lines hold nothing usable)")});
             continue;
         }
-        if (block.block == Block::Gps && !serverMode)
+        if (block.block == Block::Gps && !serverOwns)
             block.values = Values{{"mode", block.values.value("mode")}};
         if (QString reason = Unwritable(block); !reason.isEmpty()) {
             leftOut.push_back({block.block, QStringLiteral("the radio holds no usable value: ") + reason});
@@ -236,7 +262,7 @@ std::variant<Profile, Refusal> ParseProfile(const QByteArray& json) {
     }
     if (profile.empty())
         return Invalid(QStringLiteral("it holds no block"));
-    if (GpsServerMode(profile) && BlockValues(profile, Block::Boot))
+    if (GpsServerIn(profile) && BlockValues(profile, Block::Boot))
         return Invalid(QStringLiteral("it holds both the boot lines and a GPS server; they share the radio's "
                                       "memory, so a profile holds only the one the radio uses"));
     return profile;

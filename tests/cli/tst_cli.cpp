@@ -1298,6 +1298,86 @@ private slots:
         QCOMPARE(json.json().value("version").toString(), "\x1b]0;owned\x07\x1b[2JV1\r\n");
     }
 
+    // A radio in GPS mode POC that keeps a GPS server in the shared memory (its boot lines read
+    // as nothing) is cloned with the server; a load back leaves it unchanged byte for byte.
+    void cloneKeepsADormantGpsServer() {
+        QTemporaryDir dir;
+        const QString image = dir.filePath("a.bin");
+        SimulatedRadio a({"--memory", image});
+        QJsonObject everyBlock = FullProfile();
+        everyBlock.remove("boot");
+        WriteFile(File("before-dormant.json"), Profile(everyBlock));
+        QCOMPARE(RunCli({"--port", a.path(), "load", "--no-backup", File("before-dormant.json")}).exitCode,
+                 0);
+        QCOMPARE(
+            RunCli({"--port", a.path(), "write", "gps", "--mode", "server", "--address", "gps.example.com",
+                    "--server-port", "5001", "--phone", "13800138000", "--terminal-id", "T-7"})
+                .exitCode,
+            0);
+        QCOMPARE(RunCli({"--port", a.path(), "write", "gps", "--mode", "poc"}).exitCode, 0);
+        const QJsonObject held = ReadEveryBlock(a.path(), "470258").value("gps").toObject();
+        QCOMPARE(held.value("address"), "gps.example.com");
+        QCOMPARE(held.value("mode"), "poc");
+
+        const QString profile = File("dormant.json");
+        QCOMPARE(RunCli({"--port", a.path(), "save", profile}).exitCode, 0);
+        QCOMPARE(ProfileBlocks(profile).value("gps").toObject(), held);
+        QVERIFY(!ProfileBlocks(profile).contains("boot"));
+
+        SimulatedRadio b;
+        QCOMPARE(RunCli({"--port", b.path(), "load", "--no-backup", profile}).exitCode, 0);
+        QCOMPARE(ReadEveryBlock(b.path(), "470258").value("gps").toObject(), held);
+        QCOMPARE(RunCli({"--port", b.path(), "verify", profile}).exitCode, 0);
+
+        const QByteArray before = ReadAll(image);
+        QCOMPARE(RunCli({"--port", a.path(), "load", "--no-backup", profile}).exitCode, 0);
+        QCOMPARE(ReadAll(image), before);
+    }
+
+    // While a station programs a radio, no process shows the dealer password in its
+    // arguments; its log is its owner's alone; a version answer cannot drive the terminal.
+    void stationKeepsSecretsAndTheTerminal() {
+        SimulatedRadio radio({"--version-text", "\\x1b[2JV1\\r\\n"});
+        WriteFile(File("station.json"), Profile({{"url", QJsonObject{{"url", "http://station"}}}}));
+        WriteFile(File("station.dealer"), "470258\n");
+        const QString log = File("station-log.jsonl");
+        QFile::remove(log);
+        QProcess station;
+        station.setChildProcessModifier(UsualUmask);
+        station.start(kCli, {"--port", radio.path(), "--dealer-file", File("station.dealer"), "station",
+                             File("station.json"), "--log", log});
+        QStringList shown;
+        bool sawChild = false;
+        QByteArray out;
+        const QDeadlineTimer deadline(60'000);
+        while (!out.contains("programmed") && !deadline.hasExpired()) {
+            for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+                QFile file("/proc/" + pid + "/cmdline");
+                if (!pid.front().isDigit() || !file.open(QIODevice::ReadOnly))
+                    continue;
+                const QByteArray arguments = file.readAll();
+                if (arguments.contains("470258"))
+                    shown << QString::fromUtf8(arguments).replace('\0', ' ');
+                sawChild = sawChild ||
+                           (arguments.contains(radio.path().toUtf8()) &&
+                            pid.toLongLong() != station.processId() && arguments.startsWith(kCli.toUtf8()));
+            }
+            station.waitForReadyRead(20);
+            out += station.readAllStandardOutput();
+        }
+        QVERIFY2(station.processId() > 0, out.constData());
+        ::kill(static_cast<pid_t>(station.processId()), SIGINT);
+        QVERIFY(station.waitForFinished(30'000));
+        out += station.readAllStandardOutput();
+        QCOMPARE(station.exitCode(), 0);
+        QVERIFY2(out.contains("\\x1b[2JV1  programmed"), out.constData());
+        QVERIFY(!out.contains('\x1b'));
+        QVERIFY(sawChild);
+        QVERIFY2(shown.isEmpty(), qPrintable(shown.join('\n')));
+        QCOMPARE(ModeOf(log), mode_t(0600));
+        QVERIFY(ReadAll(log).contains("\"result\":\"programmed\""));
+    }
+
     void interruptClosesAndExits() {
         SimulatedRadio radio({"--silent"});
         QProcess cli;
