@@ -11,7 +11,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace pttprog;
 using test::TracedBytes;
@@ -117,6 +119,42 @@ private slots:
         QCOMPARE(ModeOf(dir.filePath("asked.trace")), mode_t(0600));
         QCOMPARE(AppendTrace(dir.filePath("appended.trace"), "x"), QString());
         QCOMPARE(ModeOf(dir.filePath("appended.trace")), mode_t(0600));
+    }
+
+    // The traces go under the home folder even when HOME is unset; a relative XDG_CACHE_HOME is
+    // not a place.
+    void traceFolderFromTheHome_data() {
+        QTest::addColumn<QByteArray>("home");
+        QTest::addColumn<QByteArray>("cacheHome");
+        QTest::addColumn<QString>("folder"); // empty: the password database's home
+        QTest::newRow("HOME unset") << QByteArray() << QByteArray() << QString();
+        QTest::newRow("relative XDG_CACHE_HOME")
+            << QByteArray("/home/someone") << QByteArray("relative/cache")
+            << "/home/someone/.cache/pttprog/traces";
+        QTest::newRow("absolute XDG_CACHE_HOME")
+            << QByteArray("/home/someone") << QByteArray("/var/cache/someone")
+            << "/var/cache/someone/pttprog/traces";
+    }
+    void traceFolderFromTheHome() {
+        QFETCH(QByteArray, home);
+        QFETCH(QByteArray, cacheHome);
+        QFETCH(QString, folder);
+        if (folder.isEmpty())
+            folder = QFile::decodeName(::getpwuid(::getuid())->pw_dir) + "/.cache/pttprog/traces";
+        const QByteArray savedHome = qgetenv("HOME");
+        const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
+        const auto set = [](const char* name, const QByteArray& value) {
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        };
+        set("HOME", home);
+        set("XDG_CACHE_HOME", cacheHome);
+        const QString found = DefaultTraceFolder();
+        set("HOME", savedHome);
+        set("XDG_CACHE_HOME", savedCache);
+        QCOMPARE(found, folder);
     }
 
     // The ten newest stay, in the order written; other files are left alone. Traces of one
