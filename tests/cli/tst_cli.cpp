@@ -1289,13 +1289,25 @@ private slots:
     }
 
     // What a radio sends cannot drive the terminal: control characters come out escaped.
-    void versionAnswerCannotDriveTheTerminal() {
+    void radioTextCannotDriveTheTerminal() {
         SimulatedRadio radio({"--version-text", "\\x1b]0;owned\\x07\\x1b[2JV1\\r\\n"});
         const CliRun text = RunCli({"--port", radio.path(), "version"});
         QCOMPARE(text.exitCode, 0);
         QCOMPARE(text.out, QByteArray("\\x1b]0;owned\\x07\\x1b[2JV1\r\n"));
         const CliRun json = RunCli({"--port", radio.path(), "--json", "version"});
         QCOMPARE(json.json().value("version").toString(), "\x1b]0;owned\x07\x1b[2JV1\r\n");
+
+        // A value read from the radio's memory: the account holds ESC [2J.
+        QTemporaryDir dir;
+        QByteArray memory(0x200, '\xff');
+        memory.replace(0x20, 5, QByteArray("\x04\x1b[2J", 5));
+        memory.replace(0x48, 7, QByteArray(1, 6) + "470258"); // the dealer password
+        WriteFile(dir.filePath("memory.bin"), memory);
+        SimulatedRadio escaping({"--memory", dir.filePath("memory.bin")});
+        const CliRun read = RunCli({"--port", escaping.path(), "read", "main"});
+        QCOMPARE(read.exitCode, 0);
+        QVERIFY2(read.out.contains("account: \\x1b[2J\n"), read.out.constData());
+        QVERIFY(!read.out.contains('\x1b'));
     }
 
     // A radio in GPS mode POC that keeps a GPS server in the shared memory (its boot lines read
