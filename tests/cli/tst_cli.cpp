@@ -508,6 +508,26 @@ private slots:
         QCOMPARE(QDir(dir_.path()).entryList({"kept.json*"}, QDir::Files), QStringList{"kept.json"});
     }
 
+    // A save that could not write its file is refused before the port opens, with the reason
+    // and the status --help gives for it.
+    void unwritableSaveSaysWhy_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing folder")
+            << File("no-such-folder/p.json") << QString::fromLocal8Bit(std::strerror(ENOENT));
+        QTest::newRow("a directory") << dir_.path() << "it is a directory, not a regular file";
+    }
+    void unwritableSaveSaysWhy() {
+        QFETCH(QString, file);
+        QFETCH(QString, reason);
+        const CliRun run = RunCli({"--port", idleRadio_->path(), "--json", "save", file});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.message(), "cannot write the profile file " + file);
+        QVERIFY2(run.json().value("detail").toString().startsWith(reason), run.out.constData());
+        QCOMPARE(RunCli({"--port", idleRadio_->path(), "version"}).exitCode, 0);
+        QCOMPARE(idleRadio_->WaitHeard(1), Frames{kVersionQuery});
+    }
+
     // A name that is not UTF-8 reaches the file of exactly that name, in both directions.
     void fileNamesKeepTheirBytes() {
         SimulatedRadio radio;
