@@ -10,7 +10,7 @@ namespace pttprog::cli {
 
 namespace {
 
-std::optional<QString> outputFailure;
+std::optional<QString> outputFailure; // the first write that failed
 
 QString StreamName(std::FILE* stream) {
     return stream == stderr ? QStringLiteral("standard error") : QStringLiteral("standard output");
@@ -46,10 +46,6 @@ bool WriteStream(std::FILE* stream, const QByteArray& bytes) {
         outputFailure = QStringLiteral("cannot write to %1: %2")
                             .arg(StreamName(stream), QString::fromLocal8Bit(std::strerror(error)));
     return false;
-}
-
-std::optional<QString> OutputFailure() {
-    return outputFailure;
 }
 
 int OutputChecked(int exitCode) {

@@ -29,8 +29,6 @@ enum ExitStatus : int {
 // full disk) is remembered and never ends the process: the exchange under way finishes, so the
 // radio is never left half-written, and the command ends with OutputChecked's status.
 bool WriteStream(std::FILE* stream, const QByteArray& bytes);
-// What failed first, if anything did.
-std::optional<QString> OutputFailure();
 // The status to end with: a success whose output was lost becomes kExitFileNotWritten; the
 // failure is said on standard error (if that still works).
 int OutputChecked(int exitCode);
