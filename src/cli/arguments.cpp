@@ -368,8 +368,8 @@ Options:
                               --interval 100 gives the windows' timing, for a radio that needs it
   --json                      print one JSON object: "ok", "exitCode", "message", the values
   --trace                     every byte sent and received on stderr, as time-stamped hex;
-                              the dealer password in login frames and in writes of a new
-                              one is masked (each byte 2A, "*")
+                              the dealer password is masked (each byte 2A, "*") in the
+                              login, in a new one written and in replies to reads of it
   --version                   print this program's version
   -h, --help                  this text
 

@@ -81,9 +81,36 @@ QByteArray MaskedForTrace(const QByteArray& sentFrame) {
     return masked;
 }
 
+void ReplyMask::Sent(const QByteArray& frame) {
+    received_ = 0;
+    secretFrom_ = secretTo_ = 0;
+    // 'R', the address, the count; the reply repeats these four bytes, then the data.
+    if (frame.size() != 4 || frame.front() != 'R')
+        return;
+    const int address = (static_cast<quint8>(frame[1]) << 8) | static_cast<quint8>(frame[2]);
+    const int end = address + static_cast<quint8>(frame[3]);
+    constexpr int kTextFrom = kDealerPasswordAddress + 1; // after the length byte
+    constexpr int kTextTo = kDealerPasswordAddress + 8;
+    const int from = std::max(address, kTextFrom);
+    const int to = std::min(end, kTextTo);
+    if (from >= to)
+        return;
+    constexpr qsizetype kReplyHeaderBytes = kReplyHeaderChars / 2;
+    secretFrom_ = kReplyHeaderBytes + (from - address);
+    secretTo_ = kReplyHeaderBytes + (to - address);
+}
+
+QByteArray ReplyMask::Received(QByteArray bytes) {
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        if (received_ + i >= secretFrom_ && received_ + i < secretTo_)
+            bytes[i] = '*';
+    received_ += bytes.size();
+    return bytes;
+}
+
 QString TraceHead() {
-    return QStringLiteral("# pttprog trace: the dealer password in login frames and in writes of a new "
-                          "one is masked, each byte shown as 2A (\"*\")");
+    return QStringLiteral("# pttprog trace: the dealer password is masked in logins, in writes of a new "
+                          "one and in replies to reads of it, each byte shown as 2A (\"*\")");
 }
 
 QString TraceAttemptLine(int attempt, QTime time) {
@@ -94,8 +121,11 @@ QString TraceAttemptLine(int attempt, QTime time) {
 LinkTrace::LinkTrace(Link& link, TraceOutput output)
     : link_(link)
     , output_(std::move(output))
-    , previous_(std::exchange(link.Trace, [output = output_](bool sent, const QByteArray& bytes) {
-        output(TraceBytesLine(sent, sent ? MaskedForTrace(bytes) : bytes));
+    , previous_(std::exchange(link.Trace, [output = output_, replies = std::make_shared<ReplyMask>()](
+                                              bool sent, const QByteArray& bytes) {
+        if (sent)
+            replies->Sent(bytes);
+        output(TraceBytesLine(sent, sent ? MaskedForTrace(bytes) : replies->Received(bytes)));
     })) {}
 
 LinkTrace::~LinkTrace() {

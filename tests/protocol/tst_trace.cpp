@@ -105,6 +105,42 @@ private slots:
         QCOMPARE(TracedBytes(lines.front().toUtf8(), "> "), traced);
     }
 
+    // A reply that holds the dealer password shows it masked, also when it comes in pieces.
+    void replyPasswordMasked_data() {
+        QTest::addColumn<QByteArray>("read");
+        QTest::addColumn<QList<QByteArray>>("pieces");
+        QTest::addColumn<QByteArray>("traced");
+        const QByteArray dealer = ReadFrame(kDealerPasswordAddress, 8);
+        const QByteArray field = QByteArray(1, 6) + "470258\xFF";
+        QTest::newRow("read of the dealer password")
+            << dealer << QList<QByteArray>{dealer + field} << dealer + QByteArray(1, 6) + "*******";
+        QTest::newRow("in two pieces, split within the password")
+            << dealer << QList<QByteArray>{dealer + field.left(3), field.mid(3)}
+            << dealer + QByteArray(1, 6) + "*******";
+        const QByteArray main = ReadFrame(0x0010, 0x40);
+        const QByteArray mainData = QByteArray(0x38, 'm') + field;
+        QTest::newRow("main block, which reaches the password's field")
+            << main << QList<QByteArray>{main + mainData}
+            << main + QByteArray(0x38, 'm') + QByteArray(1, 6) + "*******";
+        const QByteArray apn = ReadFrame(0x0050, 0x40);
+        QTest::newRow("APN block") << apn << QList<QByteArray>{apn + QByteArray(0x40, 'a')}
+                                   << apn + QByteArray(0x40, 'a');
+        QTest::newRow("reply to a write") << ShortTextWriteFrame(kDealerPasswordAddress, "1")
+                                          << QList<QByteArray>{"\x06"} << QByteArray("\x06");
+    }
+    void replyPasswordMasked() {
+        QFETCH(QByteArray, read);
+        QFETCH(QList<QByteArray>, pieces);
+        QFETCH(QByteArray, traced);
+        Link link;
+        QByteArray trace;
+        const LinkTrace tracing(link, [&trace](const QString& line) { trace += line.toUtf8() + '\n'; });
+        link.Send(read);
+        for (const QByteArray& piece : pieces)
+            link.receiveData(nullptr, piece.constData(), static_cast<quint16>(piece.size()));
+        QCOMPARE(TracedBytes(trace, "< "), traced);
+    }
+
     // Traces hold the account and APN passwords in the replies: for their owner alone, whatever
     // the umask.
     void filesAndFoldersArePrivate() {
@@ -211,7 +247,7 @@ private slots:
         const QByteArray first = ReadAll(files.folder + '/' + names.front());
         QVERIFY(!heard.isEmpty() && !sent.isEmpty());
         QCOMPARE(TracedBytes(first, "> "), test::WithDealerMasked(heard));
-        QCOMPARE(TracedBytes(first, "< "), sent);
+        QCOMPARE(TracedBytes(first, "< "), QByteArray(sent).replace("470258\xFF", "*******"));
         QVERIFY(first.startsWith((TraceHead() + '\n').toUtf8()));
         QVERIFY(first.contains(" attempt 1 at 4800 baud\n"));
         QVERIFY(first.contains(" attempt 2 at 57600 baud\n"));
