@@ -528,12 +528,12 @@ OpenResult PosixBackend::open(const std::string& portName, std::size_t, std::siz
     if (!device.valid())
         return openFailure(OpenStep::Open, openErrorFromErrno(errno), errno);
 
-    if (!ownTerminalUseOf(device.get()).empty())
-        return openFailure(OpenStep::Open, OpenError::Busy, EBUSY);
-
     struct termios2 tio {};
     if (::ioctl(device.get(), TCGETS2, &tio) != 0)
         return openFailure(OpenStep::CharDevice, OpenError::NotCharDevice, errno);
+    // Before anything is set on it: the user's own terminal is in use, by the user.
+    if (!ownTerminalUseOf(device.get()).empty())
+        return openFailure(OpenStep::Open, OpenError::Busy, EBUSY);
 
     // Another instance of this program holds the lock; another program may only have set the
     // exclusive flag, which root would otherwise walk through.
