@@ -147,6 +147,22 @@ mode_t ModeOf(const QString& path) {
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? (status.st_mode & 07777) : 0;
 }
 
+// The process and the processes whose parent it is, from the kernel's process status.
+QList<qint64> StationAndChildren(qint64 station) {
+    QList<qint64> pids{station};
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile status("/proc/" + pid + "/stat");
+        if (!pid.front().isDigit() || !status.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = status.readAll();
+        // After the command name in parentheses: the state, then the parent.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.value(1).toLongLong() == station)
+            pids << pid.toLongLong();
+    }
+    return pids;
+}
+
 QProcessEnvironment EnvironmentWith(const QString& name, const std::optional<QString>& value) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (value)
@@ -1383,16 +1399,16 @@ private slots:
         QByteArray out;
         const QDeadlineTimer deadline(60'000);
         while (!out.contains("programmed") && !deadline.hasExpired()) {
-            for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
-                QFile file("/proc/" + pid + "/cmdline");
-                if (!pid.front().isDigit() || !file.open(QIODevice::ReadOnly))
+            // The station and its children; other programs on the machine are not ours to judge.
+            for (const qint64 pid : StationAndChildren(station.processId())) {
+                QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+                if (!file.open(QIODevice::ReadOnly))
                     continue;
                 const QByteArray arguments = file.readAll();
                 if (arguments.contains("470258"))
                     shown << QString::fromUtf8(arguments).replace('\0', ' ');
-                sawChild = sawChild ||
-                           (arguments.contains(radio.path().toUtf8()) &&
-                            pid.toLongLong() != station.processId() && arguments.startsWith(kCli.toUtf8()));
+                sawChild =
+                    sawChild || (pid != station.processId() && arguments.contains(radio.path().toUtf8()));
             }
             station.waitForReadyRead(20);
             out += station.readAllStandardOutput();
