@@ -9,7 +9,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <io.h>
+#include <optional>
 #include <sys/stat.h>
+#include <tuple>
 #include <windows.h>
 
 namespace pttprog::cli {
@@ -100,6 +102,10 @@ std::variant<QByteArray, FileError> ReadSmallFile(const QString& path, const QSt
     }
 }
 
+std::variant<QByteArray, FileError> ReadSecretFile(const QString& path) {
+    return ReadSmallFile(path, QStringLiteral("password"), kMostProfileBytes);
+}
+
 std::variant<std::monostate, FileError> SaveFileAtomically(const QString& path, const QByteArray& contents) {
     const QString what = QStringLiteral("cannot write the profile file");
     QString temporary;
@@ -142,11 +148,64 @@ std::optional<FileError> AppendFile::Append(const QByteArray& line) {
     return std::nullopt;
 }
 
-bool CanSaveTo(const QString& path) {
+std::variant<QString, FileError> SaveNewFile(const QString& stem, const QString& suffix,
+                                             const QByteArray& contents) {
+    constexpr int kMostNames = 1000;
+    for (int n = 1; n <= kMostNames; ++n) {
+        const QString path = n == 1 ? stem + suffix : QStringLiteral("%1-%2%3").arg(stem).arg(n).arg(suffix);
+        UniqueFd file(OpenFile(path, _O_WRONLY | _O_CREAT | _O_EXCL));
+        if (!file.valid()) {
+            if (errno == EEXIST)
+                continue;
+            return SystemError(QStringLiteral("cannot write the file"), path, errno);
+        }
+        TemporaryName cleanup(path);
+        int error = 0;
+        if (!WriteAll(file.get(), contents, error) || ::_commit(file.get()) != 0)
+            return SystemError(QStringLiteral("cannot write the file"), path, error != 0 ? error : errno);
+        if (::_close(file.release()) != 0)
+            return SystemError(QStringLiteral("cannot write the file"), path, errno);
+        cleanup.Keep();
+        return path;
+    }
+    return FileError{QStringLiteral("cannot write the file %1: every name up to -%2 is taken")
+                         .arg(stem + suffix)
+                         .arg(kMostNames)};
+}
+
+// The volume and the file index say which file a name reaches, links included.
+bool SameFile(const QString& first, const QString& second) {
+    const auto identity = [](const QString& path) -> std::optional<std::tuple<DWORD, DWORD, DWORD>> {
+        const HANDLE file =
+            ::CreateFileW(WideName(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return std::nullopt;
+        BY_HANDLE_FILE_INFORMATION info{};
+        const bool known = ::GetFileInformationByHandle(file, &info);
+        ::CloseHandle(file);
+        if (!known)
+            return std::nullopt;
+        return std::tuple{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+    };
+    const auto a = identity(first);
+    return a && a == identity(second);
+}
+
+std::optional<QString> SaveProblem(const QString& path) {
     const QFileInfo target(path);
-    if (target.exists())
-        return target.isFile() && target.isWritable();
-    return QFileInfo(target.absolutePath()).isWritable();
+    if (target.exists()) {
+        if (!target.isFile())
+            return QStringLiteral("it is %1, not a regular file")
+                .arg(target.isDir() ? QStringLiteral("a directory") : QStringLiteral("not a regular file"));
+        if (!target.isWritable())
+            return QString::fromLocal8Bit(std::strerror(EACCES));
+        return std::nullopt;
+    }
+    if (!QFileInfo(target.absolutePath()).isWritable())
+        return QString::fromLocal8Bit(
+            std::strerror(QFileInfo(target.absolutePath()).isDir() ? EACCES : ENOENT));
+    return std::nullopt;
 }
 
 } // namespace pttprog::cli

@@ -36,6 +36,9 @@ BOOL WINAPI ForwardConsoleEvent(DWORD event) {
 
 } // namespace
 
+// Windows has no SIGPIPE: a write to a closed pipe fails with an error already.
+void IgnoreBrokenPipes() {}
+
 InterruptWatch::InterruptWatch(std::function<void(int)> onSignal, QObject* parent)
     : QObject(parent)
     , onSignal_(std::move(onSignal)) {

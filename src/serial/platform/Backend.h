@@ -170,4 +170,11 @@ std::shared_ptr<Backend> systemBackend();
 // "/dev/ttyUSB0" for "ttyUSB0" on Linux.
 std::string devicePathFor(const std::string& portName);
 
+// Why the device at path must not be used as a port, or "" when nothing speaks against it: on
+// Linux, it is this process's controlling terminal or its standard input, output or error.
+// Bytes meant for a radio (the login with the dealer password) would land on the user's
+// screen, and the line settings would leave the terminal raw. open() refuses such a device as
+// busy. A COM port on Windows is never a console.
+std::string ownTerminalUse(const std::string& path);
+
 } // namespace pttprog::platform

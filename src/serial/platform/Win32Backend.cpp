@@ -403,6 +403,10 @@ std::string devicePathFor(const std::string& portName) {
     return std::string(kDevicePrefix) + portName;
 }
 
+std::string ownTerminalUse(const std::string&) {
+    return {};
+}
+
 OpenError openErrorFromSystem(uint32_t error) {
     switch (error) {
     case ERROR_FILE_NOT_FOUND:
