@@ -5,6 +5,7 @@
 #include "protocol/codecs.h"
 #include "serial/serialports.h"
 #include "sim_process.h"
+#include "support/profile_support.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -22,6 +23,8 @@
 #include <unistd.h>
 
 using namespace pttprog;
+using test::kProfileBlocks;
+using test::ProfileBytes;
 
 namespace {
 
@@ -113,19 +116,7 @@ private:
     QStringList lines_;
 };
 
-const QJsonObject kProfileBlocks{
-    {"main", QJsonObject{{"ip", "10.20.30.40"}, {"account", "acct"}, {"password", "pw"}, {"phone", "on"}}},
-    {"apn", QJsonObject{{"name", "cmnet"}, {"password", QStringLiteral("密码")}}},
-    {"url", QJsonObject{{"url", "http://ptt.example.com/fleet"}}},
-    {"boot", QJsonObject{{"line1", QStringLiteral("欢迎")}, {"line2", "PTT"}}},
-    {"dealer", QJsonObject{{"password", "470258"}}},
-};
 const QJsonArray kBlocksWritten{"main", "apn", "url", "boot", "dealer"};
-
-QByteArray ProfileBytes(const QJsonObject& blocks = kProfileBlocks) {
-    return QJsonDocument(QJsonObject{{"format", "pttprog-profile"}, {"version", 1}, {"blocks", blocks}})
-        .toJson();
-}
 
 QByteArray ReadAll(const QString& path) {
     QFile file(path);

@@ -1,0 +1,584 @@
+#include "ui/station_window.h"
+
+#include "protocol/messages.h"
+#include "serial/serialports.h"
+#include "ui/appearance.h"
+#include "ui/choices.h"
+#include "ui/cli_child.h"
+#include "ui/messagebox.h"
+#include "ui/window_exchange.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QListWidget>
+#include <QMap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace pttprog {
+
+namespace {
+
+constexpr QSize kDefaultSize{960, 640};
+constexpr qint64 kMostProfileBytes = 1024 * 1024; // as the command line reads one
+const QColor kFailureColor(255, 150, 150);
+const QString kProfileFilter = QStringLiteral("配置 (*.json);;所有文件 (*)");
+
+QSettings WindowSettings() {
+    return QSettings(QStringLiteral("pttprog"), QStringLiteral("pttprog"));
+}
+const QString kSizeKey = QStringLiteral("station/size");
+
+// Beside the backups the command line keeps, so that a dealer finds the records of a day's
+// work in one folder; one file per day.
+QString DefaultLogFile() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                           QStringLiteral("/pttprog/station");
+    return folder +
+           QStringLiteral("/station-%1.log").arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+QString BlockCaption(const QString& block) {
+    static const QMap<QString, QString> captions{
+        {"main", QStringLiteral("主参数")},   {"apn", QStringLiteral("APN")},
+        {"gps", QStringLiteral("GPS")},       {"url", QStringLiteral("URL")},
+        {"boot", QStringLiteral("开机信息")}, {"dealer", QStringLiteral("经销商密码")},
+    };
+    return captions.value(block, block);
+}
+
+// A password is never shown, in any block.
+QString ValueText(const QString& field, const QJsonValue& value) {
+    if (field.contains(QStringLiteral("password"), Qt::CaseInsensitive))
+        return QStringLiteral("******");
+    return value.toVariant().toString();
+}
+
+// What the profile sets, block by block, as a dealer checks it before starting.
+QString ProfileSummary(const QJsonObject& profile) {
+    QStringList lines;
+    const QJsonObject blocks = profile.value("blocks").toObject();
+    for (auto block = blocks.begin(); block != blocks.end(); ++block) {
+        lines << BlockCaption(block.key()) + QStringLiteral(":");
+        const QJsonObject fields = block.value().toObject();
+        for (auto field = fields.begin(); field != fields.end(); ++field)
+            lines << QStringLiteral("    %1 = %2").arg(field.key(), ValueText(field.key(), field.value()));
+    }
+    return lines.join('\n');
+}
+
+// The station's or save's own words for why it did not do its work.
+QString RefusalText(const QJsonObject& answer, const QString& errors) {
+    QString text = answer.value("message").toString();
+    const QString detail = answer.value("detail").toString();
+    if (!detail.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + detail;
+    if (text.isEmpty())
+        text = errors.trimmed();
+    return text;
+}
+
+QString ClockText(const QJsonValue& isoTime) {
+    return QDateTime::fromString(isoTime.toString(), Qt::ISODate).toString(QStringLiteral("HH:mm:ss"));
+}
+
+// A fleet list's row and account, when the station took one for the radio.
+QString RowText(const QJsonObject& record) {
+    QStringList parts;
+    if (record.contains("row"))
+        parts << QStringLiteral("第%1行").arg(record.value("row").toInt());
+    if (record.contains("account"))
+        parts << record.value("account").toString();
+    return parts.join(' ');
+}
+
+QString ResultText(const QJsonObject& record) {
+    if (record.value("ok").toBool())
+        return QStringLiteral("成功");
+    QString text = QStringLiteral("失败");
+    const QString block = record.value("block").toString();
+    text += block.isEmpty() ? QStringLiteral(" (%1)").arg(record.value("step").toString())
+                            : QStringLiteral(" (%1)").arg(BlockCaption(block));
+    const QString message = record.value("message").toString();
+    if (!message.isEmpty())
+        text += QStringLiteral(": ") + message;
+    return text;
+}
+
+QTableWidget* AddTable(QWidget* parent, const char* name, const QStringList& headers) {
+    auto* table = new QTableWidget(0, static_cast<int>(headers.size()), parent);
+    table->setObjectName(QString::fromLatin1(name));
+    table->setHorizontalHeaderLabels(headers);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->verticalHeader()->setVisible(false);
+    table->horizontalHeader()->setStretchLastSection(true);
+    return table;
+}
+
+QPushButton* AddLayoutButton(QWidget* parent, const char* name, const QString& caption) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    return button;
+}
+
+QLabel* AddLayoutLabel(QWidget* parent, const char* name, const QString& caption = {}) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+} // namespace
+
+StationWindow::StationWindow(StationWindowSetup setup, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , access_(setup.access)
+    , givenPorts_(std::move(setup.givenPorts))
+    , ports_(std::move(setup.ports))
+    , station_(new CliChild(this))
+    , reader_(new CliChild(this)) {
+    setObjectName(QStringLiteral("StationWindow"));
+    setWindowTitle(QStringLiteral("批量写码"));
+    setFont(SongtiFont(16));
+    PaintFormBackground(this);
+    createControls();
+    connectHandlers();
+    listPorts();
+    logFile_ = DefaultLogFile();
+    logLabel->setText(QStringLiteral("日志: ") + QDir::toNativeSeparators(logFile_));
+    resize(WindowSettings().value(kSizeKey, kDefaultSize).toSize());
+    showBusy();
+}
+
+// The children are stopped and waited for by their own destructors.
+StationWindow::~StationWindow() = default;
+
+void StationWindow::createControls() {
+    profileGroup = new QGroupBox(QStringLiteral("配置"), this);
+    profileGroup->setObjectName(QStringLiteral("profileGroup"));
+    readFromRadioButton =
+        AddLayoutButton(profileGroup, "readFromRadioButton", QStringLiteral("从对讲机读取"));
+    openProfileButton = AddLayoutButton(profileGroup, "openProfileButton", QStringLiteral("打开…"));
+    saveProfileAsButton = AddLayoutButton(profileGroup, "saveProfileAsButton", QStringLiteral("另存为…"));
+    profileLabel = AddLayoutLabel(profileGroup, "profileLabel", QStringLiteral("未选择配置"));
+    profileLabel->setWordWrap(true);
+    profileSummary = new QPlainTextEdit(profileGroup);
+    profileSummary->setObjectName(QStringLiteral("profileSummary"));
+    profileSummary->setReadOnly(true);
+    auto* profileButtons = new QHBoxLayout;
+    profileButtons->addWidget(readFromRadioButton);
+    profileButtons->addWidget(openProfileButton);
+    profileButtons->addWidget(saveProfileAsButton);
+    auto* profileLayout = new QVBoxLayout(profileGroup);
+    profileLayout->addLayout(profileButtons);
+    profileLayout->addWidget(profileLabel);
+    profileLayout->addWidget(profileSummary);
+
+    fleetGroup = new QGroupBox(QStringLiteral("号码表"), this);
+    fleetGroup->setObjectName(QStringLiteral("fleetGroup"));
+    openFleetButton = AddLayoutButton(fleetGroup, "openFleetButton", QStringLiteral("打开…"));
+    fleetLabel = AddLayoutLabel(fleetGroup, "fleetLabel", QStringLiteral("不用号码表"));
+    fleetLabel->setWordWrap(true);
+    fleetTable = AddTable(fleetGroup, "fleetTable",
+                          {QStringLiteral("行"), QStringLiteral("账号"), QStringLiteral("状态")});
+    nextRowLabel = AddLayoutLabel(fleetGroup, "nextRowLabel");
+    auto* fleetLayout = new QVBoxLayout(fleetGroup);
+    fleetLayout->addWidget(openFleetButton, 0, Qt::AlignLeft);
+    fleetLayout->addWidget(fleetLabel);
+    fleetLayout->addWidget(fleetTable);
+    fleetLayout->addWidget(nextRowLabel);
+
+    portGroup = new QGroupBox(QStringLiteral("端口"), this);
+    portGroup->setObjectName(QStringLiteral("portGroup"));
+    portList = new QListWidget(portGroup);
+    portList->setObjectName(QStringLiteral("portList"));
+    newPortsCheck = new QCheckBox(QStringLiteral("新插入的端口"), portGroup);
+    newPortsCheck->setObjectName(QStringLiteral("newPortsCheck"));
+    auto* portLayout = new QVBoxLayout(portGroup);
+    portLayout->addWidget(portList);
+    portLayout->addWidget(newPortsCheck);
+
+    auto* groups = new QHBoxLayout;
+    groups->addWidget(profileGroup, 3);
+    groups->addWidget(fleetGroup, 2);
+    groups->addWidget(portGroup, 2);
+
+    startButton = AddLayoutButton(this, "startButton", QStringLiteral("开始"));
+    stopButton = AddLayoutButton(this, "stopButton", QStringLiteral("停止"));
+    programmedLabel = AddLayoutLabel(this, "programmedLabel");
+    failedLabel = AddLayoutLabel(this, "failedLabel");
+    statusLabel = AddLayoutLabel(this, "statusLabel");
+    auto* runRow = new QHBoxLayout;
+    runRow->addWidget(startButton);
+    runRow->addWidget(stopButton);
+    runRow->addSpacing(24);
+    runRow->addWidget(programmedLabel);
+    runRow->addWidget(failedLabel);
+    runRow->addSpacing(24);
+    runRow->addWidget(statusLabel, 1);
+
+    radioTable = AddTable(this, "radioTable",
+                          {QStringLiteral("时间"), QStringLiteral("端口"), QStringLiteral("版本"),
+                           QStringLiteral("号码"), QStringLiteral("结果"), QStringLiteral("用时")});
+    radioTable->horizontalHeader()->setStretchLastSection(false);
+    radioTable->horizontalHeader()->setSectionResizeMode(ResultColumn, QHeaderView::Stretch);
+
+    logLabel = AddLayoutLabel(this, "logLabel");
+    logLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    openLogFolderButton = AddLayoutButton(this, "openLogFolderButton", QStringLiteral("打开日志文件夹"));
+    auto* logRow = new QHBoxLayout;
+    logRow->addWidget(logLabel, 1);
+    logRow->addWidget(openLogFolderButton);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(groups, 2);
+    layout->addLayout(runRow);
+    layout->addWidget(radioTable, 3);
+    layout->addLayout(logRow);
+    showCounts();
+}
+
+void StationWindow::connectHandlers() {
+    connect(readFromRadioButton, &QPushButton::clicked, this, &StationWindow::readFromRadio);
+    connect(openProfileButton, &QPushButton::clicked, this, &StationWindow::openProfile);
+    connect(saveProfileAsButton, &QPushButton::clicked, this, &StationWindow::saveProfileAs);
+    connect(openFleetButton, &QPushButton::clicked, this, &StationWindow::openFleet);
+    connect(startButton, &QPushButton::clicked, this, &StationWindow::start);
+    connect(stopButton, &QPushButton::clicked, this, &StationWindow::stop);
+    connect(openLogFolderButton, &QPushButton::clicked, this, &StationWindow::openLogFolder);
+    connect(newPortsCheck, &QCheckBox::toggled, this, &StationWindow::showBusy);
+    connect(station_, &CliChild::Reported, this, &StationWindow::stationReported);
+    connect(station_, &CliChild::Finished, this, &StationWindow::stationFinished);
+    connect(reader_, &CliChild::Reported, this, [this](const QJsonObject& answer) { answer_ = answer; });
+    connect(reader_, &CliChild::Finished, this, &StationWindow::readFinished);
+    if (ports_)
+        connect(ports_.get(), &SerialPortSource::Changed, this, &StationWindow::listPorts);
+}
+
+// The ticks stay with their ports as the list changes.
+void StationWindow::listPorts() {
+    const QStringList ticked = tickedPorts();
+    portList->clear();
+    const QStringList system = ports_ ? ports_->SerialPorts() : QStringList();
+    for (const QString& port : ComposePortList(givenPorts_, system)) {
+        const QString description = ports_ ? ports_->Description(port) : QString();
+        auto* item = new QListWidgetItem(
+            description.isEmpty() ? port : port + QStringLiteral("  ") + description, portList);
+        item->setData(Qt::UserRole, port);
+        item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+        item->setCheckState(ticked.contains(port) ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+QStringList StationWindow::tickedPorts() const {
+    QStringList ticked;
+    for (int i = 0; i < portList->count(); ++i)
+        if (portList->item(i)->checkState() == Qt::Checked)
+            ticked << portList->item(i)->data(Qt::UserRole).toString();
+    return ticked;
+}
+
+bool StationWindow::StationRunning() const {
+    return station_->Running();
+}
+
+QString StationWindow::LogFile() const {
+    return logFile_;
+}
+
+qint64 StationWindow::StationProcessId() const {
+    return station_->ProcessId();
+}
+
+bool StationWindow::idle() const {
+    return !station_->Running() && !reader_->Running();
+}
+
+// While a child runs, nothing that would change its work or start another one can be clicked.
+void StationWindow::showBusy() {
+    const bool running = station_->Running();
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{readFromRadioButton, openProfileButton, saveProfileAsButton,
+                                         openFleetButton, newPortsCheck, startButton})
+        control->setEnabled(idle());
+    portList->setEnabled(idle() && !newPortsCheck->isChecked());
+    stopButton->setEnabled(running && !station_->Interrupted());
+}
+
+void StationWindow::showCounts() {
+    programmedLabel->setText(QStringLiteral("成功: %1").arg(programmed_));
+    failedLabel->setText(QStringLiteral("失败: %1").arg(failed_));
+}
+
+// ----- the profile -----
+
+void StationWindow::showProfile(const QString& path, const QByteArray& bytes, bool saved) {
+    profilePath_ = path;
+    profileBytes_ = bytes;
+    profileSaved_ = saved;
+    profileLabel->setText(saved ? QDir::toNativeSeparators(path) : QStringLiteral("从对讲机读取 (未保存)"));
+    profileSummary->setPlainText(ProfileSummary(QJsonDocument::fromJson(bytes).object()));
+}
+
+void StationWindow::readFromRadio() {
+    if (!idle())
+        return;
+    if (!PortAndDealerPasswordGiven(*access_)) {
+        ShowMessage(this, msg::kReadPrecheck);
+        return;
+    }
+    readFolder_ = std::make_unique<QTemporaryDir>();
+    answer_ = {};
+    const QString file = readFolder_->filePath(QStringLiteral("profile.json"));
+    if (!reader_->Start({QStringLiteral("--json"), QStringLiteral("--port"), access_->chosenPort(),
+                         QStringLiteral("save"), file},
+                        access_->dealerPassword())) {
+        ShowMessage(this, QStringLiteral("找不到 pttprog-cli!"));
+        return;
+    }
+    statusLabel->setText(QStringLiteral("正在从对讲机读取…"));
+    showBusy();
+}
+
+void StationWindow::readFinished(int exitCode) {
+    showBusy();
+    statusLabel->clear();
+    if (closeWhenStopped_) {
+        close();
+        return;
+    }
+    const QString file = readFolder_->filePath(QStringLiteral("profile.json"));
+    QFile read(file);
+    if (exitCode != 0 || !read.open(QIODevice::ReadOnly)) {
+        ShowMessage(this, RefusalText(answer_, reader_->Errors()));
+        return;
+    }
+    showProfile(file, read.readAll(), false);
+}
+
+void StationWindow::openProfile() {
+    const QString path = ChooseFile(this, FileChoice::Open, QStringLiteral("打开配置"), kProfileFilter);
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMostProfileBytes) {
+        ShowMessage(this, QStringLiteral("无法读取配置文件: %1").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    if (!QJsonDocument::fromJson(bytes).object().value("blocks").isObject()) {
+        ShowMessage(this, QStringLiteral("不是配置文件: %1").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    showProfile(path, bytes, true);
+}
+
+void StationWindow::saveProfileAs() {
+    if (profileBytes_.isEmpty()) {
+        ShowMessage(this, QStringLiteral("请先打开配置或者从对讲机读取!"));
+        return;
+    }
+    const QString path = ChooseFile(this, FileChoice::Save, QStringLiteral("另存配置"), kProfileFilter);
+    if (!path.isEmpty())
+        saveProfileTo(path);
+}
+
+// The profile holds passwords: readable by its owner only.
+bool StationWindow::saveProfileTo(const QString& path) {
+    QSaveFile file(path);
+    const bool saved = file.open(QIODevice::WriteOnly) &&
+                       file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+                       file.write(profileBytes_) == profileBytes_.size() && file.commit();
+    if (!saved) {
+        ShowMessage(this, QStringLiteral("无法保存配置文件: %1").arg(QDir::toNativeSeparators(path)));
+        return false;
+    }
+    showProfile(path, profileBytes_, true);
+    return true;
+}
+
+// ----- the fleet list -----
+
+void StationWindow::openFleet() {
+    const QString path = ChooseFile(this, FileChoice::Open, QStringLiteral("打开号码表"),
+                                    QStringLiteral("号码表 (*.csv);;所有文件 (*)"));
+    if (path.isEmpty())
+        return;
+    fleetPath_ = path;
+    fleetLabel->setText(QDir::toNativeSeparators(path));
+}
+
+// ----- the run -----
+
+void StationWindow::start() {
+    if (!idle())
+        return;
+    if (profileBytes_.isEmpty()) {
+        ShowMessage(this, QStringLiteral("请先打开配置或者从对讲机读取!"));
+        return;
+    }
+    const QStringList ports = tickedPorts();
+    if (!newPortsCheck->isChecked() && ports.isEmpty()) {
+        ShowMessage(this, QStringLiteral("请勾选端口或者新插入的端口!"));
+        return;
+    }
+    // The log records the profile by its path: a profile read from a radio is saved first.
+    if (!profileSaved_) {
+        const QString path = ChooseFile(this, FileChoice::Save, QStringLiteral("另存配置"), kProfileFilter);
+        if (path.isEmpty() || !saveProfileTo(path))
+            return;
+    }
+    logFile_ = DefaultLogFile();
+    logLabel->setText(QStringLiteral("日志: ") + QDir::toNativeSeparators(logFile_));
+    QDir().mkpath(QFileInfo(logFile_).path());
+
+    QStringList arguments{QStringLiteral("--json"), QStringLiteral("station"), profilePath_,
+                          QStringLiteral("--log"), logFile_};
+    if (!newPortsCheck->isChecked())
+        for (const QString& port : ports)
+            arguments << QStringLiteral("--port") << port;
+    if (!fleetPath_.isEmpty())
+        arguments << QStringLiteral("--fleet") << fleetPath_;
+
+    started_ = false;
+    answer_ = {};
+    programmed_ = 0;
+    failed_ = 0;
+    radioTable->setRowCount(0);
+    showCounts();
+    if (!station_->Start(arguments, access_->dealerPassword())) {
+        ShowMessage(this, QStringLiteral("找不到 pttprog-cli!"));
+        return;
+    }
+    statusLabel->setText(QStringLiteral("正在启动…"));
+    showBusy();
+}
+
+void StationWindow::stop() {
+    station_->Interrupt();
+    statusLabel->setText(QStringLiteral("正在停止…"));
+    showBusy();
+}
+
+void StationWindow::stationReported(const QJsonObject& event) {
+    const QString kind = event.value("event").toString();
+    const QString port = event.value("port").toString();
+    if (kind.isEmpty()) {
+        answer_ = event; // a refusal, printed instead of the start
+    } else if (kind == QStringLiteral("start")) {
+        started_ = true;
+        statusLabel->setText(QStringLiteral("运行中"));
+    } else if (kind == QStringLiteral("waiting")) {
+        statusLabel->setText(QStringLiteral("%1: 等待对讲机").arg(port));
+    } else if (kind == QStringLiteral("port")) {
+        statusLabel->setText(
+            QStringLiteral("%1: 端口不能使用: %2").arg(port, event.value("message").toString()));
+    } else if (kind == QStringLiteral("radio")) {
+        addRadio(event);
+        // The station takes the next radio once this one has gone.
+        statusLabel->setText(
+            QStringLiteral("%1: %2, 请换下一台对讲机")
+                .arg(port, event.value("ok").toBool() ? QStringLiteral("成功") : QStringLiteral("失败")));
+    } else if (kind == QStringLiteral("stopping")) {
+        const QStringList finishing = event.value("finishing").toVariant().toStringList();
+        statusLabel->setText(
+            finishing.isEmpty()
+                ? QStringLiteral("正在停止…")
+                : QStringLiteral("正在停止: 等待 %1 写完").arg(finishing.join(QStringLiteral(", "))));
+    } else if (kind == QStringLiteral("summary")) {
+        statusLabel->setText(QStringLiteral("已停止: 成功 %1, 失败 %2")
+                                 .arg(event.value("programmed").toInt())
+                                 .arg(event.value("failed").toInt()));
+    }
+}
+
+void StationWindow::addRadio(const QJsonObject& record) {
+    const bool ok = record.value("ok").toBool();
+    ++(ok ? programmed_ : failed_);
+    showCounts();
+    const int row = radioTable->rowCount();
+    radioTable->insertRow(row);
+    const QStringList cells{ClockText(record.value("time")),
+                            record.value("port").toString(),
+                            record.value("version").toString().trimmed(),
+                            RowText(record),
+                            ResultText(record),
+                            QStringLiteral("%1 s").arg(record.value("seconds").toDouble(), 0, 'f', 1)};
+    for (int column = 0; column < cells.size(); ++column) {
+        auto* item = new QTableWidgetItem(cells[column]);
+        if (!ok) {
+            item->setBackground(kFailureColor);
+            item->setToolTip(QStringLiteral("%1 (exit %2)")
+                                 .arg(record.value("meaning").toString())
+                                 .arg(record.value("exitCode").toInt()));
+        }
+        radioTable->setItem(row, column, item);
+    }
+    radioTable->scrollToBottom();
+    if (!ok)
+        QApplication::beep(); // calls the dealer back to the bench
+}
+
+void StationWindow::stationFinished(int exitCode) {
+    showBusy();
+    if (!started_) {
+        statusLabel->clear();
+        const QString refusal = RefusalText(answer_, station_->Errors());
+        ShowMessage(this,
+                    refusal.isEmpty() ? QStringLiteral("批量写码没有启动 (exit %1)").arg(exitCode) : refusal);
+    } else if (!station_->Errors().trimmed().isEmpty() && !closeWhenStopped_) {
+        // The station stopped on its own (a profile every radio refuses), or its log failed.
+        ShowMessage(this, station_->Errors().trimmed());
+    }
+    if (closeWhenStopped_)
+        close();
+}
+
+void StationWindow::openLogFolder() {
+    const QString folder = QFileInfo(logFile_).path();
+    QDir().mkpath(folder);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+// A running station is stopped as by Ctrl+C, after asking, and the window closes once it has
+// ended: the radios in progress finish and are recorded, and no child is left behind.
+void StationWindow::closeEvent(QCloseEvent* event) {
+    if (station_->Running() || reader_->Running()) {
+        event->ignore();
+        if (closeWhenStopped_)
+            return;
+        if (station_->Running() && !AskYesNo(this, QStringLiteral("批量写码正在运行。停止并关闭窗口?")))
+            return;
+        closeWhenStopped_ = true;
+        station_->Interrupt();
+        reader_->Interrupt();
+        statusLabel->setText(QStringLiteral("正在停止…"));
+        showBusy();
+        return;
+    }
+    closeWhenStopped_ = false;
+    WindowSettings().setValue(kSizeKey, size());
+    QWidget::closeEvent(event);
+}
+
+} // namespace pttprog

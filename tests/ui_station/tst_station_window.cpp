@@ -1,0 +1,369 @@
+// 批量写码 as a dealer uses it: the main window's button opens the station window, whose buttons
+// run the real pttprog-cli as their child against simulated radios (the real pttprog-sim) on
+// kernel pseudo-terminals. File dialogs and questions are answered by hooks.
+#include "cli/sim_process.h"
+#include "support/profile_support.h"
+#include "ui/choices.h"
+#include "ui/main_window.h"
+#include "ui/station_window.h"
+#include "ui/ui_test_support.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <sys/stat.h>
+
+using namespace pttprog;
+using test::kProfileBlocks;
+using test::ProfileBytes;
+using test::RecordedMessages;
+
+namespace {
+
+const QString kCli = QStringLiteral(PTTPROG_CLI);
+// A load and its polls take seconds; a deadline only bounds a test that went wrong.
+constexpr int kRadioDeadlineMs = 60'000;
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The cable with a radio on it.
+class Cable : public test::SimulatedRadio {
+public:
+    using SimulatedRadio::SimulatedRadio;
+    void Unplug() { Signal(SIGUSR1); }
+    void PlugInNewRadio() { Signal(SIGUSR2); }
+    // Write frames heard so far.
+    qsizetype Writes() {
+        for (const QByteArray& frame : TakeHeard())
+            writes_ += frame.startsWith('W');
+        return writes_;
+    }
+
+private:
+    qsizetype writes_ = 0;
+};
+
+// Processes still running whose command line names the port: a child or grandchild left behind.
+QStringList ProcessesOnPort(const QString& port) {
+    QStringList found;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        if (pid.toInt() <= 0)
+            continue;
+        const QByteArray commandLine =
+            ReadAll(QStringLiteral("/proc/%1/cmdline").arg(pid)).replace('\0', ' ');
+        if (commandLine.contains(port.toUtf8()) && commandLine.contains("pttprog-cli"))
+            found << pid + ' ' + QString::fromUtf8(commandLine);
+    }
+    return found;
+}
+
+bool ProcessGone(qint64 pid) {
+    return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// Answers the window's file dialogs with the paths given, one per dialog, and its questions with
+// the answer given; records what was asked.
+class Answers {
+public:
+    Answers()
+        : previous_(SetChoiceHooks(
+              {[this](FileChoice, const QString&) { return files.isEmpty() ? QString() : files.takeFirst(); },
+               [this](const QString& question) {
+                   questions << question;
+                   return yes;
+               }})) {}
+    ~Answers() { SetChoiceHooks(std::move(previous_)); }
+    Answers(const Answers&) = delete;
+    Answers& operator=(const Answers&) = delete;
+
+    QStringList files;
+    QStringList questions;
+    bool yes = true;
+
+private:
+    ChoiceHooks previous_;
+};
+
+} // namespace
+
+class TestStationWindow : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    QString profile_;
+
+    QString File(const QString& name) const { return dir_.filePath(name); }
+
+    // The main window on the cable's port, and the station window opened from its button.
+    struct Windows {
+        std::unique_ptr<MainWindow> main;
+        StationWindow* station = nullptr;
+    };
+    static Windows OpenStation(const QString& port) {
+        Windows windows{test::WindowOnPort(port)};
+        windows.main->show();
+        QTest::mouseClick(windows.main->stationButton, Qt::LeftButton);
+        windows.station = windows.main->stationWindow.get();
+        return windows;
+    }
+
+    void OpenProfile(StationWindow& station, Answers& answers, const QString& path) {
+        answers.files = {path};
+        QTest::mouseClick(station.openProfileButton, Qt::LeftButton);
+    }
+
+    // Ticks a port as a keyboard user does: to the item, then space.
+    static void Tick(StationWindow& station, const QString& port) {
+        for (int i = 0; i < station.portList->count(); ++i)
+            if (station.portList->item(i)->data(Qt::UserRole).toString() == port) {
+                station.portList->setCurrentRow(i);
+                QTest::keyClick(station.portList, Qt::Key_Space);
+            }
+    }
+
+    // Opens the test profile, ticks the cable's port and clicks 开始.
+    void StartOn(StationWindow& station, Answers& answers, const QString& port) {
+        OpenProfile(station, answers, profile_);
+        Tick(station, port);
+        QTest::mouseClick(station.startButton, Qt::LeftButton);
+    }
+
+    static void StopAndWait(StationWindow& station) {
+        QTest::mouseClick(station.stopButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!station.StationRunning(), kRadioDeadlineMs);
+    }
+
+    static QString Cell(const StationWindow& station, int row, int column) {
+        const QTableWidgetItem* item = station.radioTable->item(row, column);
+        return item ? item->text() : QString();
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir_.filePath("data")));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.filePath("config")));
+        // The window finds pttprog-cli beside its own executable or on PATH; a test is neither.
+        qputenv("PATH", QFile::encodeName(QFileInfo(kCli).path()) + ':' + qgetenv("PATH"));
+        profile_ = File("fleet.json");
+        QVERIFY(WriteFile(profile_, ProfileBytes()));
+    }
+
+    // A dealer programs one radio by hand, reads it into a profile, keeps it and opens it again.
+    void profileReadFromRadioSavedAndReopened() {
+        Cable cable;
+        QProcess load;
+        load.start(kCli, {"--port", cable.path(), "load", "--no-backup", profile_});
+        QVERIFY(load.waitForFinished(kRadioDeadlineMs));
+        QCOMPARE(load.exitCode(), 0);
+
+        Answers answers;
+        RecordedMessages messages;
+        auto windows = OpenStation(cable.path());
+        StationWindow& station = *windows.station;
+        QVERIFY(station.isVisible());
+        QTest::mouseClick(station.readFromRadioButton, Qt::LeftButton);
+        QVERIFY(!station.startButton->isEnabled()); // one child at a time
+        QTRY_VERIFY_WITH_TIMEOUT(station.profileLabel->text().contains(QStringLiteral("未保存")),
+                                 kRadioDeadlineMs);
+        QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join('\n')));
+        QVERIFY(station.startButton->isEnabled());
+
+        const QString summary = station.profileSummary->toPlainText();
+        for (const QString& shown :
+             {QStringLiteral("10.20.30.40"), QStringLiteral("acct"), QStringLiteral("cmnet"),
+              QStringLiteral("欢迎"), QStringLiteral("http://ptt.example.com/fleet")})
+            QVERIFY2(summary.contains(shown), qPrintable(summary));
+        // Passwords are never shown: the main, APN and dealer passwords.
+        QCOMPARE(summary.count(QStringLiteral("******")), 3);
+        for (const QString& hidden :
+             {QStringLiteral("= pw"), QStringLiteral("= 密码"), QStringLiteral("470258")})
+            QVERIFY2(!summary.contains(hidden), qPrintable(summary));
+
+        const QString kept = File("kept.json");
+        answers.files = {kept};
+        QTest::mouseClick(station.saveProfileAsButton, Qt::LeftButton);
+        QCOMPARE(station.profileLabel->text(), kept);
+        QCOMPARE(QJsonDocument::fromJson(ReadAll(kept)).object().value("blocks").toObject(), kProfileBlocks);
+        struct stat status {};
+        QCOMPARE(::stat(QFile::encodeName(kept).constData(), &status), 0);
+        QCOMPARE(status.st_mode & 0777, 0600u); // it holds passwords
+
+        station.profileSummary->clear();
+        OpenProfile(station, answers, kept);
+        QCOMPARE(station.profileLabel->text(), kept);
+        QCOMPARE(station.profileSummary->toPlainText(), summary);
+    }
+
+    // Each radio plugged in after the last one went is programmed once and gets its line.
+    void threeRadiosInARow() {
+        Cable cable;
+        Answers answers;
+        RecordedMessages messages;
+        auto windows = OpenStation(cable.path());
+        StationWindow& station = *windows.station;
+        const qsizetype logged = ReadAll(station.LogFile()).count('\n'); // one log a day, for every test
+        StartOn(station, answers, cable.path());
+        QVERIFY(station.StationRunning());
+        QVERIFY(!station.startButton->isEnabled());
+        for (int radio = 1; radio <= 3; ++radio) {
+            QTRY_COMPARE_WITH_TIMEOUT(station.radioTable->rowCount(), radio, kRadioDeadlineMs);
+            QCOMPARE(Cell(station, radio - 1, StationWindow::PortColumn), cable.path());
+            QVERIFY(Cell(station, radio - 1, StationWindow::VersionColumn).startsWith("PTT-SIM"));
+            QCOMPARE(Cell(station, radio - 1, StationWindow::ResultColumn), QStringLiteral("成功"));
+            QCOMPARE(station.programmedLabel->text(), QStringLiteral("成功: %1").arg(radio));
+            if (radio == 3)
+                break;
+            cable.Unplug();
+            QTRY_VERIFY_WITH_TIMEOUT(station.statusLabel->text().contains(QStringLiteral("等待对讲机")),
+                                     kRadioDeadlineMs);
+            cable.PlugInNewRadio();
+        }
+        StopAndWait(station);
+        QCOMPARE(station.statusLabel->text(), QStringLiteral("已停止: 成功 3, 失败 0"));
+        QCOMPARE(station.failedLabel->text(), QStringLiteral("失败: 0"));
+        QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join('\n')));
+        // The day's log, one line per radio.
+        QVERIFY(station.LogFile().startsWith(dir_.filePath("data")));
+        QCOMPARE(ReadAll(station.LogFile()).count('\n'), logged + 3);
+        QVERIFY(station.startButton->isEnabled());
+    }
+
+    void failingRadioShownRedAndCounted() {
+        Cable cable({"--nak-writes"});
+        Answers answers;
+        RecordedMessages messages;
+        auto windows = OpenStation(cable.path());
+        StationWindow& station = *windows.station;
+        StartOn(station, answers, cable.path());
+        QTRY_COMPARE_WITH_TIMEOUT(station.radioTable->rowCount(), 1, kRadioDeadlineMs);
+        QCOMPARE(station.failedLabel->text(), QStringLiteral("失败: 1"));
+        QCOMPARE(station.programmedLabel->text(), QStringLiteral("成功: 0"));
+        const QString result = Cell(station, 0, StationWindow::ResultColumn);
+        QVERIFY2(result.startsWith(QStringLiteral("失败 (主参数)")), qPrintable(result));
+        for (int column = 0; column < station.radioTable->columnCount(); ++column)
+            QCOMPARE(station.radioTable->item(0, column)->background().color().red(), 255);
+        StopAndWait(station);
+        QCOMPARE(station.statusLabel->text(), QStringLiteral("已停止: 成功 0, 失败 1"));
+    }
+
+    // 停止 is the station's Ctrl+C: the load in progress runs to its end and is shown.
+    void stopDuringALoadLetsItFinish() {
+        Cable cable({"--split"}); // slow replies: the load is surely still running
+        Answers answers;
+        auto windows = OpenStation(cable.path());
+        StationWindow& station = *windows.station;
+        StartOn(station, answers, cable.path());
+        QTRY_VERIFY_WITH_TIMEOUT(cable.Writes() > 0, kRadioDeadlineMs);
+        QCOMPARE(station.radioTable->rowCount(), 0);
+        QTest::mouseClick(station.stopButton, Qt::LeftButton);
+        QVERIFY(!station.stopButton->isEnabled()); // a second Ctrl+C would cut the radio off
+        QTRY_VERIFY_WITH_TIMEOUT(!station.StationRunning(), kRadioDeadlineMs);
+        QCOMPARE(station.radioTable->rowCount(), 1);
+        QCOMPARE(Cell(station, 0, StationWindow::ResultColumn), QStringLiteral("成功"));
+        QCOMPARE(station.statusLabel->text(), QStringLiteral("已停止: 成功 1, 失败 0"));
+    }
+
+    // Closing while the station runs asks; yes stops it as 停止 does and closes once it ended,
+    // leaving no process; no leaves it running.
+    void closedWhileRunning_data() {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("stop and close") << true;
+        QTest::newRow("keep running") << false;
+    }
+    void closedWhileRunning() {
+        QFETCH(bool, yes);
+        Cable cable({"--split"});
+        Answers answers;
+        answers.yes = yes;
+        auto windows = OpenStation(cable.path());
+        StationWindow& station = *windows.station;
+        StartOn(station, answers, cable.path());
+        QTRY_VERIFY_WITH_TIMEOUT(cable.Writes() > 0, kRadioDeadlineMs);
+        const qsizetype logged = ReadAll(station.LogFile()).count('\n');
+        const qint64 pid = station.StationProcessId();
+        QVERIFY(pid > 0);
+        station.close();
+        QCOMPARE(answers.questions.size(), 1);
+        if (!yes) {
+            QVERIFY(station.isVisible());
+            QVERIFY(station.StationRunning());
+            StopAndWait(station);
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!station.isVisible(), kRadioDeadlineMs);
+        QVERIFY(ProcessGone(pid));
+        QVERIFY2(ProcessesOnPort(cable.path()).isEmpty(),
+                 qPrintable(ProcessesOnPort(cable.path()).join('\n')));
+        QCOMPARE(ReadAll(station.LogFile()).count('\n'), logged + 1); // the radio finished
+    }
+
+    // What the station refuses before it starts is shown in its own words, and nothing is sent.
+    void refusedBeforeStart_data() {
+        QTest::addColumn<QByteArray>("profile");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("IP octet out of range")
+            << ProfileBytes({{"main", QJsonObject{{"ip", "10.20.30.400"}, {"password", "pw"}}}})
+            << QStringLiteral("数值应在0~255");
+        QTest::newRow("unknown block")
+            << ProfileBytes({{"mian", QJsonObject{{"ip", "10.20.30.40"}}}}) << QStringLiteral("mian");
+    }
+    void refusedBeforeStart() {
+        QFETCH(QByteArray, profile);
+        QFETCH(QString, shown);
+        Cable cable;
+        const QString file = File("refused.json");
+        QVERIFY(WriteFile(file, profile));
+        Answers answers;
+        RecordedMessages messages;
+        auto windows = OpenStation(cable.path());
+        StationWindow& station = *windows.station;
+        OpenProfile(station, answers, file);
+        Tick(station, cable.path());
+        QTest::mouseClick(station.startButton, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(messages.texts.size(), 1, kRadioDeadlineMs);
+        QVERIFY2(messages.texts.first().contains(shown), qPrintable(messages.texts.first()));
+        QVERIFY(!station.StationRunning());
+        QVERIFY(station.startButton->isEnabled());
+        QCOMPARE(cable.TakeHeard().size(), 0);
+    }
+
+    // The window opens at the size it was closed with.
+    void remembersItsSize() {
+        {
+            auto windows = OpenStation(QStringLiteral("/nonexistent/port"));
+            windows.station->resize(1111, 777);
+            windows.station->close();
+        }
+        auto windows = OpenStation(QStringLiteral("/nonexistent/port"));
+        QCOMPARE(windows.station->size(), QSize(1111, 777));
+    }
+};
+
+QTEST_MAIN(TestStationWindow)
+#include "tst_station_window.moc"
