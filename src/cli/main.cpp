@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -42,5 +43,11 @@ int main(int argc, char* argv[]) {
         reporter.Refuse(*line.error);
         return reporter.Finish(pttprog::cli::kExitRefused);
     }
+#ifdef SIGPIPE
+    // A station whose reader went away (the window program that ran it died) still finishes the
+    // radios in progress and records them: a print to the closed pipe fails instead of ending it.
+    if (line.invocation.command == pttprog::cli::Command::Station)
+        std::signal(SIGPIPE, SIG_IGN);
+#endif
     return pttprog::cli::Run(line.invocation, reporter);
 }

@@ -6,7 +6,9 @@
 #include <QJsonDocument>
 #include <QStandardPaths>
 #include <csignal>
+#include <sys/prctl.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace pttprog {
 
@@ -33,8 +35,17 @@ void InterruptChild(QProcess& child) {
         ::kill(static_cast<pid_t>(child.processId()), SIGINT);
 }
 
+void InterruptWhenThisProgramEnds(QProcess& child) {
+    child.setChildProcessModifier([parent = ::getpid()] {
+        ::prctl(PR_SET_PDEATHSIG, SIGINT);
+        if (::getppid() != parent) // it ended before the request was made
+            ::raise(SIGINT);
+    });
+}
+
 CliChild::CliChild(QObject* parent)
     : QObject(parent) {
+    InterruptWhenThisProgramEnds(process_);
     connect(&process_, &QProcess::readyReadStandardOutput, this, &CliChild::ReadLines);
     connect(&process_, &QProcess::readyReadStandardError, this,
             [this] { errors_ += QString::fromUtf8(process_.readAllStandardError()); });

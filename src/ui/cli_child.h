@@ -20,6 +20,10 @@ QString CliProgram();
 // it prints its summary and ends.
 void InterruptChild(QProcess& child);
 
+// A child is interrupted that way when this program ends without stopping it (killed, or the
+// session ended): it is never left running on its own.
+void InterruptWhenThisProgramEnds(QProcess& child);
+
 class CliChild : public QObject {
     Q_OBJECT
 public:

@@ -73,13 +73,19 @@ QString ValueText(const QString& field, const QJsonValue& value) {
     return value.toVariant().toString();
 }
 
-// What the profile sets, block by block, as a dealer checks it before starting.
+// What the profile sets, block by block in the radio's order, as a dealer checks it before starting.
 QString ProfileSummary(const QJsonObject& profile) {
-    QStringList lines;
+    static const QStringList kOrder{"main", "apn", "gps", "url", "boot", "dealer"};
     const QJsonObject blocks = profile.value("blocks").toObject();
-    for (auto block = blocks.begin(); block != blocks.end(); ++block) {
-        lines << BlockCaption(block.key()) + QStringLiteral(":");
-        const QJsonObject fields = block.value().toObject();
+    QStringList names = kOrder;
+    names.removeIf([&blocks](const QString& name) { return !blocks.contains(name); });
+    for (const QString& name : blocks.keys())
+        if (!kOrder.contains(name))
+            names << name;
+    QStringList lines;
+    for (const QString& name : names) {
+        lines << BlockCaption(name) + QStringLiteral(":");
+        const QJsonObject fields = blocks.value(name).toObject();
         for (auto field = fields.begin(); field != fields.end(); ++field)
             lines << QStringLiteral("    %1 = %2").arg(field.key(), ValueText(field.key(), field.value()));
     }
@@ -167,6 +173,10 @@ StationWindow::StationWindow(StationWindowSetup setup, QWidget* parent)
     logFile_ = DefaultLogFile();
     logLabel->setText(QStringLiteral("日志: ") + QDir::toNativeSeparators(logFile_));
     resize(WindowSettings().value(kSizeKey, kDefaultSize).toSize());
+    SetTabOrder({readFromRadioButton, openProfileButton, saveProfileAsButton, openFleetButton, portList,
+                 newPortsCheck, startButton, stopButton, radioTable, openLogFolderButton, profileSummary,
+                 fleetTable});
+    readFromRadioButton->setFocus();
     showBusy();
 }
 
@@ -201,6 +211,7 @@ void StationWindow::createControls() {
     fleetLabel->setWordWrap(true);
     fleetTable = AddTable(fleetGroup, "fleetTable",
                           {QStringLiteral("行"), QStringLiteral("账号"), QStringLiteral("状态")});
+    fleetTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     nextRowLabel = AddLayoutLabel(fleetGroup, "nextRowLabel");
     auto* fleetLayout = new QVBoxLayout(fleetGroup);
     fleetLayout->addWidget(openFleetButton, 0, Qt::AlignLeft);
@@ -241,6 +252,7 @@ void StationWindow::createControls() {
                           {QStringLiteral("时间"), QStringLiteral("端口"), QStringLiteral("版本"),
                            QStringLiteral("号码"), QStringLiteral("结果"), QStringLiteral("用时")});
     radioTable->horizontalHeader()->setStretchLastSection(false);
+    radioTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     radioTable->horizontalHeader()->setSectionResizeMode(ResultColumn, QHeaderView::Stretch);
 
     logLabel = AddLayoutLabel(this, "logLabel");

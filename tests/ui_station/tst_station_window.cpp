@@ -323,6 +323,25 @@ private slots:
         QCOMPARE(ReadAll(station.LogFile()).count('\n'), logged + 1); // the radio finished
     }
 
+    // The window program killed while its station loads a radio: the station is stopped as by
+    // 停止, finishes that radio and records it, and ends.
+    void stationEndsWithTheWindowProgram() {
+        Cable cable({"--split"});
+        const QString log = File("killed.log");
+        QProcess owner;
+        owner.start(QStringLiteral(STATION_OWNER),
+                    {"--json", "station", profile_, "--port", cable.path(), "--log", log});
+        QVERIFY(owner.waitForReadyRead(kRadioDeadlineMs));
+        const qint64 station = owner.readLine().trimmed().toLongLong();
+        QVERIFY(station > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(cable.Writes() > 0, kRadioDeadlineMs);
+        owner.kill();
+        QVERIFY(owner.waitForFinished(kRadioDeadlineMs));
+        QTRY_VERIFY_WITH_TIMEOUT(ProcessGone(station), kRadioDeadlineMs);
+        QTRY_VERIFY_WITH_TIMEOUT(ProcessesOnPort(cable.path()).isEmpty(), kRadioDeadlineMs);
+        QCOMPARE(ReadAll(log).count("\"result\":\"programmed\""), 1);
+    }
+
     // What the station refuses before it starts is shown in its own words, and nothing is sent.
     void refusedBeforeStart_data() {
         QTest::addColumn<QByteArray>("profile");
