@@ -41,6 +41,8 @@ namespace {
 constexpr QSize kDefaultSize{960, 640};
 constexpr qint64 kMostProfileBytes = 1024 * 1024; // as the command line reads one
 const QColor kFailureColor(255, 150, 150);
+const QString kFree = QStringLiteral("空闲");
+const QString kTaken = QStringLiteral("已用");
 const QString kProfileFilter = QStringLiteral("配置 (*.json);;所有文件 (*)");
 
 QSettings WindowSettings() {
@@ -55,6 +57,16 @@ QString DefaultLogFile() {
                            QStringLiteral("/pttprog/station");
     return folder +
            QStringLiteral("/station-%1.log").arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+// A fleet's log is its record of the rows handed out, kept for as long as the list is: beside
+// the list, whatever the day, so that no row goes out twice on another day. The station keeps
+// its delivery list beside the log.
+QString LogFileFor(const QString& fleet) {
+    if (fleet.isEmpty())
+        return DefaultLogFile();
+    const QFileInfo list(fleet);
+    return list.dir().filePath(list.completeBaseName() + QStringLiteral(".log"));
 }
 
 QString BlockCaption(const QString& block) {
@@ -117,7 +129,13 @@ QString RowText(const QJsonObject& record) {
     return parts.join(' ');
 }
 
+bool Held(const QJsonObject& record) {
+    return record.value("result").toString() == QStringLiteral("held");
+}
+
 QString ResultText(const QJsonObject& record) {
+    if (Held(record))
+        return QStringLiteral("已有此配置, 未写入");
     if (record.value("ok").toBool())
         return QStringLiteral("成功");
     QString text = QStringLiteral("失败");
@@ -170,12 +188,11 @@ StationWindow::StationWindow(StationWindowSetup setup, QWidget* parent)
     createControls();
     connectHandlers();
     listPorts();
-    logFile_ = DefaultLogFile();
-    logLabel->setText(QStringLiteral("日志: ") + QDir::toNativeSeparators(logFile_));
+    showLogFile();
     resize(WindowSettings().value(kSizeKey, kDefaultSize).toSize());
-    SetTabOrder({readFromRadioButton, openProfileButton, saveProfileAsButton, openFleetButton, portList,
-                 newPortsCheck, startButton, stopButton, radioTable, openLogFolderButton, profileSummary,
-                 fleetTable});
+    SetTabOrder({readFromRadioButton, openProfileButton, saveProfileAsButton, openFleetButton,
+                 closeFleetButton, portList, newPortsCheck, startButton, stopButton, radioTable,
+                 openLogFolderButton, profileSummary, fleetTable});
     readFromRadioButton->setFocus();
     showBusy();
 }
@@ -207,6 +224,7 @@ void StationWindow::createControls() {
     fleetGroup = new QGroupBox(QStringLiteral("号码表"), this);
     fleetGroup->setObjectName(QStringLiteral("fleetGroup"));
     openFleetButton = AddLayoutButton(fleetGroup, "openFleetButton", QStringLiteral("打开…"));
+    closeFleetButton = AddLayoutButton(fleetGroup, "closeFleetButton", QStringLiteral("不用号码表"));
     fleetLabel = AddLayoutLabel(fleetGroup, "fleetLabel", QStringLiteral("不用号码表"));
     fleetLabel->setWordWrap(true);
     fleetTable = AddTable(fleetGroup, "fleetTable",
@@ -214,7 +232,11 @@ void StationWindow::createControls() {
     fleetTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     nextRowLabel = AddLayoutLabel(fleetGroup, "nextRowLabel");
     auto* fleetLayout = new QVBoxLayout(fleetGroup);
-    fleetLayout->addWidget(openFleetButton, 0, Qt::AlignLeft);
+    auto* fleetButtons = new QHBoxLayout;
+    fleetButtons->addWidget(openFleetButton);
+    fleetButtons->addWidget(closeFleetButton);
+    fleetButtons->addStretch();
+    fleetLayout->addLayout(fleetButtons);
     fleetLayout->addWidget(fleetLabel);
     fleetLayout->addWidget(fleetTable);
     fleetLayout->addWidget(nextRowLabel);
@@ -275,6 +297,7 @@ void StationWindow::connectHandlers() {
     connect(openProfileButton, &QPushButton::clicked, this, &StationWindow::openProfile);
     connect(saveProfileAsButton, &QPushButton::clicked, this, &StationWindow::saveProfileAs);
     connect(openFleetButton, &QPushButton::clicked, this, &StationWindow::openFleet);
+    connect(closeFleetButton, &QPushButton::clicked, this, &StationWindow::closeFleet);
     connect(startButton, &QPushButton::clicked, this, &StationWindow::start);
     connect(stopButton, &QPushButton::clicked, this, &StationWindow::stop);
     connect(openLogFolderButton, &QPushButton::clicked, this, &StationWindow::openLogFolder);
@@ -438,6 +461,55 @@ void StationWindow::openFleet() {
         return;
     fleetPath_ = path;
     fleetLabel->setText(QDir::toNativeSeparators(path));
+    fleetTable->setRowCount(0);
+    nextRowLabel->setText(QStringLiteral("开始后显示各行的状态"));
+    showLogFile();
+}
+
+void StationWindow::closeFleet() {
+    fleetPath_.clear();
+    fleetLabel->setText(QStringLiteral("不用号码表"));
+    fleetTable->setRowCount(0);
+    nextRowLabel->clear();
+    showLogFile();
+}
+
+void StationWindow::showLogFile() {
+    logFile_ = LogFileFor(fleetPath_);
+    logLabel->setText(QStringLiteral("日志: ") + QDir::toNativeSeparators(logFile_));
+}
+
+// The station's rows as it read them from its log at the start: each row's account and whether
+// a radio has taken it.
+void StationWindow::showFleet(const QJsonObject& event) {
+    const QJsonArray rows = event.value("table").toArray();
+    fleetTable->setRowCount(static_cast<int>(rows.size()));
+    for (int i = 0; i < rows.size(); ++i) {
+        const QJsonObject row = rows[i].toObject();
+        fleetTable->setItem(i, 0, new QTableWidgetItem(QString::number(row.value("row").toInt())));
+        fleetTable->setItem(i, 1, new QTableWidgetItem(row.value("account").toString()));
+        fleetTable->setItem(i, 2, new QTableWidgetItem(row.value("taken").toBool() ? kTaken : kFree));
+    }
+    showNextRow();
+}
+
+void StationWindow::showFleetRow(const QJsonObject& event, const QString& state) {
+    const int row = event.value("row").toInt();
+    if (row < 1 || row > fleetTable->rowCount())
+        return;
+    fleetTable->setItem(row - 1, 2, new QTableWidgetItem(state));
+    showNextRow();
+}
+
+// The first free row is the one the next radio gets.
+void StationWindow::showNextRow() {
+    for (int i = 0; i < fleetTable->rowCount(); ++i)
+        if (fleetTable->item(i, 2) && fleetTable->item(i, 2)->text() == kFree) {
+            nextRowLabel->setText(
+                QStringLiteral("下一行: 第%1行 %2").arg(i + 1).arg(fleetTable->item(i, 1)->text()));
+            return;
+        }
+    nextRowLabel->setText(fleetTable->rowCount() > 0 ? QStringLiteral("号码表已用完") : QString());
 }
 
 // ----- the run -----
@@ -460,8 +532,7 @@ void StationWindow::start() {
         if (path.isEmpty() || !saveProfileTo(path))
             return;
     }
-    logFile_ = DefaultLogFile();
-    logLabel->setText(QStringLiteral("日志: ") + QDir::toNativeSeparators(logFile_));
+    showLogFile(); // a new day, a new log
     QDir().mkpath(QFileInfo(logFile_).path());
 
     QStringList arguments{QStringLiteral("--json"), QStringLiteral("station"), profilePath_,
@@ -505,8 +576,18 @@ void StationWindow::stationReported(const QJsonObject& event) {
     } else if (kind == QStringLiteral("port")) {
         statusLabel->setText(
             QStringLiteral("%1: 端口不能使用: %2").arg(port, event.value("message").toString()));
+    } else if (kind == QStringLiteral("fleet")) {
+        showFleet(event);
+    } else if (kind == QStringLiteral("loading") && event.contains("row")) {
+        showFleetRow(event, QStringLiteral("写入中 ") + port);
+    } else if (kind == QStringLiteral("returned")) {
+        showFleetRow(event, kFree);
+    } else if (kind == QStringLiteral("rowsOut")) {
+        statusLabel->setText(QStringLiteral("号码表已用完, 不再写入新的对讲机"));
     } else if (kind == QStringLiteral("radio")) {
         addRadio(event);
+        if (event.contains("row"))
+            showFleetRow(event, Held(event) || event.value("ok").toBool() ? kTaken : QStringLiteral("失败"));
         // The station takes the next radio once this one has gone.
         statusLabel->setText(
             QStringLiteral("%1: %2, 请换下一台对讲机")
@@ -518,15 +599,19 @@ void StationWindow::stationReported(const QJsonObject& event) {
                 ? QStringLiteral("正在停止…")
                 : QStringLiteral("正在停止: 等待 %1 写完").arg(finishing.join(QStringLiteral(", "))));
     } else if (kind == QStringLiteral("summary")) {
-        statusLabel->setText(QStringLiteral("已停止: 成功 %1, 失败 %2")
-                                 .arg(event.value("programmed").toInt())
-                                 .arg(event.value("failed").toInt()));
+        QString text = QStringLiteral("已停止: 成功 %1, 失败 %2")
+                           .arg(event.value("programmed").toInt())
+                           .arg(event.value("failed").toInt());
+        if (event.value("held").toInt() > 0)
+            text += QStringLiteral(", 已有配置 %1").arg(event.value("held").toInt());
+        statusLabel->setText(text);
     }
 }
 
 void StationWindow::addRadio(const QJsonObject& record) {
-    const bool ok = record.value("ok").toBool();
-    ++(ok ? programmed_ : failed_);
+    const bool ok = Held(record) || record.value("ok").toBool();
+    if (!Held(record))
+        ++(ok ? programmed_ : failed_);
     showCounts();
     const int row = radioTable->rowCount();
     radioTable->insertRow(row);

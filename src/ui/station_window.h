@@ -47,6 +47,7 @@ public:
     // 号码表
     QGroupBox* fleetGroup;
     QPushButton* openFleetButton;
+    QPushButton* closeFleetButton;
     QLabel* fleetLabel;
     QTableWidget* fleetTable;
     QLabel* nextRowLabel;
@@ -71,6 +72,7 @@ public:
     void openProfile();
     void saveProfileAs();
     void openFleet();
+    void closeFleet();
     void start();
     void stop();
     void openLogFolder();
@@ -98,6 +100,10 @@ private:
     void stationReported(const QJsonObject& event);
     void stationFinished(int exitCode);
     void addRadio(const QJsonObject& record);
+    void showLogFile();
+    void showFleet(const QJsonObject& event);
+    void showFleetRow(const QJsonObject& event, const QString& state);
+    void showNextRow();
     void showCounts();
 
     const RadioAccess* access_;
