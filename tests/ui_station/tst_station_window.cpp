@@ -323,6 +323,22 @@ private slots:
         QCOMPARE(ReadAll(station.LogFile()).count('\n'), logged + 1); // the radio finished
     }
 
+    // A profile being read from the radio is not asked about: the window closes once the read
+    // ended, and leaves no process.
+    void closedWhileReading() {
+        Cable cable({"--split"});
+        Answers answers;
+        auto windows = OpenStation(cable.path());
+        StationWindow& station = *windows.station;
+        QTest::mouseClick(station.readFromRadioButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcessesOnPort(cable.path()).isEmpty(), kRadioDeadlineMs);
+        station.close();
+        QVERIFY(answers.questions.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!station.isVisible(), kRadioDeadlineMs);
+        QVERIFY2(ProcessesOnPort(cable.path()).isEmpty(),
+                 qPrintable(ProcessesOnPort(cable.path()).join('\n')));
+    }
+
     // The window program killed while its station loads a radio: the station is stopped as by
     // 停止, finishes that radio and records it, and ends.
     void stationEndsWithTheWindowProgram() {
