@@ -116,7 +116,9 @@ QString RefusalText(const QJsonObject& answer, const QString& errors) {
 }
 
 QString ClockText(const QJsonValue& isoTime) {
-    return QDateTime::fromString(isoTime.toString(), Qt::ISODate).toString(QStringLiteral("HH:mm:ss"));
+    return QDateTime::fromString(isoTime.toString(), Qt::ISODate)
+        .toLocalTime()
+        .toString(QStringLiteral("HH:mm:ss"));
 }
 
 // A fleet list's row and account, when the station took one for the radio.
