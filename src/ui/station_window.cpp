@@ -640,7 +640,9 @@ void StationWindow::addRadio(const QJsonObject& record) {
 
 void StationWindow::stationFinished(int exitCode) {
     showBusy();
-    if (!started_) {
+    if (!started_ && station_->Interrupted()) {
+        statusLabel->clear(); // stopped before it started: nothing was refused
+    } else if (!started_) {
         statusLabel->clear();
         const QString refusal = RefusalText(answer_, station_->Errors());
         ShowMessage(this,

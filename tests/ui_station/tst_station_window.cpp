@@ -289,6 +289,20 @@ private slots:
         QCOMPARE(station.statusLabel->text(), QStringLiteral("已停止: 成功 1, 失败 0"));
     }
 
+    // 停止 at once, before the station has started: nothing was refused, nothing is said.
+    void stoppedBeforeItStarted() {
+        Cable cable;
+        Answers answers;
+        RecordedMessages messages;
+        auto windows = OpenStation(cable.path());
+        StationWindow& station = *windows.station;
+        StartOn(station, answers, cable.path());
+        QTest::mouseClick(station.stopButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!station.StationRunning(), kRadioDeadlineMs);
+        QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join('\n')));
+        QVERIFY(station.startButton->isEnabled());
+    }
+
     // Closing while the station runs asks; yes stops it as 停止 does and closes once it ended,
     // leaving no process; no leaves it running.
     void closedWhileRunning_data() {
