@@ -190,26 +190,12 @@ std::variant<Steps, Refusal> BootWrite(const Values& values) {
     return Steps([lines](Link& link, int) { return radio::WriteBootSteps(link, lines); });
 }
 
-// The dialog's change, and when asked a read of the field in the same login to prove it took.
-StepResult WriteDealerVerified(Link& link, const QString& password) {
-    const StepResult written = radio::WriteDealerSteps(link, password);
-    if (written.verdict != StepVerdict::Success)
-        return written;
-    QString stored;
-    const StepResult read = radio::ReadDealerSteps(link, [&stored](const QString& value) { stored = value; });
-    if (read.verdict != StepVerdict::Success || stored != password)
-        return {StepVerdict::Retry, msg::kChangeFailed};
-    return written;
-}
-
-std::variant<Steps, Refusal> DealerWrite(const Values& values, const WriteExtras& extras) {
+std::variant<Steps, Refusal> DealerWrite(const Values& values) {
     const QString password = Text(values, "password");
     if (password.isEmpty())
         return Window(msg::kDealerPasswordEmpty, QStringLiteral("the new dealer password is empty"));
-    if (auto refusal = FromCore(radio::RefuseDealerPassword(password)))
+    if (auto refusal = FromCore(radio::RefuseNewDealerPassword(password)))
         return *refusal;
-    if (extras.verifyDealer)
-        return Steps([password](Link& link, int) { return WriteDealerVerified(link, password); });
     return Steps([password](Link& link, int) { return radio::WriteDealerSteps(link, password); });
 }
 
@@ -282,7 +268,7 @@ std::variant<Steps, Refusal> CheckedWrite(Block block, const Values& values, con
     case Block::Boot:
         return BootWrite(values);
     case Block::Dealer:
-        return DealerWrite(values, extras);
+        return DealerWrite(values);
     }
     return Own(QStringLiteral("unknown block"));
 }
@@ -335,7 +321,7 @@ QString PrecheckMessage(Block block, bool write, Missing missing) {
 }
 
 std::variant<Steps, Refusal> CheckedProfileWrite(Block block, const Values& values) {
-    auto steps = CheckedWrite(block, values, {std::nullopt, true});
+    auto steps = CheckedWrite(block, values);
     if (const auto* refusal = std::get_if<Refusal>(&steps)) {
         const QString where = QStringLiteral("profile block %1").arg(BlockName(block));
         return Refusal{refusal->message, refusal->detail.isEmpty() ? where : where + ": " + refusal->detail};

@@ -52,15 +52,13 @@ using Steps = BlockSteps;
 // What a write needs beyond the block's own values.
 struct WriteExtras {
     std::optional<QString> newDealer; // main block: also set the dealer password, as the check box does
-    bool verifyDealer = false;        // dealer block: read the field back in the same exchange
 };
 
 // Checks the values as the windows check their boxes and returns the steps that write them,
 // or why they must not be written. Absent optional values take the windows' defaults.
 std::variant<Steps, Refusal> CheckedWrite(Block block, const Values& values, const WriteExtras& extras = {});
 
-// A profile block's write, checked as CheckedWrite checks it (the dealer block read back in the
-// same login); a refusal names the block.
+// A profile block's write, checked as CheckedWrite checks it; a refusal names the block.
 std::variant<Steps, Refusal> CheckedProfileWrite(Block block, const Values& values);
 
 // Steps that read the block into values.

@@ -49,7 +49,7 @@ bool GpsServerMode(const Profile& profile) {
 // Values a write refuses (or cannot take at all) were never set by a window: an erased radio,
 // or another block's bytes.
 QString Unwritable(const ProfileBlock& block) {
-    auto steps = CheckedWrite(block.block, block.values, {std::nullopt, true});
+    auto steps = CheckedWrite(block.block, block.values);
     if (auto* refusal = std::get_if<Refusal>(&steps))
         return refusal->detail.isEmpty() ? refusal->message
                                          : refusal->message + QStringLiteral(" (") + refusal->detail + ')';

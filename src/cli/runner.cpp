@@ -263,7 +263,7 @@ std::optional<QByteArray> NewLogin(Block block, const Values& values,
 
 int RunWrite(const Invocation& call, Reporter& reporter) {
     reporter.Set("block", BlockName(call.block));
-    auto steps = CheckedWrite(call.block, call.values, {call.newDealer, false});
+    auto steps = CheckedWrite(call.block, call.values, {call.newDealer});
     if (auto* refusal = std::get_if<Refusal>(&steps))
         return Refused(reporter, *refusal);
     auto target = CheckedTarget(call, call.block, true);

@@ -30,6 +30,7 @@ inline const QString kUnencodable = QStringLiteral("文本含有无法写入对�
 inline const QString kControlCharacter = QStringLiteral("文本不能含有控制字符!");
 inline const QString kAccountTooLong = QStringLiteral("账号和密码不能超过15个字节!");
 inline const QString kDealerTooLong = QStringLiteral("经销商密码不能超过7个字节!");
+inline const QString kDealerPasswordCharacters = QStringLiteral("经销商密码只能包含字母、数字和英文符号!");
 inline const QString kApnNameTooLong = QStringLiteral("APN名称不能超过31个字节!");
 inline const QString kApnPasswordTooLong = QStringLiteral("APN密码不能超过15个字节!");
 inline const QString kGpsServerTooLong = QStringLiteral("GPS服务器地址和端口不能超过31个字节!");

@@ -22,6 +22,7 @@ constexpr int kMainFlagOffset = 48;
 constexpr quint16 kDealerAddress = 0x0048;
 constexpr quint8 kDealerReadCount = 8;
 constexpr int kDealerMaxBytes = 7;
+constexpr int kMainDealerOffset = kDealerAddress - kMainAddress; // the main block's read covers it
 
 constexpr quint16 kApnAddress = 0x0050;
 constexpr quint16 kApnPasswordAddress = 0x0070;
@@ -118,6 +119,12 @@ QString FieldText(const QString& reply, int offset, int width, int maxLength = -
     return field.hasText ? FromRadioText(field.text) : QString();
 }
 
+// What the windows' printable key filter lets a dealer type: the characters 32 to 126.
+bool Typable(const QString& text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() >= 32 && c.unicode() < 127; });
+}
+
 // The windows' key filters never let a control character in; other ways in are held to the same.
 bool HasControlCharacter(const QString& text) {
     return std::any_of(text.begin(), text.end(),
@@ -194,6 +201,11 @@ bool RequiredTextMatches(const CountedField& field, const QString& box) {
     return field.hasText && SameText(field.text, box);
 }
 
+// The dealer password field, at offset in a read reply, holds password.
+bool DealerFieldMatches(const QString& reply, int offset, const QString& password) {
+    return RequiredTextMatches(DecodeCountedField(reply, offset, kDealerReadCount), password);
+}
+
 // A field without text counts as the empty text.
 bool TextOrEmptyMatches(const CountedField& field, const QString& box) {
     return SameText(field.hasText ? field.text : QByteArray(), box);
@@ -223,7 +235,7 @@ std::optional<QString> RefuseMainInput(const MainSettings& settings,
                          RefuseOctet(settings.octets[2]), RefuseOctet(settings.octets[3]),
                          RefuseText(settings.account, kMaxBytes, msg::kAccountTooLong),
                          RefuseText(settings.password, kMaxBytes, msg::kAccountTooLong),
-                         newDealer ? RefuseDealerPassword(*newDealer) : std::nullopt});
+                         newDealer ? RefuseNewDealerPassword(*newDealer) : std::nullopt});
 }
 
 QByteArray MainBlockWriteFrame(const MainSettings& settings) {
@@ -234,7 +246,8 @@ QByteArray MainBlockWriteFrame(const MainSettings& settings) {
     return WriteFrame(kMainAddress, data);
 }
 
-bool MainReadBackMatches(const QString& reply, const MainSettings& current) {
+bool MainReadBackMatches(const QString& reply, const MainSettings& current,
+                         const std::optional<QString>& newDealer) {
     // Every item is examined, as a dealer reading a trace would expect.
     const bool ip = IpMatches(reply, current);
     const bool account =
@@ -243,7 +256,8 @@ bool MainReadBackMatches(const QString& reply, const MainSettings& current) {
         RequiredTextMatches(DecodeCountedField(reply, kMainPasswordOffset, kCountedWidth), current.password);
     const int flag = ReplyByte(reply, kMainFlagOffset);
     const bool phone = (flag == kPhoneOn && current.phoneOn) || (flag == kPhoneOff && !current.phoneOn);
-    return ip && account && password && phone;
+    const bool dealer = !newDealer || DealerFieldMatches(reply, kMainDealerOffset, *newDealer);
+    return ip && account && password && phone && dealer;
 }
 
 MainValues DecodeMainBlock(const QString& reply) {
@@ -283,7 +297,7 @@ StepResult WriteMainSteps(Link& link, const MainSettings& settings, const std::o
     }
     progress(2);
     reply = AskRead(link, kMainAddress, kMainReadCount);
-    if (!IsReadReply(reply, kMainReadCount) || !MainReadBackMatches(reply, settings))
+    if (!IsReadReply(reply, kMainReadCount) || !MainReadBackMatches(reply, settings, newDealer))
         return Retry(msg::kWriteFailed);
     progress(3);
     return Success(msg::kWriteOk);
@@ -311,6 +325,13 @@ std::optional<QString> RefuseDealerPassword(const QString& password) {
     return RefuseText(password, kDealerMaxBytes, msg::kDealerTooLong);
 }
 
+std::optional<QString> RefuseNewDealerPassword(const QString& password) {
+    // Anything else could only be pasted, and the radio would then refuse every typed login.
+    if (!password.isEmpty() && !Typable(password))
+        return msg::kDealerPasswordCharacters;
+    return RefuseDealerPassword(password);
+}
+
 QString DecodeDealerPassword(const QString& reply) {
     return FieldText(reply, 0, kDealerReadCount);
 }
@@ -320,14 +341,17 @@ StepResult ReadDealerSteps(Link& link, const std::function<void(const QString&)>
 }
 
 StepResult WriteDealerSteps(Link& link, const QString& newPassword) {
-    if (auto refusal = RefuseDealerPassword(newPassword))
+    if (auto refusal = RefuseNewDealerPassword(newPassword))
         return Stop(*refusal);
     const auto frame =
         BuildFrames([&] { return ShortTextWriteFrame(kDealerAddress, RadioBytes(newPassword)); });
     if (!frame)
         return Stop(msg::kUnencodable);
-    const QString reply = Ask(link, *frame, 2);
-    return reply == kAck ? Success(msg::kChangeOk) : Retry(msg::kChangeFailed);
+    if (Ask(link, *frame, 2) != kAck)
+        return Retry(msg::kChangeFailed);
+    const QString reply = AskRead(link, kDealerAddress, kDealerReadCount);
+    const bool stored = IsReadReply(reply, kDealerReadCount) && DealerFieldMatches(reply, 0, newPassword);
+    return stored ? Success(msg::kChangeOk) : Retry(msg::kChangeFailed);
 }
 
 // ----- APN block -----
@@ -385,12 +409,6 @@ bool AllDigits(const QString& text) {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= '0' && c <= '9'; });
 }
 
-// What typing lets into the phone box: the characters 32 to 126.
-bool TypablePhone(const QString& text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](QChar c) { return c.unicode() >= 32 && c.unicode() < 127; });
-}
-
 // The address and port must come back from the stored text as they went in.
 bool ServerSplitsBack(const GpsServer& server) {
     return DelimitedSplit(ServerText(server), ',') == QStringList{server.address, server.port};
@@ -408,7 +426,7 @@ std::optional<QString> RefuseGpsInput(GpsMode mode, const GpsServer& server) {
         unless(AllDigits(server.port), msg::kGpsPortDigits),
         RefuseText(ServerText(server), kGpsServerWidth - 1, msg::kGpsServerTooLong),
         unless(ServerSplitsBack(server), msg::kGpsAddressInvalid),
-        unless(TypablePhone(server.phone), msg::kGpsPhoneInvalid),
+        unless(Typable(server.phone), msg::kGpsPhoneInvalid),
         RefuseText(server.phone, kGpsPhoneDigits, msg::kGpsPhoneTooLong),
         RefuseText(server.terminalId, kCountedWidth - 1, msg::kGpsTerminalIdTooLong),
     });

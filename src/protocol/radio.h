@@ -26,11 +26,14 @@ struct MainValues {
     std::optional<bool> phoneOn; // unset when the stored flag is neither on nor off
 };
 // Octets of one to three digits, 0 to 255; account and password within 15 GBK bytes; the new
-// dealer password as RefuseDealerPassword.
+// dealer password as RefuseNewDealerPassword.
 std::optional<QString> RefuseMainInput(const MainSettings& settings, const std::optional<QString>& newDealer);
 // Throws UnsendableText for input RefuseMainInput refuses.
 QByteArray MainBlockWriteFrame(const MainSettings& settings);
-bool MainReadBackMatches(const QString& reply, const MainSettings& current);
+// The block as read back against what was written; a new dealer password written with the block
+// is compared too, as the read covers its field.
+bool MainReadBackMatches(const QString& reply, const MainSettings& current,
+                         const std::optional<QString>& newDealer = std::nullopt);
 MainValues DecodeMainBlock(const QString& reply);
 
 // The write steps take the values once, as checked before the exchange, and send exactly those
@@ -43,10 +46,15 @@ StepResult ReadMainSteps(Link& link, const std::function<void(const MainValues&)
                          const Progress& progress);
 
 // ----- dealer password field -----
-// One to seven GBK bytes.
+// Any dealer password, the login's included: one to seven GBK bytes, as a radio may hold one
+// set by other means.
 std::optional<QString> RefuseDealerPassword(const QString& password);
+// A password to set: also only the characters 32 to 126, which the login boxes let a dealer type.
+std::optional<QString> RefuseNewDealerPassword(const QString& password);
 QString DecodeDealerPassword(const QString& reply);
 StepResult ReadDealerSteps(Link& link, const std::function<void(const QString&)>& apply);
+// Writes the new password and reads the field back in the same login: a radio that acknowledges
+// it without storing it has not changed.
 StepResult WriteDealerSteps(Link& link, const QString& newPassword);
 
 // ----- APN block -----

@@ -55,7 +55,7 @@ void DealerPasswordDialog::writeDealerPassword() {
     const bool boxesGiven = !oldPassword.isEmpty() && !newPassword.isEmpty();
     RunHandler(writeButton, BusyFrom::AfterPrecheck, {boxesGiven, msg::kDealerPasswordEmpty}, [&] {
         return WindowJob{oldPassword,
-                         radio::RefuseDealerPassword(newPassword),
+                         radio::RefuseNewDealerPassword(newPassword),
                          {},
                          [newPassword](Link& link) { return radio::WriteDealerSteps(link, newPassword); },
                          newPassword};

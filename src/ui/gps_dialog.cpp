@@ -40,9 +40,8 @@ GpsDialog::GpsDialog(RadioAccess& access, QWidget* parent)
                  pocButton, serverButton});
     InstallKeyFilter(Printable(), this, {serverAddressBox, phoneBox, terminalIdBox});
     InstallKeyFilter(DigitsOnly(), this, {serverPortBox});
-    connect(offButton, &QRadioButton::clicked, this, &GpsDialog::chooseOff);
-    connect(pocButton, &QRadioButton::clicked, this, &GpsDialog::choosePoc);
-    connect(serverButton, &QRadioButton::clicked, this, &GpsDialog::chooseServer);
+    // However the button gets checked: a click, the arrow keys, an accessibility action, a read.
+    connect(serverButton, &QRadioButton::toggled, this, &GpsDialog::serverModeToggled);
     connect(writeButton, &QPushButton::clicked, this, &GpsDialog::writeGps);
     connect(readButton, &QPushButton::clicked, this, &GpsDialog::readGps);
 }
@@ -60,17 +59,10 @@ void GpsDialog::enableServerBoxes(bool enabled) {
         box->setEnabled(enabled);
 }
 
-void GpsDialog::chooseOff() {
-    enableServerBoxes(false);
-}
-
-void GpsDialog::choosePoc() {
-    enableServerBoxes(false);
-}
-
-void GpsDialog::chooseServer() {
-    enableServerBoxes(true);
-    serverAddressBox->setFocus();
+void GpsDialog::serverModeToggled(bool checked) {
+    enableServerBoxes(checked);
+    if (checked)
+        serverAddressBox->setFocus();
 }
 
 radio::GpsMode GpsDialog::chosenMode() const {
@@ -86,8 +78,7 @@ void GpsDialog::selectMode(radio::GpsMode mode) {
     QRadioButton* button = mode == radio::GpsMode::Off   ? offButton
                            : mode == radio::GpsMode::Poc ? pocButton
                                                          : serverButton;
-    if (!button->isChecked())
-        button->click();
+    button->setChecked(true);
 }
 
 radio::GpsServer GpsDialog::typedServer() const {
@@ -111,11 +102,14 @@ void GpsDialog::readGps() {
 }
 
 // The boxes are sent only in server mode, and refused before the port opens when the radio
-// could not store them as typed.
+// could not store them as typed. Server mode needs a server: the boxes are emptied at each
+// showing while the mode stays, and the radio would report to no one.
 void GpsDialog::writeGps() {
     const radio::GpsMode mode = chosenMode();
     const radio::GpsServer server = typedServer();
-    RunWrite(writeButton, msg::kWritePrecheck, true, radio::RefuseGpsInput(mode, server),
+    const bool serverGiven =
+        mode != radio::GpsMode::Server || (!server.address.isEmpty() && !server.port.isEmpty());
+    RunWrite(writeButton, msg::kWritePrecheck, serverGiven, radio::RefuseGpsInput(mode, server),
              [mode, server](Link& link) { return radio::WriteGpsSteps(link, mode, server); });
 }
 

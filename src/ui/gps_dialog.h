@@ -29,9 +29,7 @@ public:
     QPushButton* writeButton;
     QPushButton* readButton;
 
-    void chooseOff();
-    void choosePoc();
-    void chooseServer();
+    void serverModeToggled(bool checked);
     void writeGps();
     void readGps();
 

@@ -26,6 +26,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -41,6 +43,22 @@ constexpr int kOctetMaximum = 255;
 
 std::shared_ptr<SerialPortSource> SystemPortsUnlessGiven(std::shared_ptr<SerialPortSource> ports) {
     return ports ? std::move(ports) : std::make_shared<UdevSerialPorts>();
+}
+
+// The width the closed list gives its entry's text.
+int TextRoom(const QComboBox* box) {
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    return box->style()
+        ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box)
+        .width();
+}
+
+// What the port is; a path too long for the box is shown whole above it.
+QString PortToolTip(const QComboBox* box, const QString& path, const QString& description) {
+    if (box->fontMetrics().horizontalAdvance(path) <= TextRoom(box))
+        return description;
+    return description.isEmpty() ? path : path + '\n' + description;
 }
 
 // The form's own focus leaves through another control; a message box or a popup taking the
@@ -120,6 +138,8 @@ void MainWindow::createControls() {
     portBox = AddControl<QComboBox>(this, "portBox", {136, 88, 209, 27}, boxFont);
     portBox->setAccessibleName(QStringLiteral("通讯端口"));
     portBox->setEditable(false);
+    // A change during an exchange would not reach it, only move its result under another port.
+    MarkInertDuringExchange(portBox);
 
     ipLabel = label("ipLabel", QStringLiteral("IP地址    :"), {16, 128, 119, 21}, labelFont);
     ipOctetBoxes[0] = box("ipOctetBox1", QStringLiteral("IP地址 1"), {136, 128, 41, 27}, kOctetDigits);
@@ -208,6 +228,7 @@ void MainWindow::connectHandlers() {
     connect(stationButton, &QPushButton::clicked, this, &MainWindow::openStationWindow);
     connect(newDealerPasswordCheck, &QCheckBox::toggled, this, &MainWindow::newDealerPasswordToggled);
     connect(ports_.get(), &SerialPortSource::Changed, this, &MainWindow::portsChanged);
+    connect(portBox, &QComboBox::currentIndexChanged, this, &MainWindow::showChosenPortToolTip);
 }
 
 void MainWindow::listPortsAndPaint() {
@@ -216,15 +237,36 @@ void MainWindow::listPortsAndPaint() {
 }
 
 void MainWindow::listSerialPorts() {
+    const QString previous = chosenPort();
     portBox->clear();
     portBox->addItems(ComposePortList(givenPorts_, ports_->SerialPorts()));
-    for (int i = 0; i < portBox->count(); ++i)
-        portBox->setItemData(i, ports_->Description(portBox->itemText(i)), Qt::ToolTipRole);
-    portBox->setCurrentIndex(portBox->count() > 0 ? 0 : -1);
+    for (int i = 0; i < portBox->count(); ++i) {
+        const QString path = portBox->itemText(i);
+        portBox->setItemData(i, PortToolTip(portBox, path, ports_->Description(path)), Qt::ToolTipRole);
+    }
+    portBox->setCurrentIndex(portIndexToChoose(previous));
+    showChosenPortToolTip();
 }
 
+// The chosen port stays chosen while it is listed. One that leaves is replaced by none: any
+// other would program another radio, and the system gives a freed name to the next adapter
+// plugged in, so the user chooses again. Until a port has been chosen, the first one is.
+int MainWindow::portIndexToChoose(const QString& previous) {
+    if (!previous.isEmpty()) {
+        const int index = portBox->findText(previous);
+        chosenPortLost_ = index < 0;
+        return index;
+    }
+    return chosenPortLost_ || portBox->count() == 0 ? -1 : 0;
+}
+
+void MainWindow::showChosenPortToolTip() {
+    portBox->setToolTip(portBox->currentData(Qt::ToolTipRole).toString());
+}
+
+// The list changes after a running exchange, which has its port already.
 void MainWindow::portsChanged() {
-    listSerialPorts();
+    WhenNoExchange(this, [this] { listSerialPorts(); });
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -425,7 +467,7 @@ void MainWindow::askFirmwareVersion() {
     }
     if (answer)
         ShowMessage(this, FromRadioText(*answer));
-    ClosePutOffWindows();
+    RunPutOff();
 }
 
 } // namespace pttprog

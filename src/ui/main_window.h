@@ -118,6 +118,8 @@ protected:
 private:
     void createControls();
     void createDialogs();
+    int portIndexToChoose(const QString& previous);
+    void showChosenPortToolTip();
     void orderTabStops();
     void installKeyFilters();
     void connectHandlers();
@@ -133,6 +135,7 @@ private:
     Link link_;
     QStringList givenPorts_;
     std::shared_ptr<SerialPortSource> ports_;
+    bool chosenPortLost_ = false; // the chosen port left the list, and none has been chosen since
     TraceFiles traces_;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/messagebox.h"
 
+#include "ui/appearance.h"
 #include "ui/window_exchange.h"
 
 #include <QMessageBox>
@@ -14,6 +15,12 @@ MessageHook& InstalledHook() {
     return hook;
 }
 
+// The windows' own face rather than the desktop's message font.
+void UseWindowFont(QMessageBox& box) {
+    constexpr int kPixelSize = 16;
+    box.setFont(SongtiFont(kPixelSize));
+}
+
 } // namespace
 
 void ShowMessage(QWidget* parent, const QString& text) {
@@ -26,10 +33,12 @@ void ShowMessage(QWidget* parent, const QString& text) {
         // A loop of its own here would hold the running exchange up until the box is closed.
         auto* box = new QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
         box->setAttribute(Qt::WA_DeleteOnClose);
+        UseWindowFont(*box);
         box->open();
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+    UseWindowFont(box);
     box.exec();
 }
 

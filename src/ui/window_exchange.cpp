@@ -1,7 +1,7 @@
 #include "ui/window_exchange.h"
 
 #include "protocol/codecs.h"
-#include "protocol/messages.h"
+#include "protocol/radio.h"
 #include "ui/messagebox.h"
 
 #include <QAbstractButton>
@@ -16,7 +16,7 @@ namespace pttprog {
 
 namespace {
 
-constexpr char kStartsExchange[] = "pttprogStartsExchange";
+constexpr char kInertDuringExchange[] = "pttprogInertDuringExchange";
 
 // A context menu runs a loop of its own, which would hold the exchange up until it closes.
 class ContextMenuRefuser : public QObject {
@@ -26,8 +26,8 @@ protected:
 
 struct InertState {
     int depth = 0;
-    std::vector<std::pair<QPointer<QWidget>, bool>> disabled; // control, enabled before
-    std::vector<QPointer<QWidget>> closeAfter;
+    std::vector<std::pair<QPointer<QWidget>, bool>> disabled;                // control, enabled before
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> putOff; // context, action
     std::unique_ptr<ContextMenuRefuser> refuser;
 };
 
@@ -38,7 +38,7 @@ InertState& State() {
 
 void MakeInert(InertState& state) {
     for (QWidget* widget : QApplication::allWidgets()) {
-        if (!widget->property(kStartsExchange).toBool())
+        if (!widget->property(kInertDuringExchange).toBool())
             continue;
         state.disabled.emplace_back(widget, widget->isEnabled());
         widget->setEnabled(false);
@@ -71,7 +71,11 @@ ButtonBusy::~ButtonBusy() {
 }
 
 void MarkStartsExchange(QWidget* control) {
-    control->setProperty(kStartsExchange, true);
+    MarkInertDuringExchange(control);
+}
+
+void MarkInertDuringExchange(QWidget* control) {
+    control->setProperty(kInertDuringExchange, true);
 }
 
 bool ExchangeRunning() {
@@ -90,19 +94,26 @@ ExchangeInert::~ExchangeInert() {
         GiveBack(state);
 }
 
+void WhenNoExchange(QObject* context, std::function<void()> action) {
+    if (ExchangeRunning())
+        State().putOff.emplace_back(context, std::move(action));
+    else
+        action();
+}
+
 bool PutOffCloseDuringExchange(QWidget* window) {
     if (!ExchangeRunning())
         return false;
-    State().closeAfter.emplace_back(window);
+    WhenNoExchange(window, [window] { window->close(); });
     return true;
 }
 
-void ClosePutOffWindows() {
+void RunPutOff() {
     if (ExchangeRunning())
         return;
-    for (const QPointer<QWidget>& window : std::exchange(State().closeAfter, {}))
-        if (window)
-            window->close();
+    for (const auto& [context, action] : std::exchange(State().putOff, {}))
+        if (context)
+            action();
 }
 
 bool PortAndDealerPasswordGiven(const RadioAccess& access) {
@@ -110,14 +121,15 @@ bool PortAndDealerPasswordGiven(const RadioAccess& access) {
 }
 
 std::optional<ExchangeOutcome> RunWindowExchange(QWidget* window, RadioAccess& access, const WindowJob& job) {
-    const auto password = ToRadioText(job.password);
-    if (job.refusal || !password) {
-        ShowMessage(window, job.refusal.value_or(msg::kUnencodable));
+    // A login the radio cannot take is not sent: pasted into a box without a limit, it would
+    // keep the radio busy long after the exchange.
+    if (const auto refusal = job.refusal ? job.refusal : radio::RefuseDealerPassword(job.password)) {
+        ShowMessage(window, *refusal);
         return std::nullopt;
     }
     ExchangeJob exchange;
     exchange.portText = access.chosenPort();
-    exchange.password = *password;
+    exchange.password = ToRadioText(job.password).value(); // checked above
     const ExchangeTraceRecorder trace(access.link(), access.traceFiles());
     exchange.atAttemptStart = trace.Attempts(job.atAttemptStart);
     bool stepsRan = false;
@@ -142,7 +154,7 @@ std::optional<ExchangeOutcome> RunWindowExchange(QWidget* window, RadioAccess& a
     // holds nothing up.
     for (const QString& text : messages)
         ShowMessage(window, text);
-    ClosePutOffWindows();
+    RunPutOff();
     return outcome;
 }
 

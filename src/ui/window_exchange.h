@@ -39,6 +39,9 @@ private:
 // Marks a control that starts an exchange or opens a window: it is disabled while any exchange
 // runs.
 void MarkStartsExchange(QWidget* control);
+// Marks a control whose change would alter what a running exchange is about (the port list): it
+// is disabled meanwhile, like the controls that start one.
+void MarkInertDuringExchange(QWidget* control);
 
 // True while an exchange or a version query of the windows runs.
 bool ExchangeRunning();
@@ -53,11 +56,15 @@ public:
     ExchangeInert& operator=(const ExchangeInert&) = delete;
 };
 
+// Runs action at once when no exchange runs, else once the running one has ended and shown its
+// result; dropped when context is destroyed before.
+void WhenNoExchange(QObject* context, std::function<void()> action);
 // A window asked to close while an exchange runs: true when the close has been put off until the
 // exchange ends (the caller then ignores the request).
 bool PutOffCloseDuringExchange(QWidget* window);
-// Closes the windows put off, once the exchange has ended and its result has been shown.
-void ClosePutOffWindows();
+// Runs what was put off (closes, port list changes), once the exchange has ended and its result
+// has been shown.
+void RunPutOff();
 
 // What a window needs from the main window to talk to the radio: the port chosen there, the
 // dealer password typed there, and the one link with its trace files.

@@ -318,7 +318,7 @@ private slots:
                               << "470258"
                               << QJsonObject{{"line1", QStringLiteral("欢迎使用")}, {"line2", "PTT"}};
         QTest::newRow("dealer") << QStringList{"write", "dealer", "--new", "7654321"} << msg::kChangeOk
-                                << Frames{ShortText(0x0048, "7654321")} << "7654321"
+                                << Frames{ShortText(0x0048, "7654321"), ReadFrame(0x0048, 8)} << "7654321"
                                 << QJsonObject{{"password", "7654321"}};
     }
     void writeThenRead() {
@@ -548,6 +548,8 @@ private slots:
                                                                          {"phone", "1"},
                                                                          {"terminalId", ""}}}}));
         WriteFile(File("huge.json"), QByteArray(1024 * 1024 + 1, ' '));
+        WriteFile(File("chinese-dealer.json"),
+                  Profile({{"dealer", QJsonObject{{"password", QStringLiteral("密码1")}}}}));
         QFile::remove(File("fifo"));
         QCOMPARE(::mkfifo(QFile::encodeName(File("fifo")).constData(), 0600), 0);
 
@@ -584,6 +586,14 @@ private slots:
             {"write", "boot", "--line1", QStringLiteral("一二三四五六七八九十"), "--line2", ""},
             msg::kBootLineTooLong);
         row("dealer too long", {"write", "dealer", "--new", "12345678"}, msg::kDealerTooLong);
+        // A dealer could not type it into any login box.
+        row("new dealer beyond printable ASCII", {"write", "dealer", "--new", QStringLiteral("密码1")},
+            msg::kDealerPasswordCharacters);
+        row("new dealer with the main block beyond printable ASCII",
+            {"write", "main", "--ip", "1.2.3.4", "--password", "p", "--new-dealer", QStringLiteral("口令")},
+            msg::kDealerPasswordCharacters);
+        row("profile dealer beyond printable ASCII", {"load", File("chinese-dealer.json")},
+            msg::kDealerPasswordCharacters);
         row("empty new dealer", {"write", "dealer", "--new", ""}, msg::kDealerPasswordEmpty);
         row("empty login for read", {"--dealer", "", "read", "main"}, msg::kReadPrecheck);
         row("empty login for boot", {"--dealer", "", "write", "boot", "--line1", "a", "--line2", "b"},
@@ -649,6 +659,15 @@ private slots:
         QTest::newRow("write not stored")
             << QStringList{"--ignore-writes", "0050-007F"}
             << QStringList{"write", "apn", "--name", "a", "--password", "b"} << 5 << msg::kWriteFailed << "";
+        // Acknowledged but not stored: the read-back in the same login finds the old password.
+        const QStringList keepsItsDealerPassword{"--baud", "4800,57600,2400", "--ignore-writes", "0048-004F"};
+        QTest::newRow("new dealer password not stored")
+            << keepsItsDealerPassword << QStringList{"write", "dealer", "--new", "1234"} << 5
+            << msg::kChangeFailed << "";
+        QTest::newRow("new dealer password with the main block not stored")
+            << keepsItsDealerPassword
+            << QStringList{"write", "main", "--ip", "1.2.3.4", "--password", "p", "--new-dealer", "1234"} << 5
+            << msg::kWriteFailed << "";
         // At 4800 baud only: attempts at 57600 and 2400, the last one among them, go unheard
         // after the radio took the login and refused to store the URL.
         QTest::newRow("last login unheard after earlier logins")

@@ -82,29 +82,48 @@ private slots:
         QTest::addColumn<QString>("reply");
         QTest::addColumn<MainSettings>("boxes");
         QTest::addColumn<bool>("matches");
+        QTest::addColumn<std::optional<QString>>("newDealer"); // written with the block
         const MainSettings boxes = Settings("1", "2", "3", "4", "acc", "pw", true);
-        QTest::newRow("same") << MainReply("1.2.3.4", "acc", "pw", 1) << boxes << true;
-        QTest::newRow("three pieces") << MainReply("1.2.3", "acc", "pw", 1) << boxes << false;
-        QTest::newRow("extra piece ignored") << MainReply("1.2.3.4.5", "acc", "pw", 1) << boxes << true;
-        QTest::newRow("case differs") << MainReply("1.2.3.4", "ACC", "pw", 1) << boxes << false;
-        QTest::newRow("flag off") << MainReply("1.2.3.4", "acc", "pw", 0) << boxes << false;
-        QTest::newRow("flag 02") << MainReply("1.2.3.4", "acc", "pw", 2) << boxes << false;
+        const std::optional<QString> noDealer;
+        QTest::newRow("same") << MainReply("1.2.3.4", "acc", "pw", 1) << boxes << true << noDealer;
+        // The read covers the dealer password field at 0x0048, behind seven unused bytes.
+        const auto withDealer = [](const QByteArray& field) {
+            return Reply(Field("1.2.3.4") + Field("acc") + Field("pw") + "\x01" + Ff(7) + field);
+        };
+        QTest::newRow("new dealer stored") << withDealer(QByteArray("\x03") + "abc" + Ff(4)) << boxes << true
+                                           << std::optional<QString>("abc");
+        QTest::newRow("new dealer not stored") << withDealer(QByteArray("\x06") + "470258" + Ff(1)) << boxes
+                                               << false << std::optional<QString>("abc");
+        QTest::newRow("new dealer a prefix of the stored one")
+            << withDealer(QByteArray("\x04") + "abcd" + Ff(3)) << boxes << false
+            << std::optional<QString>("abc");
+        QTest::newRow("three pieces") << MainReply("1.2.3", "acc", "pw", 1) << boxes << false << noDealer;
+        QTest::newRow("extra piece ignored")
+            << MainReply("1.2.3.4.5", "acc", "pw", 1) << boxes << true << noDealer;
+        QTest::newRow("case differs") << MainReply("1.2.3.4", "ACC", "pw", 1) << boxes << false << noDealer;
+        QTest::newRow("flag off") << MainReply("1.2.3.4", "acc", "pw", 0) << boxes << false << noDealer;
+        QTest::newRow("flag 02") << MainReply("1.2.3.4", "acc", "pw", 2) << boxes << false << noDealer;
         QTest::newRow("empty account stored, box empty")
-            << MainReply("1.2.3.4", "", "pw", 1) << Settings("1", "2", "3", "4", "", "pw", true) << true;
-        QTest::newRow("empty account stored, box not") << MainReply("1.2.3.4", "", "pw", 1) << boxes << false;
+            << MainReply("1.2.3.4", "", "pw", 1) << Settings("1", "2", "3", "4", "", "pw", true) << true
+            << noDealer;
+        QTest::newRow("empty account stored, box not")
+            << MainReply("1.2.3.4", "", "pw", 1) << boxes << false << noDealer;
         QTest::newRow("empty password never")
-            << MainReply("1.2.3.4", "acc", "", 1) << Settings("1", "2", "3", "4", "acc", "", true) << false;
+            << MainReply("1.2.3.4", "acc", "", 1) << Settings("1", "2", "3", "4", "acc", "", true) << false
+            << noDealer;
         QTest::newRow("length above 15")
             << Reply(QByteArray("\x10") + QByteArray(15, '1') + Field("acc") + Field("pw") + "\x01" + Ff(15))
-            << boxes << false;
-        QTest::newRow("010 against 10") << MainReply("10.2.3.4", "acc", "pw", 1)
-                                        << Settings("010", "2", "3", "4", "acc", "pw", true) << false;
+            << boxes << false << noDealer;
+        QTest::newRow("010 against 10")
+            << MainReply("10.2.3.4", "acc", "pw", 1) << Settings("010", "2", "3", "4", "acc", "pw", true)
+            << false << noDealer;
     }
     void mainReadBack() {
         QFETCH(QString, reply);
         QFETCH(MainSettings, boxes);
         QFETCH(bool, matches);
-        QCOMPARE(MainReadBackMatches(reply, boxes), matches);
+        QFETCH(std::optional<QString>, newDealer);
+        QCOMPARE(MainReadBackMatches(reply, boxes, newDealer), matches);
     }
 
     void mainDecode() {
@@ -346,9 +365,16 @@ private slots:
         QTest::newRow("main, empty new dealer password") << Steps([](Link& l) {
             return WriteMainSteps(l, Settings("1", "2", "3", "4", "a", "p", false), QString(), [](int) {});
         }) << msg::kDealerPasswordEmpty;
-        QTest::newRow("dealer, 9 bytes")
-            << Steps([](Link& l) { return WriteDealerSteps(l, QStringLiteral("中文中文a")); })
+        QTest::newRow("dealer, 8 letters")
+            << Steps([](Link& l) { return WriteDealerSteps(l, QStringLiteral("abcdefgh")); })
             << msg::kDealerTooLong;
+        QTest::newRow("dealer, beyond what a login box types")
+            << Steps([](Link& l) { return WriteDealerSteps(l, QStringLiteral("密码1")); })
+            << msg::kDealerPasswordCharacters;
+        QTest::newRow("main, new dealer beyond what a login box types") << Steps([](Link& l) {
+            return WriteMainSteps(l, Settings("1", "2", "3", "4", "a", "p", false), QStringLiteral("a\x7F"),
+                                  [](int) {});
+        }) << msg::kDealerPasswordCharacters;
         QTest::newRow("dealer, empty")
             << Steps([](Link& l) { return WriteDealerSteps(l, ""); }) << msg::kDealerPasswordEmpty;
         QTest::newRow("gps, phone of 19 bytes: not even the mode") << Steps([](Link& l) {

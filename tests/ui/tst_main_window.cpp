@@ -83,12 +83,7 @@ class TestMainWindow : public QObject {
     QString FocusName() const {
         return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "";
     }
-    QStringList ComboItems() const {
-        QStringList items;
-        for (int i = 0; i < window_->portBox->count(); ++i)
-            items.append(window_->portBox->itemText(i));
-        return items;
-    }
+    QStringList ComboItems() const { return test::PortEntries(*window_); }
 
 private slots:
     void init() { messages_.emplace(); }
@@ -476,16 +471,39 @@ private slots:
         QVERIFY(!window_->portBox->isEditable());
     }
 
-    void deviceChangeRefillsAndSelectsTheFirstPort() {
-        Start({"/dev/ttyS1", "/dev/ttyUSB0"}, {"/dev/pts/7"});
-        window_->portBox->setCurrentIndex(2);
+    // Devices arriving and leaving keep the user's port chosen; one that leaves is replaced by
+    // none, not even by itself coming back, until the user chooses again.
+    void deviceChangeKeepsTheChosenPort() {
+        Start({"/dev/ttyUSB0", "/dev/ttyUSB1"}, {"/dev/pts/7"});
+        QTest::keyClick(window_->portBox, Qt::Key_Down);
+        QTest::keyClick(window_->portBox, Qt::Key_Down);
+        QCOMPARE(window_->chosenPort(), QStringLiteral("/dev/ttyUSB1"));
 
-        ports_->Replug({"/dev/ttyS1", "/dev/ttyUSB0", "/dev/ttyACM0"});
-        QCOMPARE(ComboItems(), (QStringList{"/dev/pts/7", "/dev/ttyS1", "/dev/ttyUSB0", "/dev/ttyACM0"}));
-        QCOMPARE(window_->portBox->currentIndex(), 0);
+        ports_->Replug({"/dev/ttyACM0", "/dev/ttyUSB0", "/dev/ttyUSB1"});
+        QCOMPARE(ComboItems(), (QStringList{"/dev/pts/7", "/dev/ttyACM0", "/dev/ttyUSB0", "/dev/ttyUSB1"}));
+        QCOMPARE(window_->chosenPort(), QStringLiteral("/dev/ttyUSB1"));
+        ports_->Replug({"/dev/ttyUSB1"});
+        QCOMPARE(window_->chosenPort(), QStringLiteral("/dev/ttyUSB1"));
 
+        ports_->Replug({"/dev/ttyUSB0"});
+        QCOMPARE(ComboItems(), (QStringList{"/dev/pts/7", "/dev/ttyUSB0"}));
+        QCOMPARE(window_->portBox->currentIndex(), -1);
+        QCOMPARE(window_->chosenPort(), QString());
+        ports_->Replug({"/dev/ttyUSB0", "/dev/ttyUSB1"});
+        QCOMPARE(window_->portBox->currentIndex(), -1);
+
+        QTest::keyClick(window_->portBox, Qt::Key_Down);
+        QCOMPARE(window_->chosenPort(), QStringLiteral("/dev/pts/7"));
         ports_->Replug({});
-        QCOMPARE(ComboItems(), QStringList{"/dev/pts/7"});
+        QCOMPARE(window_->chosenPort(), QStringLiteral("/dev/pts/7"));
+    }
+
+    // With nothing listed at start, the first port to arrive is chosen, as at start-up.
+    void firstPortArrivingAfterAnEmptyStartIsChosen() {
+        Start();
+        QCOMPARE(window_->portBox->currentIndex(), -1);
+        ports_->Replug({"/dev/ttyUSB0", "/dev/ttyUSB1"});
+        QCOMPARE(window_->chosenPort(), QStringLiteral("/dev/ttyUSB0"));
     }
 
     // Tab into the telephone group lands on the checked button, and leaves the group after it.
@@ -531,11 +549,16 @@ private slots:
         QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
     }
 
-    // Each entry stays the device path; what the port is shows as its tooltip, and follows a replug.
+    // Each entry stays the device path; what the port is shows as its tooltip, and follows a
+    // replug. A path too long for the box shows whole in the tooltip, which the closed box
+    // shows for its chosen entry.
     void portEntriesCarryTheirDescriptionAsTooltip() {
+        const QString byId = QStringLiteral("/dev/serial/by-id/usb-1a86_USB2.0-Serial-if00-port0");
+        const QString byPath = QStringLiteral("/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0");
         const QMap<QString, QString> descriptions{{"/dev/ttyS1", "built-in serial port"},
                                                   {"/dev/ttyUSB0", "QinHeng CH340 (1a86:7523)"},
-                                                  {"/dev/ttyUSB1", "FTDI FT232R (0403:6001)"}};
+                                                  {"/dev/ttyUSB1", "FTDI FT232R (0403:6001)"},
+                                                  {byId, "QinHeng CH340 (1a86:7523)"}};
         ports_ = std::make_shared<FakeSerialPorts>(QStringList{"/dev/ttyS1", "/dev/ttyUSB0"}, descriptions);
         window_ = std::make_unique<MainWindow>(MainWindowSetup{{"/dev/pts/7"}, ports_, {}});
         const auto tooltips = [this] {
@@ -547,9 +570,13 @@ private slots:
         QCOMPARE(ComboItems(), (QStringList{"/dev/pts/7", "/dev/ttyS1", "/dev/ttyUSB0"}));
         QCOMPARE(tooltips(), (QStringList{"", "built-in serial port", "QinHeng CH340 (1a86:7523)"}));
 
-        ports_->Replug({"/dev/ttyUSB1"});
-        QCOMPARE(ComboItems(), (QStringList{"/dev/pts/7", "/dev/ttyUSB1"}));
-        QCOMPARE(tooltips(), (QStringList{"", "FTDI FT232R (0403:6001)"}));
+        ports_->Replug({"/dev/ttyUSB1", byId, byPath});
+        QCOMPARE(ComboItems(), (QStringList{"/dev/pts/7", "/dev/ttyUSB1", byId, byPath}));
+        QCOMPARE(tooltips(),
+                 (QStringList{"", "FTDI FT232R (0403:6001)", byId + "\nQinHeng CH340 (1a86:7523)", byPath}));
+        QCOMPARE(window_->portBox->toolTip(), QString());
+        window_->portBox->setCurrentIndex(2);
+        QCOMPARE(window_->portBox->toolTip(), byId + "\nQinHeng CH340 (1a86:7523)");
     }
 
     void dialogButtonsOpenTheirDialogsModally_data() {

@@ -1,6 +1,7 @@
 // The pieces the windows are built from: the gauge, the message box, the port list sources and
 // the command line.
 #include "serial/serialports.h"
+#include "ui/appearance.h"
 #include "ui/gauge.h"
 #include "ui/keyfilter.h"
 #include "ui/messagebox.h"
@@ -115,11 +116,14 @@ private slots:
         QCOMPARE(box.text(), QStringLiteral("1234"));
     }
 
-    void messageBoxHasTheTitleAndOneOkButton() {
+    // Its text and button in the windows' Song face, not the desktop's message font.
+    void messageBoxHasTheTitleOneOkButtonAndTheSongFace() {
         QString title;
         QString text;
         int buttons = 0;
         bool modal = false;
+        QFont textFont;
+        QFont buttonFont;
         QTimer::singleShot(0, this, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             QVERIFY(box);
@@ -127,6 +131,10 @@ private slots:
             title = box->windowTitle();
             text = box->text();
             buttons = int(box->buttons().size());
+            for (const QLabel* label : box->findChildren<QLabel*>())
+                if (label->text() == box->text())
+                    textFont = label->font();
+            buttonFont = box->button(QMessageBox::Ok)->font();
             QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
         });
         ShowMessage(nullptr, QStringLiteral("写入成功!"));
@@ -134,6 +142,11 @@ private slots:
         QCOMPARE(title, QStringLiteral("写码"));
         QCOMPARE(text, QStringLiteral("写入成功!"));
         QCOMPARE(buttons, 1);
+        const QFont song = SongtiFont(16);
+        for (const QFont& font : {textFont, buttonFont}) {
+            QCOMPARE(font.family(), song.family());
+            QCOMPARE(font.pixelSize(), song.pixelSize());
+        }
     }
 
     void messageHookReceivesTheTextInstead() {

@@ -7,6 +7,7 @@
 #include "ui/startup.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QList>
 #include <QStringList>
 #include <QWidget>
@@ -64,6 +65,14 @@ private:
 
     MessageHook previous_;
 };
+
+// The port list's entries, in order.
+inline QStringList PortEntries(const MainWindow& window) {
+    QStringList entries;
+    for (int i = 0; i < window.portBox->count(); ++i)
+        entries.append(window.portBox->itemText(i));
+    return entries;
+}
 
 // The main window and its dialogs with the given port first in the list, as the program starts with --port.
 inline std::unique_ptr<MainWindow> WindowOnPort(const QString& port) {

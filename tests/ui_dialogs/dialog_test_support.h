@@ -33,6 +33,13 @@ struct Bench {
         return Dialog(dialog)->findChild<Control*>(name);
     }
     QDialog* Dialog(const QString& name) const { return mainWindow->findChild<QDialog*>(name); }
+    // The main window by its object name, or one of its dialogs; shown.
+    QWidget* ShowWindow(const QString& name) const {
+        QWidget* window =
+            name == mainWindow->objectName() ? static_cast<QWidget*>(mainWindow.get()) : Dialog(name);
+        window->show();
+        return window;
+    }
 
     // Shown without a loop of its own, so the test drives it; the show event runs as usual.
     QDialog* Show(const QString& name) const {
@@ -85,9 +92,10 @@ inline void Click(QWidget* control) {
     QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, QPoint(8, control->height() / 2));
 }
 
-inline void Apply(QDialog* dialog, const Inputs& inputs) {
+// The window's own controls are found before those of its dialogs.
+inline void Apply(QWidget* window, const Inputs& inputs) {
     for (const Input& input : inputs) {
-        QWidget* control = dialog->findChild<QWidget*>(input.control);
+        QWidget* control = window->findChild<QWidget*>(input.control);
         QVERIFY2(control, qPrintable(input.control));
         switch (input.how) {
         case Input::Type:

@@ -252,6 +252,17 @@ private slots:
         QTest::newRow("GPS write, no dealer") << "GpsDialog"
                                               << "writeButton"
                                               << "dealer" << none << msg::kWritePrecheck << true;
+        // Server mode stays selected while each showing empties the boxes.
+        QTest::newRow("GPS server write, no address")
+            << "GpsDialog"
+            << "writeButton"
+            << "" << Inputs{Clicked("serverButton"), Typed("serverPortBox", "80"), Typed("phoneBox", "1")}
+            << msg::kWritePrecheck << true;
+        QTest::newRow("GPS server write, no port")
+            << "GpsDialog"
+            << "writeButton"
+            << "" << Inputs{Clicked("serverButton"), Typed("serverAddressBox", "h"), Typed("phoneBox", "1")}
+            << msg::kWritePrecheck << true;
         QTest::newRow("boot read, no port") << "BootMessageDialog"
                                             << "readButton"
                                             << "port" << none << msg::kReadPrecheck << false;
@@ -289,7 +300,7 @@ private slots:
         const QString chinese16 = QStringLiteral("中文中文中文中文中文中文中文中文");
         QTest::newRow("new dealer password of 8 bytes")
             << "DealerPasswordDialog"
-            << Inputs{Typed("oldPasswordBox", "470258"), Pasted("newPasswordBox", "中文中文"),
+            << Inputs{Typed("oldPasswordBox", "470258"), Pasted("newPasswordBox", "abcdefgh"),
                       Clicked("writeButton")}
             << msg::kDealerTooLong;
         QTest::newRow("URL of 64 bytes")
@@ -408,11 +419,13 @@ private slots:
         QTest::addColumn<Inputs>("inputs");
         QTest::addColumn<QList<QByteArray>>("frames");
         QTest::addColumn<QString>("message");
-        QTest::newRow("dealer password of 7")
+        QTest::newRow("dealer password of 7, read back")
             << "DealerPasswordDialog"
             << Inputs{Typed("oldPasswordBox", "470258"), Typed("newPasswordBox", "1234567"),
                       Clicked("writeButton")}
-            << QList<QByteArray>{Frame({0x57, 0x00, 0x48, 0x08, 0x07}, "1234567")} << msg::kChangeOk;
+            << QList<QByteArray>{Frame({0x57, 0x00, 0x48, 0x08, 0x07}, "1234567"),
+                                 Frame({0x52, 0x00, 0x48, 0x08})}
+            << msg::kChangeOk;
         const QString url63 = "http://" + QString(56, 'u');
         QTest::newRow("URL of 63") << "UrlDialog" << Inputs{Typed("urlBox", url63), Clicked("writeButton")}
                                    << QList<QByteArray>{Frame({0x57, 0x01, 0x10, 0x40, 0x3F},
@@ -455,9 +468,11 @@ private slots:
                                               Frame({0x57, 0x00, 0xB0, 0x03, 0x02}, "T1"),
                                               Frame({0x52, 0x00, 0x80, 0x40})}
             << msg::kWriteOk;
-        QTest::newRow("GPS server, empty boxes")
-            << "GpsDialog" << Inputs{Clicked("serverButton"), Clicked("writeButton")}
-            << modeServer + QList<QByteArray>{Frame({0x57, 0x00, 0x80, 0x02, 0x01}, ","),
+        QTest::newRow("GPS server, empty phone and terminal ID")
+            << "GpsDialog"
+            << Inputs{Clicked("serverButton"), Typed("serverAddressBox", "h"), Typed("serverPortBox", "1"),
+                      Clicked("writeButton")}
+            << modeServer + QList<QByteArray>{Frame({0x57, 0x00, 0x80, 0x04, 0x03}, "h,1"),
                                               Frame({0x57, 0x00, 0xA0, 0x0D, 0x0C}, "000000000000"),
                                               Frame({0x57, 0x00, 0xB0, 0x01, 0x00}),
                                               Frame({0x52, 0x00, 0x80, 0x40})}
@@ -501,13 +516,15 @@ private slots:
             << Inputs{Typed("oldPasswordBox", "470258"), Typed("newPasswordBox", "123"),
                       Clicked("writeButton")}
             << Inputs{Pasted("newPasswordBox", "")}
-            << QList<QByteArray>{Frame({0x57, 0x00, 0x48, 0x04, 0x03}, "123")};
+            << QList<QByteArray>{Frame({0x57, 0x00, 0x48, 0x04, 0x03}, "123"),
+                                 Frame({0x52, 0x00, 0x48, 0x08})};
         QTest::newRow("dealer password made Chinese")
             << "DealerPasswordDialog"
             << Inputs{Typed("oldPasswordBox", "470258"), Typed("newPasswordBox", "123"),
                       Clicked("writeButton")}
             << Inputs{Typed("newPasswordBox", "中文中文")}
-            << QList<QByteArray>{Frame({0x57, 0x00, 0x48, 0x04, 0x03}, "123")};
+            << QList<QByteArray>{Frame({0x57, 0x00, 0x48, 0x04, 0x03}, "123"),
+                                 Frame({0x52, 0x00, 0x48, 0x08})};
         QTest::newRow("URL emptied") << "UrlDialog"
                                      << Inputs{Typed("urlBox", "http://a.cn"), Clicked("writeButton")}
                                      << Inputs{Pasted("urlBox", "")}
@@ -596,9 +613,10 @@ private slots:
         QFETCH(QString, message);
         Bench bench;
         QDialog* shown = bench.Show("GpsDialog");
-        Apply(shown, {Clicked("serverButton")});
+        Apply(shown, {Clicked("serverButton"), Typed("serverAddressBox", "h"), Typed("serverPortBox", "80")});
         auto* target = bench.Find<QLineEdit>("GpsDialog", box);
         QGuiApplication::clipboard()->setText(pasted);
+        target->selectAll();
         target->paste(); // the context menu's Paste, past the key filter
         QCOMPARE(target->text(), pasted);
         Apply(shown, {Clicked("writeButton")});

@@ -4,6 +4,8 @@
 #include "protocol/messages.h"
 #include "ui/gps_dialog.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QRadioButton>
 
 using namespace pttprog;
@@ -64,6 +66,8 @@ private slots:
         QVERIFY(!ServerBoxesEnabled(bench));
     }
 
+    // The mode stays and the boxes are emptied, so a write right away would leave the radio in
+    // server mode without a server: it is refused before the port opens.
     void modeSurvivesANewShowing() {
         Bench bench;
         QDialog* dialog = bench.Show("GpsDialog");
@@ -74,6 +78,43 @@ private slots:
         QCOMPARE(CheckedMode(bench), QStringLiteral("serverButton"));
         QVERIFY(ServerBoxesEnabled(bench));
         QCOMPARE(ServerTexts(bench), QStringList(4, QString()));
+        Apply(dialog, {Clicked("writeButton")});
+        QCOMPARE(bench.messages.texts, QStringList{msg::kWritePrecheck});
+        QCOMPARE(bench.radio.bytesReceived(), uint64_t(0));
+    }
+
+    // The server boxes follow the checked button however it got checked.
+    void modeFollowsTheCheckedButton_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("arrow keys") << "keys";
+        QTest::newRow("accessibility toggle") << "toggle";
+        QTest::newRow("accessibility press") << "press";
+    }
+    void modeFollowsTheCheckedButton() {
+        QFETCH(QString, how);
+        Bench bench;
+        bench.Show("GpsDialog");
+        GpsDialog* gps = bench.mainWindow->gpsDialog;
+        QVERIFY(QTest::qWaitForWindowActive(gps));
+        const auto select = [&](QRadioButton* button, Qt::Key arrow) {
+            if (how == "keys") {
+                QTest::keyClick(QApplication::focusWidget(), arrow);
+                return;
+            }
+            const QString action = how == "toggle" ? QAccessibleActionInterface::toggleAction()
+                                                   : QAccessibleActionInterface::pressAction();
+            QAccessible::queryAccessibleInterface(button)->actionInterface()->doAction(action);
+        };
+        gps->offButton->setFocus();
+        select(gps->pocButton, Qt::Key_Right);
+        QTRY_COMPARE(CheckedMode(bench), QStringLiteral("pocButton"));
+        select(gps->serverButton, Qt::Key_Right);
+        QTRY_COMPARE(CheckedMode(bench), QStringLiteral("serverButton"));
+        QVERIFY(ServerBoxesEnabled(bench));
+        gps->serverButton->setFocus();
+        select(gps->pocButton, Qt::Key_Left);
+        QTRY_COMPARE(CheckedMode(bench), QStringLiteral("pocButton"));
+        QVERIFY(!ServerBoxesEnabled(bench));
     }
 
     // The mode found selects its button as a click would; the block's texts show either way.

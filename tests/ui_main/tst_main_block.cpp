@@ -92,6 +92,13 @@ class TestMainBlock : public QObject {
                                   MainWindowSetup{{}, std::make_shared<test::FakeSerialPorts>(), {}});
         ShowForm();
     }
+    // The system lists the ports, as it lists adapters plugged in; the first one is chosen.
+    std::shared_ptr<test::FakeSerialPorts> StartOnSystemPorts(const QStringList& paths) {
+        auto ports = std::make_shared<test::FakeSerialPorts>(paths);
+        window_ = std::make_unique<MainWindow>(MainWindowSetup{{}, ports, {}});
+        ShowForm();
+        return ports;
+    }
     void StartOnPort(const QString& port) {
         window_ = test::WindowOnPort(port);
         ShowForm();
@@ -233,19 +240,92 @@ private slots:
         QCOMPARE(Messages(), (QStringList{msg::kWriteOk, msg::kLoginRefused}));
     }
 
-    // The radio takes the new dealer password but its acknowledgement is lost: the next attempt's
-    // login with the old one is refused, so the new one is tried and the write completes.
-    void newDealerPasswordTakenButUnacknowledged() {
+    // A radio that takes the new dealer password but loses the acknowledgement is logged into
+    // with the new one once the old one is refused, and the write completes; one that
+    // acknowledges it without storing it fails the read-back in every attempt.
+    void newDealerPasswordOnAFaultyRadio_data() {
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QList<QByteArray>>("logins");
+        QTest::addColumn<QByteArray>("field"); // at 0x0048 afterwards
+        QTest::newRow("taken, acknowledgement lost")
+            << true << msg::kWriteOk << QList<QByteArray>{"470258", "470258", "abc"}
+            << QByteArray("\x03"
+                          "abc");
+        QTest::newRow("acknowledged, not stored")
+            << false << msg::kWriteFailed << QList<QByteArray>(6, "470258")
+            << QByteArray("\x06"
+                          "470258");
+    }
+    void newDealerPasswordOnAFaultyRadio() {
+        QFETCH(bool, stored);
+        QFETCH(QString, message);
+        QFETCH(QList<QByteArray>, logins);
+        QFETCH(QByteArray, field);
         sim::Options options;
         options.baudRates = {4800, 57600, 2400};
-        options.unackedWriteOnce = sim::AddressRange{0x48, 0x4F};
+        (stored ? options.unackedWriteOnce : options.ignoreWrites) = sim::AddressRange{0x48, 0x4F};
         Start(options);
         Boxes boxes;
         boxes.newDealer = QStringLiteral("abc");
         Fill(boxes);
         Click(window_->writeButton);
+        QCOMPARE(Messages(), QStringList{message});
+        QCOMPARE(LoginsHeard(*radio_), logins);
+        QCOMPARE(test::Bytes(radio_->memory(0x48, static_cast<uint16_t>(field.size()))), field);
+    }
+
+    // An adapter plugged in or pulled out never sends the write to another radio than the one
+    // chosen; once the chosen one has gone, nothing is written anywhere.
+    void writeReachesOnlyTheChosenRadio() {
+        radio_ = std::make_unique<sim::Radio>();
+        sim::Radio chosen;
+        const auto ports = StartOnSystemPorts({PathOf(*radio_), PathOf(chosen)});
+        Fill(Boxes{});
+        QTest::keyClick(window_->portBox, Qt::Key_Down);
+        QCOMPARE(window_->chosenPort(), PathOf(chosen));
+
+        ports->Replug({QStringLiteral("/nonexistent/ttyUSB9"), PathOf(*radio_), PathOf(chosen)});
+        Click(window_->writeButton);
         QCOMPARE(Messages(), QStringList{msg::kWriteOk});
-        QCOMPARE(LoginsHeard(*radio_), (QList<QByteArray>{"470258", "470258", "abc"}));
+        QCOMPARE(CommandsHeard(chosen).size(), 2);
+
+        ports->Replug({PathOf(*radio_)});
+        Click(window_->writeButton);
+        QCOMPARE(Messages(), (QStringList{msg::kWriteOk, msg::kWritePrecheck}));
+        QCOMPARE(radio_->bytesReceived(), uint64_t(0));
+    }
+
+    // While an exchange runs the port list takes no choice; a device change arriving meanwhile
+    // is applied once the result has shown, under the port it concerns.
+    void portChangeDuringAnExchangeWaitsForItsEnd() {
+        sim::Options options;
+        options.baudRates = {2400};
+        radio_ = std::make_unique<sim::Radio>(std::move(options));
+        const QString other = QStringLiteral("/nonexistent/ttyUSB9");
+        const auto ports = StartOnSystemPorts({PathOf(*radio_), other});
+        bool replugged = false;
+        bool listEnabledMeanwhile = true;
+        QTimer plugger;
+        connect(&plugger, &QTimer::timeout, this, [&] {
+            if (replugged || !window_->link().InUse())
+                return;
+            replugged = true;
+            listEnabledMeanwhile = window_->portBox->isEnabled();
+            ports->Replug({other}); // the radio's adapter pulled
+        });
+        QString chosenAtMessage;
+        messages_->onEach = [&] { chosenAtMessage = window_->chosenPort(); };
+        plugger.start(1);
+        QTest::mouseClick(window_->readButton, Qt::LeftButton);
+        messages_->onEach = nullptr;
+        QVERIFY(replugged);
+        QVERIFY(!listEnabledMeanwhile);
+        QCOMPARE(Messages(), QStringList{msg::kReadOk});
+        QCOMPARE(chosenAtMessage, PathOf(*radio_));
+        QCOMPARE(test::PortEntries(*window_), QStringList{other});
+        QCOMPARE(window_->chosenPort(), QString());
+        QVERIFY(window_->portBox->isEnabled());
     }
 
     // The values are taken once, at the click: emptying or editing the boxes while the write
@@ -600,7 +680,7 @@ private slots:
         QTest::newRow("account of 17 bytes")
             << write << "accountBox" << QStringLiteral("中文中文中文中") << msg::kAccountTooLong;
         QTest::newRow("new dealer password of 8 bytes")
-            << write << "newDealerPasswordBox" << QStringLiteral("中文中文") << msg::kDealerTooLong;
+            << write << "newDealerPasswordBox" << QStringLiteral("abcdefgh") << msg::kDealerTooLong;
         QTest::newRow("emoji in the account")
             << write << "accountBox" << QStringLiteral("\U0001F600") << msg::kUnencodable;
         QTest::newRow("emoji in the dealer password, write")
