@@ -108,6 +108,24 @@ private:
     ChoiceHooks previous_;
 };
 
+// A cable with its radio, the main window on its port and the station window opened from the
+// main window's button; the dialogs answered and the messages recorded meanwhile.
+struct Bench {
+    explicit Bench(const QStringList& radioOptions = {})
+        : cable(radioOptions)
+        , main(test::WindowOnPort(cable.path())) {
+        main->show();
+        QTest::mouseClick(main->stationButton, Qt::LeftButton);
+        station = main->stationWindow.get();
+    }
+
+    Cable cable;
+    Answers answers;
+    RecordedMessages messages;
+    std::unique_ptr<MainWindow> main;
+    StationWindow* station = nullptr;
+};
+
 } // namespace
 
 class TestStationWindow : public QObject {
@@ -118,19 +136,6 @@ private:
     QString profile_;
 
     QString File(const QString& name) const { return dir_.filePath(name); }
-
-    // The main window on the cable's port, and the station window opened from its button.
-    struct Windows {
-        std::unique_ptr<MainWindow> main;
-        StationWindow* station = nullptr;
-    };
-    static Windows OpenStation(const QString& port) {
-        Windows windows{test::WindowOnPort(port)};
-        windows.main->show();
-        QTest::mouseClick(windows.main->stationButton, Qt::LeftButton);
-        windows.station = windows.main->stationWindow.get();
-        return windows;
-    }
 
     void OpenProfile(StationWindow& station, Answers& answers, const QString& path) {
         answers.files = {path};
@@ -176,22 +181,19 @@ private slots:
 
     // A dealer programs one radio by hand, reads it into a profile, keeps it and opens it again.
     void profileReadFromRadioSavedAndReopened() {
-        Cable cable;
+        Bench bench;
         QProcess load;
-        load.start(kCli, {"--port", cable.path(), "load", "--no-backup", profile_});
+        load.start(kCli, {"--port", bench.cable.path(), "load", "--no-backup", profile_});
         QVERIFY(load.waitForFinished(kRadioDeadlineMs));
         QCOMPARE(load.exitCode(), 0);
 
-        Answers answers;
-        RecordedMessages messages;
-        auto windows = OpenStation(cable.path());
-        StationWindow& station = *windows.station;
+        StationWindow& station = *bench.station;
         QVERIFY(station.isVisible());
         QTest::mouseClick(station.readFromRadioButton, Qt::LeftButton);
         QVERIFY(!station.startButton->isEnabled()); // one child at a time
         QTRY_VERIFY_WITH_TIMEOUT(station.profileLabel->text().contains(QStringLiteral("未保存")),
                                  kRadioDeadlineMs);
-        QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join('\n')));
+        QVERIFY2(bench.messages.texts.isEmpty(), qPrintable(bench.messages.texts.join('\n')));
         QVERIFY(station.startButton->isEnabled());
 
         const QString summary = station.profileSummary->toPlainText();
@@ -206,7 +208,7 @@ private slots:
             QVERIFY2(!summary.contains(hidden), qPrintable(summary));
 
         const QString kept = File("kept.json");
-        answers.files = {kept};
+        bench.answers.files = {kept};
         QTest::mouseClick(station.saveProfileAsButton, Qt::LeftButton);
         QCOMPARE(station.profileLabel->text(), kept);
         QCOMPARE(QJsonDocument::fromJson(ReadAll(kept)).object().value("blocks").toObject(), kProfileBlocks);
@@ -215,39 +217,36 @@ private slots:
         QCOMPARE(status.st_mode & 0777, 0600u); // it holds passwords
 
         station.profileSummary->clear();
-        OpenProfile(station, answers, kept);
+        OpenProfile(station, bench.answers, kept);
         QCOMPARE(station.profileLabel->text(), kept);
         QCOMPARE(station.profileSummary->toPlainText(), summary);
     }
 
     // Each radio plugged in after the last one went is programmed once and gets its line.
     void threeRadiosInARow() {
-        Cable cable;
-        Answers answers;
-        RecordedMessages messages;
-        auto windows = OpenStation(cable.path());
-        StationWindow& station = *windows.station;
+        Bench bench;
+        StationWindow& station = *bench.station;
         const qsizetype logged = ReadAll(station.LogFile()).count('\n'); // one log a day, for every test
-        StartOn(station, answers, cable.path());
+        StartOn(station, bench.answers, bench.cable.path());
         QVERIFY(station.StationRunning());
         QVERIFY(!station.startButton->isEnabled());
         for (int radio = 1; radio <= 3; ++radio) {
             QTRY_COMPARE_WITH_TIMEOUT(station.radioTable->rowCount(), radio, kRadioDeadlineMs);
-            QCOMPARE(Cell(station, radio - 1, StationWindow::PortColumn), cable.path());
+            QCOMPARE(Cell(station, radio - 1, StationWindow::PortColumn), bench.cable.path());
             QVERIFY(Cell(station, radio - 1, StationWindow::VersionColumn).startsWith("PTT-SIM"));
             QCOMPARE(Cell(station, radio - 1, StationWindow::ResultColumn), QStringLiteral("成功"));
             QCOMPARE(station.programmedLabel->text(), QStringLiteral("成功: %1").arg(radio));
             if (radio == 3)
                 break;
-            cable.Unplug();
+            bench.cable.Unplug();
             QTRY_VERIFY_WITH_TIMEOUT(station.statusLabel->text().contains(QStringLiteral("等待对讲机")),
                                      kRadioDeadlineMs);
-            cable.PlugInNewRadio();
+            bench.cable.PlugInNewRadio();
         }
         StopAndWait(station);
         QCOMPARE(station.statusLabel->text(), QStringLiteral("已停止: 成功 3, 失败 0"));
         QCOMPARE(station.failedLabel->text(), QStringLiteral("失败: 0"));
-        QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join('\n')));
+        QVERIFY2(bench.messages.texts.isEmpty(), qPrintable(bench.messages.texts.join('\n')));
         // The day's log, one line per radio.
         QVERIFY(station.LogFile().startsWith(dir_.filePath("data")));
         QCOMPARE(ReadAll(station.LogFile()).count('\n'), logged + 3);
@@ -255,12 +254,9 @@ private slots:
     }
 
     void failingRadioShownRedAndCounted() {
-        Cable cable({"--nak-writes"});
-        Answers answers;
-        RecordedMessages messages;
-        auto windows = OpenStation(cable.path());
-        StationWindow& station = *windows.station;
-        StartOn(station, answers, cable.path());
+        Bench bench({"--nak-writes"});
+        StationWindow& station = *bench.station;
+        StartOn(station, bench.answers, bench.cable.path());
         QTRY_COMPARE_WITH_TIMEOUT(station.radioTable->rowCount(), 1, kRadioDeadlineMs);
         QCOMPARE(station.failedLabel->text(), QStringLiteral("失败: 1"));
         QCOMPARE(station.programmedLabel->text(), QStringLiteral("成功: 0"));
@@ -274,12 +270,10 @@ private slots:
 
     // 停止 is the station's Ctrl+C: the load in progress runs to its end and is shown.
     void stopDuringALoadLetsItFinish() {
-        Cable cable({"--split"}); // slow replies: the load is surely still running
-        Answers answers;
-        auto windows = OpenStation(cable.path());
-        StationWindow& station = *windows.station;
-        StartOn(station, answers, cable.path());
-        QTRY_VERIFY_WITH_TIMEOUT(cable.Writes() > 0, kRadioDeadlineMs);
+        Bench bench({"--split"}); // slow replies: the load is surely still running
+        StationWindow& station = *bench.station;
+        StartOn(station, bench.answers, bench.cable.path());
+        QTRY_VERIFY_WITH_TIMEOUT(bench.cable.Writes() > 0, kRadioDeadlineMs);
         QCOMPARE(station.radioTable->rowCount(), 0);
         QTest::mouseClick(station.stopButton, Qt::LeftButton);
         QVERIFY(!station.stopButton->isEnabled()); // a second Ctrl+C would cut the radio off
@@ -291,15 +285,12 @@ private slots:
 
     // 停止 at once, before the station has started: nothing was refused, nothing is said.
     void stoppedBeforeItStarted() {
-        Cable cable;
-        Answers answers;
-        RecordedMessages messages;
-        auto windows = OpenStation(cable.path());
-        StationWindow& station = *windows.station;
-        StartOn(station, answers, cable.path());
+        Bench bench;
+        StationWindow& station = *bench.station;
+        StartOn(station, bench.answers, bench.cable.path());
         QTest::mouseClick(station.stopButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!station.StationRunning(), kRadioDeadlineMs);
-        QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join('\n')));
+        QVERIFY2(bench.messages.texts.isEmpty(), qPrintable(bench.messages.texts.join('\n')));
         QVERIFY(station.startButton->isEnabled());
     }
 
@@ -312,18 +303,16 @@ private slots:
     }
     void closedWhileRunning() {
         QFETCH(bool, yes);
-        Cable cable({"--split"});
-        Answers answers;
-        answers.yes = yes;
-        auto windows = OpenStation(cable.path());
-        StationWindow& station = *windows.station;
-        StartOn(station, answers, cable.path());
-        QTRY_VERIFY_WITH_TIMEOUT(cable.Writes() > 0, kRadioDeadlineMs);
+        Bench bench({"--split"});
+        bench.answers.yes = yes;
+        StationWindow& station = *bench.station;
+        StartOn(station, bench.answers, bench.cable.path());
+        QTRY_VERIFY_WITH_TIMEOUT(bench.cable.Writes() > 0, kRadioDeadlineMs);
         const qsizetype logged = ReadAll(station.LogFile()).count('\n');
         const qint64 pid = station.StationProcessId();
         QVERIFY(pid > 0);
         station.close();
-        QCOMPARE(answers.questions.size(), 1);
+        QCOMPARE(bench.answers.questions.size(), 1);
         if (!yes) {
             QVERIFY(station.isVisible());
             QVERIFY(station.StationRunning());
@@ -332,25 +321,23 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(!station.isVisible(), kRadioDeadlineMs);
         QVERIFY(ProcessGone(pid));
-        QVERIFY2(ProcessesOnPort(cable.path()).isEmpty(),
-                 qPrintable(ProcessesOnPort(cable.path()).join('\n')));
+        QVERIFY2(ProcessesOnPort(bench.cable.path()).isEmpty(),
+                 qPrintable(ProcessesOnPort(bench.cable.path()).join('\n')));
         QCOMPARE(ReadAll(station.LogFile()).count('\n'), logged + 1); // the radio finished
     }
 
     // A profile being read from the radio is not asked about: the window closes once the read
     // ended, and leaves no process.
     void closedWhileReading() {
-        Cable cable({"--split"});
-        Answers answers;
-        auto windows = OpenStation(cable.path());
-        StationWindow& station = *windows.station;
+        Bench bench({"--split"});
+        StationWindow& station = *bench.station;
         QTest::mouseClick(station.readFromRadioButton, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!ProcessesOnPort(cable.path()).isEmpty(), kRadioDeadlineMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcessesOnPort(bench.cable.path()).isEmpty(), kRadioDeadlineMs);
         station.close();
-        QVERIFY(answers.questions.isEmpty());
+        QVERIFY(bench.answers.questions.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!station.isVisible(), kRadioDeadlineMs);
-        QVERIFY2(ProcessesOnPort(cable.path()).isEmpty(),
-                 qPrintable(ProcessesOnPort(cable.path()).join('\n')));
+        QVERIFY2(ProcessesOnPort(bench.cable.path()).isEmpty(),
+                 qPrintable(ProcessesOnPort(bench.cable.path()).join('\n')));
     }
 
     // The window program killed while its station loads a radio: the station is stopped as by
@@ -385,32 +372,29 @@ private slots:
     void refusedBeforeStart() {
         QFETCH(QByteArray, profile);
         QFETCH(QString, shown);
-        Cable cable;
+        Bench bench;
         const QString file = File("refused.json");
         QVERIFY(WriteFile(file, profile));
-        Answers answers;
-        RecordedMessages messages;
-        auto windows = OpenStation(cable.path());
-        StationWindow& station = *windows.station;
-        OpenProfile(station, answers, file);
-        Tick(station, cable.path());
+        StationWindow& station = *bench.station;
+        OpenProfile(station, bench.answers, file);
+        Tick(station, bench.cable.path());
         QTest::mouseClick(station.startButton, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(messages.texts.size(), 1, kRadioDeadlineMs);
-        QVERIFY2(messages.texts.first().contains(shown), qPrintable(messages.texts.first()));
+        QTRY_COMPARE_WITH_TIMEOUT(bench.messages.texts.size(), 1, kRadioDeadlineMs);
+        QVERIFY2(bench.messages.texts.first().contains(shown), qPrintable(bench.messages.texts.first()));
         QVERIFY(!station.StationRunning());
         QVERIFY(station.startButton->isEnabled());
-        QCOMPARE(cable.TakeHeard().size(), 0);
+        QCOMPARE(bench.cable.TakeHeard().size(), 0);
     }
 
     // The window opens at the size it was closed with.
     void remembersItsSize() {
         {
-            auto windows = OpenStation(QStringLiteral("/nonexistent/port"));
-            windows.station->resize(1111, 777);
-            windows.station->close();
+            Bench bench;
+            bench.station->resize(1111, 777);
+            bench.station->close();
         }
-        auto windows = OpenStation(QStringLiteral("/nonexistent/port"));
-        QCOMPARE(windows.station->size(), QSize(1111, 777));
+        Bench bench;
+        QCOMPARE(bench.station->size(), QSize(1111, 777));
     }
 };
 
