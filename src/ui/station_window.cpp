@@ -411,6 +411,11 @@ void StationWindow::readFinished(int exitCode) {
         return;
     }
     showProfile(file, read.readAll(), false);
+    // What the radio held no usable value for (an erased block, say) is not in the profile.
+    for (const QJsonValue& leftOut : answer_.value("leftOut").toArray())
+        profileSummary->appendPlainText(QStringLiteral("未包含 %1: %2")
+                                            .arg(BlockCaption(leftOut.toObject().value("block").toString()),
+                                                 leftOut.toObject().value("reason").toString()));
 }
 
 void StationWindow::openProfile() {
@@ -521,6 +526,10 @@ void StationWindow::start() {
         return;
     if (profileBytes_.isEmpty()) {
         ShowMessage(this, QStringLiteral("请先打开配置或者从对讲机读取!"));
+        return;
+    }
+    if (access_->dealerPassword().isEmpty()) {
+        ShowMessage(this, msg::kDealerPasswordEmpty);
         return;
     }
     const QStringList ports = tickedPorts();

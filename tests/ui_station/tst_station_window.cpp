@@ -219,7 +219,24 @@ private slots:
         station.profileSummary->clear();
         OpenProfile(station, bench.answers, kept);
         QCOMPARE(station.profileLabel->text(), kept);
-        QCOMPARE(station.profileSummary->toPlainText(), summary);
+        // The same profile, without the read's note on the GPS block it left out.
+        QCOMPARE(station.profileSummary->toPlainText() + QStringLiteral("\n未包含 GPS"),
+                 summary.section(QStringLiteral(": the radio holds"), 0, 0));
+    }
+
+    // What an erased radio holds no usable value for is left out of the profile, and said so.
+    void erasedBlocksLeftOutAndSaid() {
+        Bench bench;
+        StationWindow& station = *bench.station;
+        QTest::mouseClick(station.readFromRadioButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(station.profileLabel->text().contains(QStringLiteral("未保存")),
+                                 kRadioDeadlineMs);
+        const QString summary = station.profileSummary->toPlainText();
+        for (const QString& block :
+             {QStringLiteral("主参数"), QStringLiteral("URL"), QStringLiteral("开机信息")})
+            QVERIFY2(
+                summary.contains(QStringLiteral("未包含 %1: the radio holds no usable value").arg(block)),
+                qPrintable(summary));
     }
 
     // Each radio plugged in after the last one went is programmed once and gets its line.
