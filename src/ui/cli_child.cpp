@@ -1,14 +1,8 @@
 #include "ui/cli_child.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QStandardPaths>
-#include <csignal>
-#include <sys/prctl.h>
-#include <sys/types.h>
-#include <unistd.h>
 
 namespace pttprog {
 
@@ -22,25 +16,11 @@ constexpr int kKilledDeadlineMs = 5'000;
 
 } // namespace
 
+// findExecutable adds the system's suffix for programs (.exe) where there is one.
 QString CliProgram() {
-    const QString beside =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kCliName));
-    if (QFileInfo(beside).isExecutable())
-        return beside;
-    return QStandardPaths::findExecutable(QString::fromLatin1(kCliName));
-}
-
-void InterruptChild(QProcess& child) {
-    if (child.processId() > 0)
-        ::kill(static_cast<pid_t>(child.processId()), SIGINT);
-}
-
-void InterruptWhenThisProgramEnds(QProcess& child) {
-    child.setChildProcessModifier([parent = ::getpid()] {
-        ::prctl(PR_SET_PDEATHSIG, SIGINT);
-        if (::getppid() != parent) // it ended before the request was made
-            ::raise(SIGINT);
-    });
+    const QString name = QString::fromLatin1(kCliName);
+    const QString beside = QStandardPaths::findExecutable(name, {QCoreApplication::applicationDirPath()});
+    return beside.isEmpty() ? QStandardPaths::findExecutable(name) : beside;
 }
 
 CliChild::CliChild(QObject* parent)
