@@ -1,4 +1,5 @@
-// Prints how many radios a programming station gets through per minute on 1, 2 and 4 ports.
+// Prints how many radios a programming station gets through per minute on 1, 2 and 4 ports, with
+// one profile for every radio and with a fleet list (a row of its own for each radio).
 // Each simulated radio is swapped for a new one as soon as the station has reported it and seen
 // it go, so the figure is the station's own pace: polling, backup, load, verify, report, noticing
 // the removal.
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr int kRadiosPerPort = 3;
+constexpr int kRadiosPerPort = 5;
 constexpr int kDeadlineMs = 300'000;
 
 const QByteArray kProfile = R"({"format": "pttprog-profile", "version": 1, "blocks": {
@@ -42,9 +43,21 @@ struct Figures {
     int failed;
 };
 
-Figures Run(int ports, const QString& profile, const QString& backups) {
+// A list with a row for every radio the benchmark plugs in.
+QByteArray FleetList(int rows) {
+    QByteArray list = "main.account,main.password\r\n";
+    for (int row = 1; row <= rows; ++row)
+        list += QByteArray::number(13900000000 + row) + ",pw" + QByteArray::number(row) + "\r\n";
+    return list;
+}
+
+// list and log empty: one profile for every radio.
+Figures Run(int ports, const QString& profile, const QString& backups, const QString& list,
+            const QString& log) {
     std::vector<std::unique_ptr<Cable>> cables;
     QStringList arguments{QStringLiteral("--json"), QStringLiteral("station"), profile};
+    if (!list.isEmpty())
+        arguments << QStringLiteral("--fleet") << list << QStringLiteral("--log") << log;
     for (int i = 0; i < ports; ++i) {
         cables.push_back(std::make_unique<Cable>());
         arguments << QStringLiteral("--port") << cables.back()->sim.path();
@@ -101,12 +114,22 @@ int main(int argc, char* argv[]) {
     std::printf("station against simulated radios at 4800 baud, %d radios per port, each swapped\n"
                 "for a new one as soon as it was reported and seen to go\n\n",
                 kRadiosPerPort);
-    std::printf("ports  radios/min  s per radio (answer to report)  failed\n");
-    for (int ports : {1, 2, 4}) {
-        const Figures figures = Run(ports, profile, dir.path());
-        std::printf("%5d  %10.1f  %30.1f  %6d\n", ports, figures.radiosPerMinute, figures.secondsPerRadio,
-                    figures.failed);
-        std::fflush(stdout);
-    }
+    const QString list = dir.filePath(QStringLiteral("list.csv"));
+    QFile listFile(list);
+    const QByteArray rows = FleetList(4 * kRadiosPerPort);
+    if (!listFile.open(QIODevice::WriteOnly) || listFile.write(rows) != rows.size())
+        return 1;
+    listFile.close();
+    std::printf("list  ports  radios/min  s per radio (answer to report)  failed\n");
+    for (const bool withList : {false, true})
+        for (int ports : {1, 2, 4}) {
+            // A new log for each run: a list's rows are handed out once per log.
+            const QString log = dir.filePath(QStringLiteral("fleet-%1.log").arg(ports));
+            const Figures figures = withList ? Run(ports, profile, dir.path(), list, log)
+                                             : Run(ports, profile, dir.path(), {}, {});
+            std::printf("%4s  %5d  %10.1f  %30.1f  %6d\n", withList ? "yes" : "no", ports,
+                        figures.radiosPerMinute, figures.secondsPerRadio, figures.failed);
+            std::fflush(stdout);
+        }
     return 0;
 }

@@ -20,6 +20,11 @@ const QString kNewDealer = QStringLiteral("new-dealer");
 const QString kBackup = QStringLiteral("backup");
 const QString kNoBackup = QStringLiteral("no-backup");
 const QString kLog = QStringLiteral("log");
+const QString kSet = QStringLiteral("set");
+const QString kFleet = QStringLiteral("fleet");
+const QString kIfDiffers = QStringLiteral("if-differs");
+const QString kFleetRows = QStringLiteral("fleet-rows");
+const QString kHeldOnly = QStringLiteral("held-only");
 
 const NameTable<Command, 8> kCommandNames{{
     {Command::Ports, QStringLiteral("ports")},
@@ -133,6 +138,29 @@ std::optional<Refusal> TakeBackupOptions(const QCommandLineParser& parser, Invoc
     return std::nullopt;
 }
 
+// --set PATH=VALUE, each field once: the value is checked with the profile's block.
+std::optional<Refusal> TakeSettings(const QCommandLineParser& parser, Invocation& call) {
+    for (const QString& setting : parser.values(kSet)) {
+        const qsizetype equals = setting.indexOf('=');
+        if (equals < 1)
+            return Usage(
+                QStringLiteral("--set \"%1\": give PATH=VALUE, e.g. main.account=1001").arg(setting));
+        const QString path = setting.left(equals);
+        for (const auto& [given, value] : call.settings)
+            if (given == path)
+                return Usage(QStringLiteral("--set gives %1 twice").arg(path));
+        call.settings.emplace_back(path, setting.mid(equals + 1));
+    }
+    return std::nullopt;
+}
+
+// The load options the station gives its children.
+void TakeStationLoadOptions(const QCommandLineParser& parser, Invocation& call) {
+    call.ifDiffers = parser.isSet(kIfDiffers);
+    call.fleetRows = parser.value(kFleetRows);
+    call.heldOnly = parser.isSet(kHeldOnly);
+}
+
 // The command's own arguments: its operands and, for a write, the block's options.
 std::optional<Refusal> ParseCommandArguments(const QString& program, const QStringList& rest,
                                              CommandLine& line) {
@@ -155,10 +183,16 @@ std::optional<Refusal> ParseCommandArguments(const QString& program, const QStri
     if (call.command == Command::Load) {
         parser.addOption({kBackup, {}, QStringLiteral("FILE")});
         parser.addOption({kNoBackup, {}});
+        parser.addOption({kIfDiffers, {}});
+        parser.addOption({kFleetRows, {}, QStringLiteral("FILE")});
+        parser.addOption({kHeldOnly, {}});
     }
+    if (call.command == Command::Load || call.command == Command::Verify)
+        parser.addOption({kSet, {}, QStringLiteral("PATH=VALUE")});
     if (call.command == Command::Station) {
         parser.addOption({kNoBackup, {}});
         parser.addOption({kLog, {}, QStringLiteral("FILE")});
+        parser.addOption({kFleet, {}, QStringLiteral("LIST")});
     }
     const qsizetype skipped = (call.command == Command::Read || write) ? 1 : 0;
     if (!parser.parse(QStringList{program} + rest.mid(skipped)))
@@ -177,9 +211,13 @@ std::optional<Refusal> ParseCommandArguments(const QString& program, const QStri
     case Command::Load:
         if (auto refusal = TakeBackupOptions(parser, call))
             return refusal;
+        TakeStationLoadOptions(parser, call);
+        [[fallthrough]];
+    case Command::Verify:
+        if (auto refusal = TakeSettings(parser, call))
+            return refusal;
         [[fallthrough]];
     case Command::Save:
-    case Command::Verify:
         if (auto refusal = ExpectOperands(operands, 1, QStringLiteral("give one profile file")))
             return refusal;
         call.file = operands.front();
@@ -192,6 +230,12 @@ std::optional<Refusal> ParseCommandArguments(const QString& program, const QStri
         call.logFile = parser.value(kLog);
         if (parser.isSet(kLog) && call.logFile.isEmpty())
             return Usage(QStringLiteral("station: --log needs a file name"));
+        call.fleetFile = parser.value(kFleet);
+        if (parser.isSet(kFleet) && call.fleetFile.isEmpty())
+            return Usage(QStringLiteral("station: --fleet needs a list file"));
+        // The log is the record of which rows went out: without it a restart would hand them out again.
+        if (!call.fleetFile.isEmpty() && call.logFile.isEmpty())
+            return Usage(QStringLiteral("station: --fleet needs --log FILE, the record of the rows taken"));
         return std::nullopt;
     }
     return std::nullopt;
@@ -256,7 +300,7 @@ Commands:
   write boot --line1 TEXT --line2 TEXT
   write dealer --new TEXT     set a new dealer password (log in with --dealer, the old one)
   save FILE                   read every block into a profile file (JSON, UTF-8)
-  load [--backup FILE | --no-backup] FILE
+  load [--backup FILE | --no-backup] [--if-differs] FILE
                               write every block the profile holds, each confirmed by reading
                               it back; stops at the first block that fails and names it.
                               First, in the same login, reads every block it will overwrite
@@ -267,12 +311,20 @@ Commands:
                               skips it (new radios on a production line). When the backup
                               cannot be saved, nothing is written to the radio (exit 1).
                               "load BACKUP" puts the old values back.
+                              --if-differs: a radio that already holds the profile (found in
+                              the same login, before any write) is written nothing: "the
+                              radio already holds the profile". --fleet-rows FILE and
+                              --held-only are the station's own, for a fleet list.
   verify FILE                 read the blocks the profile holds and compare them with it,
                               field by field: exit 0 when the radio holds the profile, 7 when
                               it differs, listing each differing field with the profile's and
                               the radio's value ("differences" in --json)
+  load|verify FILE --set PATH=VALUE ...
+                              the profile with one radio's own values, each field by the path
+                              verify prints (main.account=1001, gps.terminalId=T001), checked
+                              as the profile's are; only for blocks the profile holds
 
-  station FILE [--no-backup] [--log FILE]
+  station FILE [--no-backup] [--log FILE] [--fleet LIST.csv]
                               a programming station, until Ctrl+C: on each port, waits for
                               a radio to answer the version query (about once a second),
                               loads FILE into it (with the backup, unless --no-backup), then
@@ -288,7 +340,21 @@ Commands:
                               prints JSON lines instead.
                               Ctrl+C lets the radios in progress finish and report, then
                               prints the summary (programmed, failed). The profile is read
-                              and checked once, at the start.
+                              and checked once, at the start. A radio counts as gone once it
+                              missed polls for 3 s or its port went; a radio that already
+                              holds the profile is written nothing.
+  station FILE --fleet LIST.csv --log FILE
+                              one row of the list per radio: its first row names profile
+                              fields (main.account, main.password, gps.terminalId, ...), each
+                              further row gives one radio's values (CSV from a spreadsheet:
+                              UTF-8 or GBK). Every value is checked before any port is used.
+                              A row is recorded in the log before the radio's first write; a
+                              station started again on the same log goes on after the rows
+                              taken; the log is locked while a station uses it. A radio that
+                              holds a row's account is that row's radio: "already programmed
+                              as row N", or completed with that row. Beside the log, NAME-
+                              delivery.csv lists row, account, terminal ID, port, version
+                              answer, time and result (no passwords).
 
 save, load and verify log in once and run every block in that one login. A block that must be
 retried starts the next attempt, at the next baud rate, at that block; blocks already done are

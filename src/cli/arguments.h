@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace pttprog::cli {
 
@@ -37,6 +39,13 @@ struct Invocation {
     bool backup = true;                // load, station: read what it overwrites into a backup first
     std::optional<QString> backupFile; // load --backup FILE; unset: a new file in the backup folder
     QString logFile;                   // station --log: one JSON line appended per radio
+
+    // Per-radio values and the station's fleet list.
+    std::vector<std::pair<QString, QString>> settings; // load, verify --set PATH=VALUE, in order
+    QString fleetFile;                                 // station --fleet LIST.csv
+    bool ifDiffers = false;                            // load --if-differs
+    QString fleetRows;                                 // load --fleet-rows FILE (the station's)
+    bool heldOnly = false;                             // load --held-only (the station's)
 };
 
 struct CommandLine {

@@ -82,22 +82,26 @@ mode_t NewFileMode() {
 } // namespace
 
 std::variant<QByteArray, FileError> ReadProfileFile(const QString& path) {
+    return ReadSmallFile(path, QStringLiteral("profile"), kMostProfileBytes);
+}
+
+std::variant<QByteArray, FileError> ReadSmallFile(const QString& path, const QString& kind,
+                                                  qint64 mostBytes) {
+    const QString what = QStringLiteral("cannot read the %1 file").arg(kind);
     const QByteArray name = NameToOs(path);
     // Non-blocking, so that a pipe without a writer is refused instead of waited on.
     UniqueFd file(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!file.valid())
-        return SystemError(QStringLiteral("cannot read the profile file"), path, errno);
+        return SystemError(what, path, errno);
     struct stat status {};
     if (::fstat(file.get(), &status) != 0)
-        return SystemError(QStringLiteral("cannot read the profile file"), path, errno);
+        return SystemError(what, path, errno);
     if (!S_ISREG(status.st_mode))
-        return FileError{QStringLiteral("cannot read the profile file %1: it is %2, not a regular file")
-                             .arg(path, KindOf(status.st_mode))};
-    if (status.st_size > kMostProfileBytes)
-        return FileError{QStringLiteral("cannot read the profile file %1: it holds over %2 bytes, more than "
-                                        "any profile")
-                             .arg(path)
-                             .arg(kMostProfileBytes)};
+        return FileError{
+            QStringLiteral("%1 %2: it is %3, not a regular file").arg(what, path, KindOf(status.st_mode))};
+    if (status.st_size > mostBytes)
+        return FileError{QStringLiteral("%1 %2: it holds over %3 bytes, more than any %4")
+                             .arg(what, path, QString::number(mostBytes), kind)};
     QByteArray contents;
     char buffer[16384];
     for (;;) {
@@ -105,15 +109,14 @@ std::variant<QByteArray, FileError> ReadProfileFile(const QString& path) {
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            return SystemError(QStringLiteral("cannot read the profile file"), path, errno);
+            return SystemError(what, path, errno);
         }
         if (got == 0)
             return contents;
         contents.append(buffer, got);
-        if (contents.size() > kMostProfileBytes) // grew while being read
-            return FileError{QStringLiteral("cannot read the profile file %1: it holds over %2 bytes")
-                                 .arg(path)
-                                 .arg(kMostProfileBytes)};
+        if (contents.size() > mostBytes) // grew while being read
+            return FileError{
+                QStringLiteral("%1 %2: it holds over %3 bytes").arg(what, path, QString::number(mostBytes))};
     }
 }
 

@@ -21,6 +21,8 @@ struct FileError {
 // Only a regular file of at most kMostProfileBytes: a device, a pipe or a directory is refused
 // before anything is read from it.
 std::variant<QByteArray, FileError> ReadProfileFile(const QString& path);
+// The same for another kind of small file ("fleet list"): its messages name the kind.
+std::variant<QByteArray, FileError> ReadSmallFile(const QString& path, const QString& kind, qint64 mostBytes);
 
 // Writes a temporary file beside the target, checks every write and the flush to the disk,
 // then renames it over the target. A new file gets the usual permissions, an existing one keeps

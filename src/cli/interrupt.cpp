@@ -13,7 +13,7 @@ namespace pttprog::cli {
 
 namespace {
 
-constexpr std::array kSignals{SIGINT, SIGTERM};
+constexpr std::array kSignals{SIGINT, SIGTERM, SIGHUP};
 
 std::atomic<int> signalPipe{-1};
 

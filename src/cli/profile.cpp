@@ -34,13 +34,6 @@ std::optional<Refusal> BadBlockValues(Block block, const QJsonValue& value) {
     return std::nullopt;
 }
 
-const Values* BlockValues(const Profile& profile, Block block) {
-    for (const auto& [known, values] : profile)
-        if (known == block)
-            return &values;
-    return nullptr;
-}
-
 bool GpsServerMode(const Profile& profile) {
     const Values* gps = BlockValues(profile, Block::Gps);
     return gps && gps->value("mode").toString() == QStringLiteral("server");
@@ -68,6 +61,13 @@ QJsonValue Comparable(Block block, const QString& key, QJsonValue value) {
 }
 
 } // namespace
+
+const Values* BlockValues(const Profile& profile, Block block) {
+    for (const auto& [known, values] : profile)
+        if (known == block)
+            return &values;
+    return nullptr;
+}
 
 std::vector<Block> OverwrittenBlocks(const Profile& profile) {
     const bool shared = BlockValues(profile, Block::Boot) || BlockValues(profile, Block::Gps);
@@ -125,6 +125,42 @@ QByteArray ProfileJson(const Profile& profile) {
         blocks.insert(BlockName(block), values);
     const QJsonObject root{{"format", kFormat}, {"version", kProfileVersion}, {"blocks", blocks}};
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+std::optional<FieldPath> FieldPathNamed(const QString& path) {
+    const qsizetype dot = path.indexOf('.');
+    const std::optional<Block> block = BlockNamed(path.left(dot));
+    if (dot < 0 || !block || !KnownKey(*block, path.mid(dot + 1)))
+        return std::nullopt;
+    return FieldPath{*block, path.mid(dot + 1)};
+}
+
+std::optional<Refusal> SetProfileValue(Profile& profile, const QString& path, const QString& value) {
+    const std::optional<FieldPath> field = FieldPathNamed(path);
+    if (!field)
+        return Refusal{QStringLiteral("unknown field \"%1\"").arg(path),
+                       QStringLiteral("a field is named by its block and name, as verify prints it, e.g. "
+                                      "main.account")};
+    for (auto& [block, values] : profile)
+        if (block == field->block) {
+            values.insert(field->key, value);
+            return std::nullopt;
+        }
+    return Refusal{
+        QStringLiteral("the profile holds no block \"%1\" for \"%2\"").arg(BlockName(field->block), path),
+        QStringLiteral("a value is given only for a block the profile writes, so that a radio "
+                       "never gets half a block")};
+}
+
+std::optional<Refusal> RefuseUnwrittenValue(const Profile& profile, const QString& path) {
+    const std::optional<FieldPath> field = FieldPathNamed(path);
+    if (!field || field->block != Block::Gps || field->key == QStringLiteral("mode") ||
+        GpsServerMode(profile))
+        return std::nullopt;
+    const Values* gps = BlockValues(profile, Block::Gps);
+    return Refusal{QStringLiteral("%1 is not written in GPS mode \"%2\"")
+                       .arg(path, gps ? gps->value("mode").toString() : QString()),
+                   QStringLiteral("the radio keeps a GPS server, phone and terminal ID in mode server only")};
 }
 
 std::variant<Profile, Refusal> ParseProfile(const QByteArray& json) {

@@ -20,6 +20,9 @@ using Profile = std::vector<ProfileBlock>; // in the order of kProfileOrder
 
 QByteArray ProfileJson(const Profile& profile);
 
+// The values of the profile's block; null when the profile leaves the block out.
+const Values* BlockValues(const Profile& profile, Block block);
+
 // The boot lines and the GPS server share the radio's memory from 0x0080: a profile holds the
 // one the radio uses. In GPS mode "server" that is the GPS server, and the boot lines are left
 // out; in any other mode it is the boot lines, and the GPS block holds the mode alone.
@@ -47,6 +50,22 @@ struct Difference {
 // counts as what the write would send for it, and in any GPS mode but "server" only the mode
 // (the shared memory then belongs to the boot lines).
 std::vector<Difference> Differences(const ProfileBlock& wanted, const Values& held);
+
+// A field by its path, as verify prints it and as --set and a fleet list name it: "main.account".
+struct FieldPath {
+    Block block;
+    QString key;
+};
+std::optional<FieldPath> FieldPathNamed(const QString& path);
+
+// Gives a field of the profile a value of its own. Refused for an unknown path, and for a block
+// the profile leaves out: the block's other values would be missing, and a radio never gets half
+// a block. The value itself is checked with its block (CheckedProfileWrite).
+std::optional<Refusal> SetProfileValue(Profile& profile, const QString& path, const QString& value);
+
+// A value given for a field the write leaves out is refused: it would never reach the radio.
+// In any GPS mode but "server" the radio keeps no GPS server, phone or terminal ID.
+std::optional<Refusal> RefuseUnwrittenValue(const Profile& profile, const QString& path);
 
 // Accepts only what a write can take: known blocks, known names, every value a write needs, and
 // the shared memory from one block only.

@@ -1,6 +1,7 @@
 #include "cli/runner.h"
 
 #include "cli/files.h"
+#include "cli/fleet.h"
 #include "cli/interrupt.h"
 #include "cli/profile.h"
 #include "cli/station.h"
@@ -15,10 +16,12 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <sys/stat.h>
 
@@ -347,15 +350,22 @@ struct CheckedProfileFile {
     std::vector<SessionBlock> writes;
 };
 
-// Every block of the profile is checked before the first one is sent.
-std::variant<CheckedProfileFile, Refusal> CheckedProfile(const QString& path, Reporter& reporter) {
-    auto contents = ReadProfileFile(path);
+// Every block of the profile, with the values --set gives, is checked before the first one is
+// sent.
+std::variant<CheckedProfileFile, Refusal> CheckedProfile(const Invocation& call, Reporter& reporter) {
+    auto contents = ReadProfileFile(call.file);
     if (auto* error = std::get_if<FileError>(&contents))
         return Refusal{error->text, {}};
     auto parsed = ParseProfile(std::get<QByteArray>(contents));
     if (auto* refusal = std::get_if<Refusal>(&parsed))
         return *refusal;
     CheckedProfileFile checked{std::get<Profile>(parsed), {}};
+    for (const auto& [path, value] : call.settings)
+        if (auto refusal = SetProfileValue(checked.profile, path, value))
+            return Refusal{QStringLiteral("--set %1: %2").arg(path, refusal->message), refusal->detail};
+    for (const auto& [path, value] : call.settings)
+        if (auto refusal = RefuseUnwrittenValue(checked.profile, path))
+            return Refusal{QStringLiteral("--set %1: %2").arg(path, refusal->message), refusal->detail};
     for (const auto& [block, values] : checked.profile) {
         auto steps = CheckedProfileWrite(block, values);
         if (auto* refusal = std::get_if<Refusal>(&steps)) {
@@ -406,11 +416,11 @@ std::variant<QString, FileError> BackupPath(const Invocation& call, const QStrin
     return path;
 }
 
-// The reads of what the load overwrites, then the step that saves them; a backup that cannot
-// be saved stops the exchange before the first write.
+// The reads of what the load overwrites, then the step that saves them (when there is a path);
+// a backup that cannot be saved stops the exchange before the first write.
 class Backup {
 public:
-    Backup(QString path, const Profile& profile, Reporter& reporter)
+    Backup(std::optional<QString> path, const Profile& profile, Reporter& reporter)
         : path_(std::move(path))
         , blocks_(OverwrittenBlocks(profile))
         , reporter_(reporter) {}
@@ -418,24 +428,27 @@ public:
     std::vector<SessionBlock> Steps() {
         const QString operation = QStringLiteral("backup");
         std::vector<SessionBlock> steps = ReadsOf(blocks_, values_, operation);
-        steps.push_back({std::nullopt, [this](Link&, int) { return Save(); }, operation, {}});
+        if (path_)
+            steps.push_back({std::nullopt, [this](Link&, int) { return Save(); }, operation, {}});
         return steps;
     }
 
     const QString& Error() const { return error_; }
+    // What the radio held before the load, once the reads are done.
+    Profile Held() const { return ProfileOf(blocks_, values_); }
 
 private:
     StepResult Save() {
-        if (const auto error = SaveProfile(path_, ProfileOf(blocks_, values_), reporter_)) {
+        if (const auto error = SaveProfile(*path_, Held(), reporter_)) {
             error_ = error->text + QStringLiteral("; nothing was written to the radio");
-            return {StepVerdict::Stop, QStringLiteral("cannot write the backup file %1").arg(path_)};
+            return {StepVerdict::Stop, QStringLiteral("cannot write the backup file %1").arg(*path_)};
         }
-        reporter_.Set("backup", path_);
-        reporter_.Output(QStringLiteral("backup %1\n").arg(path_));
+        reporter_.Set("backup", *path_);
+        reporter_.Output(QStringLiteral("backup %1\n").arg(*path_));
         return {StepVerdict::Success, {}};
     }
 
-    QString path_;
+    std::optional<QString> path_;
     std::vector<Block> blocks_;
     std::vector<Values> values_;
     Reporter& reporter_;
@@ -450,7 +463,7 @@ struct ProfileCommand {
 std::variant<ProfileCommand, Refusal> CheckedProfileCommand(const Invocation& call, bool write,
                                                             Reporter& reporter) {
     reporter.Set("file", call.file);
-    auto checked = CheckedProfile(call.file, reporter);
+    auto checked = CheckedProfile(call, reporter);
     if (auto* refusal = std::get_if<Refusal>(&checked))
         return *refusal;
     auto target = CheckedTarget(call, Block::Main, write);
@@ -459,12 +472,86 @@ std::variant<ProfileCommand, Refusal> CheckedProfileCommand(const Invocation& ca
     return ProfileCommand{std::get<CheckedProfileFile>(checked), std::get<Target>(target)};
 }
 
+// The station's fleet list as its children see it: the row of each account.
+using RowsByAccount = std::map<QString, int>;
+std::variant<RowsByAccount, Refusal> ReadFleetRows(const QString& path) {
+    if (path.isEmpty())
+        return RowsByAccount{};
+    auto contents = ReadSmallFile(path, QStringLiteral("fleet rows"), kMostListBytes);
+    if (auto* error = std::get_if<FileError>(&contents))
+        return Refusal{error->text, {}};
+    RowsByAccount rows;
+    const QJsonArray list =
+        QJsonDocument::fromJson(std::get<QByteArray>(contents)).object().value("rows").toArray();
+    for (const QJsonValue& row : list)
+        rows.emplace(row.toObject().value("account").toString(), row.toObject().value("row").toInt());
+    if (rows.empty())
+        return Refusal{QStringLiteral("%1 holds no rows").arg(path), {}};
+    return rows;
+}
+
+bool HoldsProfile(const Profile& profile, const Profile& held) {
+    for (const ProfileBlock& wanted : profile) {
+        const Values* values = BlockValues(held, wanted.block);
+        if (!values || !Differences(wanted, *values).empty())
+            return false;
+    }
+    return true;
+}
+
+// Whether a load writes at all, decided on what the radio holds, read in the load's own login
+// before any write: a radio that already holds the profile (--if-differs), or that holds the
+// account of another row of the station's list (--fleet-rows), gets nothing.
+struct WriteDecision {
+    bool write = true;
+    QString message;
+    bool held = false;
+    std::optional<int> heldRow;
+};
+WriteDecision DecideWrite(const Invocation& call, const Profile& profile, const Profile& held,
+                          const RowsByAccount& rows) {
+    const auto account = [](const Profile& of) {
+        const Values* main = BlockValues(of, Block::Main);
+        return main ? main->value("account").toString() : QString();
+    };
+    if (!rows.empty()) {
+        const QString heldAccount = account(held);
+        const auto heldRow = rows.find(heldAccount);
+        const auto ownRow = rows.find(account(profile));
+        if (heldRow != rows.end() && (ownRow == rows.end() || ownRow->second != heldRow->second))
+            return {false,
+                    QStringLiteral("the radio holds the account of row %1 (\"%2\"); nothing was written")
+                        .arg(heldRow->second)
+                        .arg(heldAccount),
+                    false, heldRow->second};
+        if (heldRow == rows.end() && call.heldOnly)
+            return {false, QStringLiteral("the radio holds no account of the list; nothing was written"),
+                    false, std::nullopt};
+    }
+    if (call.ifDiffers && HoldsProfile(profile, held))
+        return {false, QStringLiteral("the radio already holds the profile"), true, std::nullopt};
+    return {};
+}
+
+// A write that a decision can turn into nothing.
+SessionBlock UnlessSkipped(const SessionBlock& write, const bool& skip) {
+    SessionBlock block = write;
+    block.steps = [steps = write.steps, &skip](Link& link, int attempt) {
+        return skip ? StepResult{StepVerdict::Success, {}} : steps(link, attempt);
+    };
+    return block;
+}
+
 int RunLoad(const Invocation& call, Reporter& reporter) {
     auto command = CheckedProfileCommand(call, true, reporter);
     if (auto* refusal = std::get_if<Refusal>(&command))
         return Refused(reporter, *refusal);
     const auto& [port, login] = std::get<ProfileCommand>(command).target;
     const auto& [profile, writes] = std::get<ProfileCommand>(command).checked;
+    const auto rows = ReadFleetRows(call.fleetRows);
+    if (const auto* refusal = std::get_if<Refusal>(&rows))
+        return Refused(reporter, *refusal);
+    const bool decides = call.ifDiffers || !call.fleetRows.isEmpty();
     std::optional<Backup> backup;
     if (call.backup) {
         auto path = BackupPath(call, port);
@@ -473,15 +560,37 @@ int RunLoad(const Invocation& call, Reporter& reporter) {
             return reporter.Finish(kExitFileNotWritten);
         }
         backup.emplace(std::get<QString>(path), profile, reporter);
+    } else if (decides) {
+        backup.emplace(std::nullopt, profile, reporter);
     }
     Session session(call, port, reporter);
     std::vector<SessionBlock> blocks = backup ? backup->Steps() : std::vector<SessionBlock>{};
+    WriteDecision decision;
+    bool skip = false;
+    if (decides)
+        blocks.push_back({std::nullopt,
+                          [&](Link&, int) {
+                              decision =
+                                  DecideWrite(call, profile, backup->Held(), std::get<RowsByAccount>(rows));
+                              skip = !decision.write;
+                              return StepResult{StepVerdict::Success, {}};
+                          },
+                          QStringLiteral("verify"),
+                          {}});
     const size_t firstWrite = blocks.size();
-    blocks.insert(blocks.end(), writes.begin(), writes.end());
+    for (const SessionBlock& write : writes)
+        blocks.push_back(decides ? UnlessSkipped(write, skip) : write);
     const ExchangeEnd end = session.Exchange(login, blocks, [&](size_t index, const QString& message) {
-        if (index >= firstWrite)
+        if (index >= firstWrite && !skip)
             reporter.BlockMessage(*blocks[index].block, message, true);
     });
+    if (end.outcome == ExchangeOutcome::Succeeded && skip) {
+        reporter.Set("written", false);
+        reporter.Set("held", decision.held);
+        if (decision.heldRow)
+            reporter.Set("heldRow", *decision.heldRow);
+        reporter.Message(decision.message, true);
+    }
     if (end.outcome == ExchangeOutcome::Succeeded)
         return reporter.Finish(kExitSuccess);
     const std::optional<Block> at = blocks[end.at].block;
@@ -490,6 +599,7 @@ int RunLoad(const Invocation& call, Reporter& reporter) {
         return StoppedAt(reporter, *at, QStringLiteral("load stopped at block %1"), end.outcome, end.message,
                          port);
     }
+    reporter.Set("written", false);
     reporter.Message(end.message, false);
     if (backup && !backup->Error().isEmpty()) {
         reporter.Detail(backup->Error());

@@ -10,12 +10,15 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace pttprog::cli {
@@ -78,16 +81,34 @@ QString ClockText(const QJsonValue& isoTime) {
 }
 
 QString RadioLine(const QJsonObject& record) {
-    const QString head = QStringLiteral("%1  %2  %3  ")
-                             .arg(ClockText(record.value("time")), record.value("port").toString(),
-                                  record.value("version").toString());
+    QString head = QStringLiteral("%1  %2  %3  ")
+                       .arg(ClockText(record.value("time")), record.value("port").toString(),
+                            record.value("version").toString());
     const QString seconds = QStringLiteral("%1 s").arg(record.value("seconds").toDouble(), 0, 'f', 1);
+    if (record.contains("row"))
+        head += QStringLiteral("row %1 %2  ")
+                    .arg(record.value("row").toInt())
+                    .arg(record.value("account").toString());
+    if (record.value("result").toString() == QStringLiteral("held"))
+        return head +
+               (record.contains("row")
+                    ? QStringLiteral("already programmed as row %1  ").arg(record.value("row").toInt())
+                    : QStringLiteral("already holds the profile  ")) +
+               seconds + '\n';
     if (record.value("ok").toBool())
         return head + QStringLiteral("programmed  ") + seconds + '\n';
     const QString block = record.value("block").toString();
+    const QString step = record.value("step").toString();
     QString failure = QStringLiteral("FAILED");
-    failure += block.isEmpty() ? QStringLiteral(" in %1").arg(record.value("step").toString())
-                               : QStringLiteral(" at block %1").arg(block);
+    if (step == QStringLiteral("verify"))
+        failure += block.isEmpty() ? QStringLiteral(" at the verify")
+                                   : QStringLiteral(" at the verify (block %1)").arg(block);
+    else if (record.value("written") == QJsonValue(false))
+        failure += block.isEmpty() ? QStringLiteral(" before writing, in %1").arg(step)
+                                   : QStringLiteral(" before writing, at block %1").arg(block);
+    else
+        failure +=
+            block.isEmpty() ? QStringLiteral(" in %1").arg(step) : QStringLiteral(" at block %1").arg(block);
     const QString message = record.value("message").toString();
     if (!message.isEmpty())
         failure += QStringLiteral(": ") + message;
@@ -104,14 +125,46 @@ QString RadioLine(const QJsonObject& record) {
     return head + failure + QStringLiteral("  ") + seconds + QStringLiteral("\a\n");
 }
 
+QString SummaryText(const QJsonObject& summary) {
+    QString text = QStringLiteral("programmed %1, failed %2")
+                       .arg(summary.value("programmed").toInt())
+                       .arg(summary.value("failed").toInt());
+    if (summary.value("held").toInt() > 0)
+        text += QStringLiteral(", already programmed %1").arg(summary.value("held").toInt());
+    text += '\n';
+    for (const QJsonValue& row : summary.value("failedRows").toArray())
+        text += QStringLiteral("row %1 %2 went into a radio that failed at %3\n")
+                    .arg(row.toObject().value("row").toInt())
+                    .arg(row.toObject().value("account").toString(), row.toObject().value("at").toString());
+    return text;
+}
+
 QString EventLine(const QJsonObject& event) {
     const QString kind = event.value("event").toString();
     if (kind == QStringLiteral("radio"))
         return RadioLine(event);
     if (kind == QStringLiteral("summary"))
-        return QStringLiteral("programmed %1, failed %2\n")
-            .arg(event.value("programmed").toInt())
-            .arg(event.value("failed").toInt());
+        return SummaryText(event);
+    if (kind == QStringLiteral("fleet"))
+        return event.value("next").isNull()
+                   ? QStringLiteral("fleet: %1, %2 rows; all taken in the log\n")
+                         .arg(event.value("list").toString())
+                         .arg(event.value("rows").toInt())
+                   : QStringLiteral("fleet: %1, %2 rows; %3 taken in the log, starting at row %4\n")
+                         .arg(event.value("list").toString())
+                         .arg(event.value("rows").toInt())
+                         .arg(event.value("taken").toInt())
+                         .arg(event.value("next").toInt());
+    if (kind == QStringLiteral("rowsOut"))
+        return QStringLiteral("all %1 rows of the list are taken; the station takes no more radios\n")
+            .arg(event.value("rows").toInt());
+    if (kind == QStringLiteral("loading"))
+        return {};
+    if (kind == QStringLiteral("returned"))
+        return QStringLiteral("%1  %2  row %3 %4 given back: %5\n")
+            .arg(ClockText(event.value("time")), event.value("port").toString())
+            .arg(event.value("row").toInt())
+            .arg(event.value("account").toString(), event.value("reason").toString());
     if (kind == QStringLiteral("start"))
         return QStringLiteral("station: %1 (sha256 %2); Ctrl+C stops\n")
             .arg(event.value("profile").toString(), event.value("sha256").toString());
@@ -139,15 +192,27 @@ void OwnProcessGroup() {
     ::setpgid(0, 0);
 }
 
+// A child learns that the station died, however it died: it is sent SIGTERM then, which stops a
+// load at its next block boundary. The one place that knows how.
+void StopWhenParentDies(pid_t parent) {
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) // it died before the request was made
+        ::raise(SIGTERM);
+}
+
 } // namespace
 
 // ---- one port's line of work ----
 
-PortLine::PortLine(const StationSetup& setup, QString port, QObject* parent)
+PortLine::PortLine(const StationSetup& setup, RadioLedger& ledger, QString port, QObject* parent)
     : QObject(parent)
     , setup_(setup)
+    , ledger_(ledger)
     , port_(std::move(port)) {
-    child_.setChildProcessModifier(OwnProcessGroup);
+    child_.setChildProcessModifier([station = ::getpid()] {
+        OwnProcessGroup();
+        StopWhenParentDies(station);
+    });
     child_.setStandardErrorFile(QProcess::nullDevice()); // --json: everything is in stdout
     connect(&child_, &QProcess::finished, this, &PortLine::ChildFinished);
     connect(&child_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
@@ -243,38 +308,86 @@ void PortLine::NotePortState(int exitCode, const QJsonObject& answer) {
     emit Event(event);
 }
 
+// Gone once the port went, or once it has missed every poll for a while: counted between the
+// starts of the missed polls, so that a slow poll does not shorten the while.
+bool PortLine::RadioGone(int exitCode) {
+    if (exitCode == kExitPortUnavailable)
+        return true;
+    if (!missingSince_)
+        missingSince_ = pollStarted_;
+    return std::chrono::milliseconds(missingSince_->msecsTo(pollStarted_)) >= setup_.goneAfter;
+}
+
 void PortLine::PollDone(int exitCode, const QJsonObject& answer) {
     if (exitCode != kExitSuccess) {
-        if (stage_ == Stage::Watching)
+        if (stage_ == Stage::Watching && RadioGone(exitCode)) {
+            missingSince_.reset();
             EnterWaiting(); // the radio was taken away
+        }
         NotePortState(exitCode, answer);
         SchedulePoll();
         return;
     }
+    missingSince_.reset();
     NotePortState(exitCode, answer);
     if (stage_ == Stage::Watching) {
         SchedulePoll();
         return;
     }
-    stage_ = Stage::Programming;
     version_ = answer.value("version").toString().trimmed();
     radioStarted_ = QDateTime::currentDateTime();
+    rowAskedFor_ = false;
+    StartLoad(std::nullopt);
+}
+
+void PortLine::StartLoad(std::optional<int> row) {
     load_ = {};
-    QStringList load{QStringLiteral("load"), setup_.profileCopy};
+    const std::optional<LoadTicket> ticket = ledger_.BeforeLoad(port_, version_, row);
+    if (!ticket) {
+        stage_ = Stage::Watching; // nothing for this radio: left alone until it goes
+        SchedulePoll();
+        return;
+    }
+    ticket_ = *ticket;
+    stage_ = Stage::Programming;
+    // A radio that already holds what it would get is written nothing: one that restarted, or
+    // missed polls, is not programmed twice.
+    QStringList load{QStringLiteral("load"), ticket_.profile, QStringLiteral("--if-differs")};
     if (!setup_.backup)
         load << QStringLiteral("--no-backup");
+    if (!setup_.fleetRows.isEmpty())
+        load << QStringLiteral("--fleet-rows") << setup_.fleetRows;
+    if (ticket_.heldOnly)
+        load << QStringLiteral("--held-only");
     Start(Running::Load, load);
 }
 
 void PortLine::LoadDone(int exitCode, const QJsonObject& answer) {
     load_ = answer;
-    if (exitCode != kExitSuccess) {
+    const bool nothingWritten = answer.value("written") == QJsonValue(false);
+    if (exitCode == kExitSuccess && nothingWritten && !answer.value("held").toBool()) {
+        // Another row's radio (or, for a row of a radio that failed, another radio).
+        if (ticket_.fresh)
+            ledger_.GiveBack(port_, ticket_, answer.value("message").toString());
+        ledger_.Release(ticket_);
+        const QJsonValue heldRow = answer.value("heldRow");
+        if (wanted_ && heldRow.isDouble() && !std::exchange(rowAskedFor_, true)) {
+            StartLoad(heldRow.toInt());
+            return;
+        }
+        stage_ = Stage::Watching;
+        SchedulePoll();
+        return;
+    }
+    if (exitCode != kExitSuccess || nothingWritten) {
+        if (exitCode != kExitSuccess && nothingWritten && ticket_.fresh)
+            ledger_.GiveBack(port_, ticket_, QStringLiteral("the radio failed before any write"));
         Report(exitCode, answer, QStringLiteral("load"));
         return;
     }
     // The load read every block back already; the verify is a second look, in a login of its
     // own, at what the radio holds once the load has ended.
-    Start(Running::Verify, {QStringLiteral("verify"), setup_.profileCopy});
+    Start(Running::Verify, {QStringLiteral("verify"), ticket_.profile});
 }
 
 void PortLine::VerifyDone(int exitCode, const QJsonObject& answer) {
@@ -283,6 +396,7 @@ void PortLine::VerifyDone(int exitCode, const QJsonObject& answer) {
 
 void PortLine::Report(int exitCode, const QJsonObject& answer, const QString& step) {
     const bool ok = exitCode == kExitSuccess;
+    const bool held = ok && answer.value("held").toBool();
     const double seconds = static_cast<double>(radioStarted_.msecsTo(QDateTime::currentDateTime())) / 1000.0;
     QJsonObject record{
         {"event", "radio"},
@@ -292,12 +406,21 @@ void PortLine::Report(int exitCode, const QJsonObject& answer, const QString& st
         {"profile", setup_.profile},
         {"sha256", setup_.profileSha256},
         {"ok", ok},
-        {"result", ok ? "programmed" : "failed"},
+        {"result", held ? "held"
+                   : ok ? "programmed"
+                        : "failed"},
         {"exitCode", exitCode},
         {"seconds", std::round(seconds * 10.0) / 10.0},
         {"blocksWritten", BlocksWritten(load_)},
+        // Whether anything may have reached the radio's memory: only a load that says it
+        // stopped before its first write (or wrote nothing on purpose) wrote nothing.
+        {"written", load_.value("written") != QJsonValue(false)},
         {"backup", load_.contains("backup") ? load_.value("backup") : QJsonValue()},
     };
+    if (ticket_.row) {
+        record.insert("row", *ticket_.row);
+        record.insert("account", ticket_.account);
+    }
     if (!ok) {
         record.insert("step", step);
         record.insert("meaning", ExitMeaning(exitCode));
@@ -306,6 +429,7 @@ void PortLine::Report(int exitCode, const QJsonObject& answer, const QString& st
                 record.insert(key, answer.value(key));
     }
     stage_ = Stage::Watching;
+    ledger_.Release(ticket_);
     emit RadioDone(record);
     SchedulePoll();
 }
@@ -324,7 +448,160 @@ Station::Station(StationSetup setup, QStringList ports, std::shared_ptr<SerialPo
 Station::~Station() = default;
 
 std::optional<FileError> Station::OpenLog(const QString& path) {
+    logPath_ = path;
     return log_.Open(path);
+}
+
+void Station::UseFleet(FleetList list, RowHistory history, QString folder) {
+    fleet_.emplace(Fleet{std::move(list), std::move(history), std::move(folder), {}, false});
+}
+
+// Appends the record and syncs it to the disk; false when it could not be kept.
+bool Station::Log(const QJsonObject& record) {
+    if (!log_.IsOpen())
+        return true;
+    if (auto error = log_.Append(QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n')) {
+        logFailed_ = true;
+        PrintError(error->text);
+        return false;
+    }
+    return true;
+}
+
+std::optional<int> Station::NextFreeRow() const {
+    for (const FleetRow& row : fleet_->list.rows)
+        if (!fleet_->history.taken.contains(row.row) && !fleet_->inUse.contains(row.row))
+            return row.row;
+    return std::nullopt;
+}
+
+// A row whose radio failed after something was written to it, waiting for that radio.
+std::optional<int> Station::PartFailedRow() const {
+    for (const auto& [row, radio] : fleet_->history.lastRadio)
+        if (FailedAfterWriting(radio) && !fleet_->inUse.contains(row))
+            return row;
+    return std::nullopt;
+}
+
+QJsonObject Station::RowRecord(const QString& kind, const QString& port, int row) const {
+    return {{"event", kind},
+            {"time", Now()},
+            {"port", port},
+            {"row", row},
+            {"account", fleet_->list.rows[static_cast<size_t>(row - 1)].account}};
+}
+
+std::optional<LoadTicket> Station::TicketFor(int row, bool fresh, bool heldOnly) {
+    const QString path = QDir(fleet_->folder).filePath(QStringLiteral("row-%1.json").arg(row));
+    const FleetRow& listed = fleet_->list.rows[static_cast<size_t>(row - 1)];
+    if (std::holds_alternative<FileError>(SaveFileAtomically(path, ProfileJson(listed.profile)))) {
+        PrintError(QStringLiteral("cannot keep the profile of row %1 in a temporary folder").arg(row));
+        return std::nullopt;
+    }
+    return LoadTicket{path, row, listed.account, fresh, heldOnly};
+}
+
+std::optional<LoadTicket> Station::BeforeLoad(const QString& port, const QString& version,
+                                              std::optional<int> row) {
+    if (stopping_)
+        return std::nullopt;
+    QJsonObject record{{"event", "loading"},
+                       {"time", Now()},
+                       {"port", port},
+                       {"version", version},
+                       {"profile", setup_.profile},
+                       {"sha256", setup_.profileSha256}};
+    if (!fleet_) {
+        if (!Log(record))
+            return LogLost(); // no radio is written without a record
+        Print(record);
+        return LoadTicket{setup_.profileCopy, std::nullopt, {}, false, false};
+    }
+    // A row asked for (the one a radio holds) may be free still: taken here, it goes back as
+    // any other when the radio fails before writing.
+    bool fresh = row && !fleet_->history.taken.contains(*row);
+    bool heldOnly = false;
+    if (!row) {
+        row = NextFreeRow();
+        fresh = row.has_value();
+    }
+    if (!row) {
+        if (!std::exchange(fleet_->rowsOutSaid, true))
+            Print({{"event", "rowsOut"},
+                   {"time", Now()},
+                   {"rows", static_cast<int>(fleet_->list.rows.size())}});
+        // Only a radio that failed part-way, back on the cable, still gets its row.
+        row = PartFailedRow();
+        heldOnly = row.has_value();
+    }
+    if (!row || fleet_->inUse.contains(*row))
+        return std::nullopt;
+    std::optional<LoadTicket> ticket = TicketFor(*row, fresh, heldOnly);
+    if (!ticket)
+        return std::nullopt;
+    record.insert("row", *row);
+    record.insert("account", ticket->account);
+    // Taken before the radio's first write: neither a crash nor a restart hands it out twice.
+    if (!Log(record))
+        return LogLost();
+    fleet_->history.taken.insert(*row);
+    fleet_->inUse[*row] = port;
+    Print(record);
+    return ticket;
+}
+
+// Without a record no radio may be written: the station stops.
+std::nullopt_t Station::LogLost() {
+    PrintError(QStringLiteral("the log cannot be written; the station stops"));
+    Stop();
+    return std::nullopt;
+}
+
+void Station::GiveBack(const QString& port, const LoadTicket& ticket, const QString& reason) {
+    if (!fleet_ || !ticket.row)
+        return;
+    QJsonObject record = RowRecord(QStringLiteral("returned"), port, *ticket.row);
+    record.insert("reason", reason);
+    Log(record);
+    fleet_->history.taken.erase(*ticket.row);
+    fleet_->rowsOutSaid = false;
+    Print(record);
+}
+
+void Station::Release(const LoadTicket& ticket) {
+    if (fleet_ && ticket.row)
+        fleet_->inUse.erase(*ticket.row);
+}
+
+// The rows that went into radios which then failed, with where they failed.
+QJsonArray Station::FailedRows() const {
+    QJsonArray rows;
+    if (!fleet_)
+        return rows;
+    for (const auto& [row, radio] : fleet_->history.lastRadio)
+        if (FailedAfterWriting(radio)) {
+            const QString block = radio.value("block").toString();
+            const QString step = radio.value("step").toString();
+            rows.append(QJsonObject{
+                {"row", row},
+                {"account", radio.value("account")},
+                {"block", block.isEmpty() ? QJsonValue() : QJsonValue(block)},
+                {"step", step},
+                {"at", step == QStringLiteral("verify")
+                           ? QStringLiteral("the verify") +
+                                 (block.isEmpty() ? QString() : QStringLiteral(" (block %1)").arg(block))
+                           : QStringLiteral("block %1").arg(block)}});
+        }
+    return rows;
+}
+
+void Station::KeepDeliveryList() {
+    const QString path = DeliveryPath(logPath_);
+    if (const auto saved = SaveFileAtomically(path, DeliveryCsv(fleet_->list, fleet_->history));
+        std::holds_alternative<FileError>(saved)) {
+        logFailed_ = true;
+        PrintError(std::get<FileError>(saved).text);
+    }
 }
 
 void Station::Start() {
@@ -333,6 +610,15 @@ void Station::Start() {
            {"profile", setup_.profile},
            {"sha256", setup_.profileSha256},
            {"ports", QJsonArray::fromStringList(givenPorts_)}});
+    if (fleet_) {
+        const std::optional<int> next = NextFreeRow();
+        Print({{"event", "fleet"},
+               {"time", Now()},
+               {"list", fleet_->list.path},
+               {"rows", static_cast<int>(fleet_->list.rows.size())},
+               {"taken", static_cast<int>(fleet_->history.taken.size())},
+               {"next", next ? QJsonValue(*next) : QJsonValue()}});
+    }
     if (givenPorts_.isEmpty() && source_) {
         presentAtStart_ = source_->SerialPorts();
         connect(source_.get(), &SerialPortSource::Changed, this, &Station::SyncPorts);
@@ -360,7 +646,7 @@ PortLine& Station::LineFor(const QString& port) {
     for (const auto& line : lines_)
         if (line->Port() == port)
             return *line;
-    auto& line = lines_.emplace_back(std::make_unique<PortLine>(setup_, port));
+    auto& line = lines_.emplace_back(std::make_unique<PortLine>(setup_, *this, port));
     connect(line.get(), &PortLine::Event, this, &Station::Print);
     connect(line.get(), &PortLine::RadioDone, this, &Station::Record);
     connect(line.get(), &PortLine::WentIdle, this, &Station::FinishWhenIdle);
@@ -376,13 +662,16 @@ void Station::Print(const QJsonObject& event) {
 }
 
 void Station::Record(const QJsonObject& record) {
-    ++(record.value("ok").toBool() ? programmed_ : failed_);
+    if (record.value("result").toString() == QStringLiteral("held"))
+        ++held_;
+    else
+        ++(record.value("ok").toBool() ? programmed_ : failed_);
     Print(record);
-    if (log_.IsOpen())
-        if (auto error = log_.Append(QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n')) {
-            logFailed_ = true;
-            PrintError(error->text);
-        }
+    Log(record);
+    if (fleet_ && record.contains("row")) {
+        NoteRadio(fleet_->history, record);
+        KeepDeliveryList();
+    }
     // Refused input is refused for every radio alike: no point waiting for the next one.
     if (record.value("exitCode").toInt() == kExitRefused) {
         PrintError(QStringLiteral("the load refused its input; the station stops"));
@@ -411,12 +700,18 @@ void Station::FinishWhenIdle() {
         if (!line->Idle())
             return;
     finished_ = true;
+    if (fleet_)
+        KeepDeliveryList(); // before the exit status: a list that cannot be written is a failure
     const int exitCode = logFailed_ ? kExitFileNotWritten : failed_ > 0 ? kExitStationFailures : kExitSuccess;
-    Print({{"event", "summary"},
-           {"time", Now()},
-           {"programmed", programmed_},
-           {"failed", failed_},
-           {"exitCode", exitCode}});
+    QJsonObject summary{{"event", "summary"}, {"time", Now()}, {"programmed", programmed_},
+                        {"failed", failed_},  {"held", held_}, {"exitCode", exitCode}};
+    if (fleet_) {
+        summary.insert("failedRows", FailedRows());
+        const std::optional<int> next = NextFreeRow();
+        summary.insert("nextRow", next ? QJsonValue(*next) : QJsonValue());
+        summary.insert("delivery", DeliveryPath(logPath_));
+    }
+    Print(summary);
     emit Finished(exitCode);
 }
 
@@ -426,16 +721,40 @@ namespace {
 
 // The profile is read and checked once; the children load a private copy of exactly these
 // bytes, so that what was checked and hashed for the record is what every radio gets.
-std::optional<Refusal> CheckProfileBytes(const QByteArray& bytes) {
+std::variant<Profile, Refusal> CheckedProfileBytes(const QByteArray& bytes) {
     auto profile = ParseProfile(bytes);
     if (auto* refusal = std::get_if<Refusal>(&profile))
         return *refusal;
-    for (const auto& [block, values] : std::get<Profile>(profile)) {
-        const auto steps = CheckedProfileWrite(block, values);
-        if (const auto* refusal = std::get_if<Refusal>(&steps))
-            return *refusal;
-    }
-    return std::nullopt;
+    if (auto refusal = CheckedWholeProfile(std::get<Profile>(profile)))
+        return *refusal;
+    return profile;
+}
+
+// The list's accounts by row, for the children: a radio that holds one is that row's radio.
+QByteArray FleetRowsJson(const FleetList& list) {
+    QJsonArray rows;
+    for (const FleetRow& row : list.rows)
+        rows.append(QJsonObject{{"row", row.row}, {"account", row.account}});
+    return QJsonDocument(QJsonObject{{"rows", rows}}).toJson(QJsonDocument::Compact);
+}
+
+// The list checked against the profile, and what the locked log says of its rows.
+struct FleetStart {
+    FleetList list;
+    RowHistory history;
+};
+std::variant<FleetStart, Refusal> CheckedFleet(const Invocation& call, const Profile& profile,
+                                               const LogLock& log) {
+    auto list = ReadFleetList(call.fleetFile, profile);
+    if (auto* refusal = std::get_if<Refusal>(&list))
+        return *refusal;
+    const auto contents = log.Contents();
+    if (const auto* error = std::get_if<FileError>(&contents))
+        return Refusal{error->text, {}};
+    auto history = ReadRowHistory(std::get<QByteArray>(contents), call.logFile, std::get<FleetList>(list));
+    if (auto* refusal = std::get_if<Refusal>(&history))
+        return *refusal;
+    return FleetStart{std::move(std::get<FleetList>(list)), std::move(std::get<RowHistory>(history))};
 }
 
 } // namespace
@@ -446,7 +765,8 @@ int RunStation(const Invocation& call, Reporter& reporter) {
     if (auto* error = std::get_if<FileError>(&contents))
         return Refused(reporter, {error->text, {}});
     const QByteArray bytes = std::get<QByteArray>(contents);
-    if (auto refusal = CheckProfileBytes(bytes))
+    const auto profile = CheckedProfileBytes(bytes);
+    if (const auto* refusal = std::get_if<Refusal>(&profile))
         return Refused(reporter, *refusal);
     // Every radio logs in as a load would, so the login is checked as a load checks it.
     const auto login = CheckedLogin(call, Block::Main, true);
@@ -454,6 +774,22 @@ int RunStation(const Invocation& call, Reporter& reporter) {
         return Refused(reporter, *refusal);
     if (call.ports.contains(QString()))
         return Refused(reporter, {QStringLiteral("no serial port"), QStringLiteral("--port names no port")});
+
+    LogLock logLock;
+    if (!call.logFile.isEmpty())
+        if (auto error = logLock.Lock(call.logFile)) {
+            if (logLock.HeldElsewhere())
+                return Refused(reporter, {error->text, {}});
+            reporter.Message(error->text, false);
+            return reporter.Finish(kExitFileNotWritten);
+        }
+    std::optional<FleetStart> fleet;
+    if (!call.fleetFile.isEmpty()) {
+        auto checked = CheckedFleet(call, std::get<Profile>(profile), logLock);
+        if (const auto* refusal = std::get_if<Refusal>(&checked))
+            return Refused(reporter, *refusal);
+        fleet = std::move(std::get<FleetStart>(checked));
+    }
 
     QTemporaryDir snapshotDir;
     const QString copy = snapshotDir.filePath(QStringLiteral("profile.json"));
@@ -472,6 +808,14 @@ int RunStation(const Invocation& call, Reporter& reporter) {
                           QString::number(call.intervalMs), QStringLiteral("--json")};
     setup.backup = call.backup;
     setup.json = call.json;
+    if (fleet) {
+        setup.fleetRows = snapshotDir.filePath(QStringLiteral("rows.json"));
+        if (std::holds_alternative<FileError>(
+                SaveFileAtomically(setup.fleetRows, FleetRowsJson(fleet->list)))) {
+            reporter.Message(QStringLiteral("cannot keep the list's rows in a temporary folder"), false);
+            return reporter.Finish(kExitFileNotWritten);
+        }
+    }
 
     std::shared_ptr<SerialPortSource> source;
     if (call.ports.isEmpty())
@@ -483,6 +827,8 @@ int RunStation(const Invocation& call, Reporter& reporter) {
             return reporter.Finish(kExitFileNotWritten);
         }
     }
+    if (fleet)
+        station.UseFleet(std::move(fleet->list), std::move(fleet->history), snapshotDir.path());
     const InterruptWatch interrupt([&station](int) { station.Stop(); });
     QObject::connect(&station, &Station::Finished, QCoreApplication::instance(),
                      [](int exitCode) { QCoreApplication::exit(exitCode); });

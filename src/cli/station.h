@@ -6,16 +6,20 @@
 
 #include "cli/arguments.h"
 #include "cli/files.h"
+#include "cli/fleet.h"
 #include "cli/report.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
 #include <QProcess>
 #include <QStringList>
 #include <QTimer>
 #include <chrono>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace pttprog {
@@ -36,13 +40,42 @@ struct StationSetup {
     bool backup = true;
     bool json = false;
     std::chrono::milliseconds pollPeriod{1000};
+    // A radio counts as gone once it has missed polls this long (or its port went): a radio
+    // that restarts after its new settings, or answers slowly, is still the same radio.
+    std::chrono::milliseconds goneAfter{3000};
+    QString fleetRows; // with a list: the file of its accounts by row that every load is given
+};
+
+// What a load is given: the profile (the list's row in a fleet) and what the record says.
+struct LoadTicket {
+    QString profile;
+    std::optional<int> row;
+    QString account;
+    bool fresh = false;    // the row was free until now: a radio that fails before any write gives it back
+    bool heldOnly = false; // the row belongs to a radio that failed part-way: only that radio may get it
+};
+
+// What a line of work asks of the station around a radio's load.
+class RadioLedger {
+public:
+    virtual ~RadioLedger() = default;
+    // Records the load before it starts, so that no radio is written without a record; in a
+    // fleet, takes the next free row (or the row asked for). Nothing when no load may start (no
+    // row left, the record could not be kept); the reason has been reported.
+    virtual std::optional<LoadTicket> BeforeLoad(const QString& port, const QString& version,
+                                                 std::optional<int> row) = 0;
+    // The row goes back to the free rows (the radio failed before any write, or holds another
+    // row's account); reason is for the record.
+    virtual void GiveBack(const QString& port, const LoadTicket& ticket, const QString& reason) = 0;
+    // The radio is done with its row, whatever the result.
+    virtual void Release(const LoadTicket& ticket) = 0;
 };
 
 // The line of work on one port: poll, load, verify, report, watch until the radio is gone.
 class PortLine : public QObject {
     Q_OBJECT
 public:
-    PortLine(const StationSetup& setup, QString port, QObject* parent = nullptr);
+    PortLine(const StationSetup& setup, RadioLedger& ledger, QString port, QObject* parent = nullptr);
 
     const QString& Port() const { return port_; }
     // Whether the port is to be worked on; an unwanted line finishes the radio it is
@@ -65,6 +98,8 @@ private:
     void Start(Running what, const QStringList& arguments);
     void ChildFinished(int exitCode, QProcess::ExitStatus status);
     void PollDone(int exitCode, const QJsonObject& answer);
+    void StartLoad(std::optional<int> row);
+    bool RadioGone(int exitCode);
     void LoadDone(int exitCode, const QJsonObject& answer);
     void VerifyDone(int exitCode, const QJsonObject& answer);
     void Report(int exitCode, const QJsonObject& answer, const QString& step);
@@ -72,10 +107,12 @@ private:
     void NotePortState(int exitCode, const QJsonObject& answer);
 
     const StationSetup& setup_;
+    RadioLedger& ledger_;
     QString port_;
     QProcess child_;
     QTimer pollTimer_;
     QDateTime pollStarted_;
+    std::optional<QDateTime> missingSince_; // the start of the first poll the radio missed
     Stage stage_ = Stage::Waiting;
     Running running_ = Running::Nothing;
     bool wanted_ = false;
@@ -85,10 +122,12 @@ private:
     QString version_;
     QDateTime radioStarted_;
     QJsonObject load_;
+    LoadTicket ticket_;
+    bool rowAskedFor_ = false; // the radio was sent to the row it holds once already
 };
 
 // The whole station: its lines of work, the record, the summary and Ctrl+C.
-class Station : public QObject {
+class Station : public QObject, public RadioLedger {
     Q_OBJECT
 public:
     // Without ports, every serial port that appears in the source's list after the start. Ports
@@ -100,11 +139,19 @@ public:
 
     // One JSON line is appended to the log for each radio.
     std::optional<FileError> OpenLog(const QString& path);
+    // A station with a list: one row per radio, resumed after the rows the log has taken; the
+    // rows' profiles go to folder.
+    void UseFleet(FleetList list, RowHistory history, QString folder);
     void Start();
     // Finishes every radio in progress, then prints the summary and emits Finished.
     void Stop();
     int Programmed() const { return programmed_; }
     int Failed() const { return failed_; }
+
+    std::optional<LoadTicket> BeforeLoad(const QString& port, const QString& version,
+                                         std::optional<int> row) override;
+    void GiveBack(const QString& port, const LoadTicket& ticket, const QString& reason) override;
+    void Release(const LoadTicket& ticket) override;
 
 signals:
     void Reported(const QJsonObject& event); // every event, as it is printed
@@ -116,6 +163,14 @@ private:
     void Print(const QJsonObject& event);
     void Record(const QJsonObject& record);
     void FinishWhenIdle();
+    bool Log(const QJsonObject& record);
+    std::nullopt_t LogLost();
+    std::optional<int> NextFreeRow() const;
+    std::optional<int> PartFailedRow() const;
+    std::optional<LoadTicket> TicketFor(int row, bool fresh, bool heldOnly);
+    QJsonObject RowRecord(const QString& kind, const QString& port, int row) const;
+    void KeepDeliveryList();
+    QJsonArray FailedRows() const;
 
     StationSetup setup_;
     QStringList givenPorts_;
@@ -123,6 +178,16 @@ private:
     QStringList presentAtStart_; // followed ports listed at the start and not gone since
     std::vector<std::unique_ptr<PortLine>> lines_;
     AppendFile log_;
+    QString logPath_;
+    struct Fleet {
+        FleetList list;
+        RowHistory history;
+        QString folder;
+        std::map<int, QString> inUse; // row: the port loading it
+        bool rowsOutSaid = false;
+    };
+    std::optional<Fleet> fleet_;
+    int held_ = 0;
     bool logFailed_ = false;
     bool stopping_ = false;
     bool finished_ = false;

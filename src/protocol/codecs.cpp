@@ -78,10 +78,23 @@ std::optional<QByteArray> ToRadioText(const QString& text) {
     return bytes;
 }
 
-QString FromRadioText(const QByteArray& bytes) {
+namespace {
+const Converter& GbkDecoder() {
     static const Converter decoder = OpenConverter("UTF-8", "GBK");
-    auto utf8 = Convert(decoder, bytes, Invalid::Replace, QStringLiteral("\uFFFD").toUtf8());
+    return decoder;
+}
+} // namespace
+
+QString FromRadioText(const QByteArray& bytes) {
+    auto utf8 = Convert(GbkDecoder(), bytes, Invalid::Replace, QStringLiteral("\uFFFD").toUtf8());
     return QString::fromUtf8(utf8.value_or(QByteArray()));
+}
+
+std::optional<QString> FromGbkStrictly(const QByteArray& bytes) {
+    const auto utf8 = Convert(GbkDecoder(), bytes, Invalid::Refuse);
+    if (!utf8)
+        return std::nullopt;
+    return QString::fromUtf8(*utf8);
 }
 
 QString ToHex(const QByteArray& bytes) {

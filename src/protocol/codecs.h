@@ -20,6 +20,9 @@ public:
 // Texts travel as GBK bytes. A text GBK cannot represent is refused, never replaced by "?".
 std::optional<QByteArray> ToRadioText(const QString& text);
 QString FromRadioText(const QByteArray& bytes);
+// GBK bytes as text, or nothing when any byte sequence is not GBK (files, where a guess would
+// put a wrong value on the line).
+std::optional<QString> FromGbkStrictly(const QByteArray& bytes);
 
 // Every received byte as two upper-case hex digits.
 QString ToHex(const QByteArray& bytes);

@@ -9,6 +9,8 @@
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -55,6 +57,16 @@ public:
     qsizetype Writes() {
         return Count([](const QByteArray& frame) { return frame.startsWith('W'); });
     }
+    qsizetype Logins() {
+        return Count([](const QByteArray& frame) { return frame.startsWith(kLoginPrefix); });
+    }
+    // Writes to the memory at address (the first one of a block).
+    qsizetype WritesAt(quint16 address) {
+        return Count([address](const QByteArray& frame) {
+            return frame.size() > 2 && frame[0] == 'W' &&
+                   ((static_cast<quint8>(frame[1]) << 8) | static_cast<quint8>(frame[2])) == address;
+        });
+    }
 
 private:
     QList<QByteArray> heard_;
@@ -64,8 +76,13 @@ private:
 // is a SIGINT to that whole group.
 class StationRun {
 public:
-    explicit StationRun(const QStringList& arguments) {
+    explicit StationRun(const QStringList& arguments, const QString& temporaryFolder = {}) {
         process_.setChildProcessModifier([] { ::setpgid(0, 0); });
+        if (!temporaryFolder.isEmpty()) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("TMPDIR", temporaryFolder);
+            process_.setProcessEnvironment(environment);
+        }
         process_.start(kCli, QStringList{"station"} + arguments);
     }
     ~StationRun() {
@@ -78,6 +95,9 @@ public:
     StationRun& operator=(const StationRun&) = delete;
 
     void CtrlC() { ::kill(-static_cast<pid_t>(process_.processId()), SIGINT); }
+    // To the station alone, as a closed terminal or a kill sends it.
+    void Signal(int signal) { ::kill(static_cast<pid_t>(process_.processId()), signal); }
+    qint64 ProcessId() const { return process_.processId(); }
 
     // The lines printed so far.
     const QStringList& Lines() {
@@ -109,6 +129,12 @@ public:
         return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
     }
     QByteArray Errors() { return process_.readAllStandardError(); }
+    // The exit status of a station that ends by itself.
+    int Exit() {
+        process_.waitForFinished(kRadioDeadlineMs);
+        Lines();
+        return process_.exitCode();
+    }
 
 private:
     QProcess process_;
@@ -131,6 +157,43 @@ QList<QJsonObject> JsonLines(const QByteArray& text) {
     return objects;
 }
 
+// A fleet list's values for row n.
+QString Account(int row) {
+    return QStringLiteral("100%1").arg(row);
+}
+QString Password(int row) {
+    return QStringLiteral("pw%1").arg(row);
+}
+QString Greeting(int row) {
+    return QStringLiteral("你好%1号").arg(row);
+}
+// The list as a spreadsheet on a Chinese system saves it: GBK, CRLF, a quoted header cell.
+QByteArray FleetCsv(int rows) {
+    QString text = QStringLiteral("main.account,\"main.password\",boot.line1\r\n");
+    for (int row = 1; row <= rows; ++row)
+        text += QStringLiteral("%1,%2,%3\r\n").arg(Account(row), Password(row), Greeting(row));
+    return ToRadioText(text).value();
+}
+
+QList<QJsonObject> Events(const QByteArray& text, const QString& kind) {
+    QList<QJsonObject> events;
+    for (const QJsonObject& event : JsonLines(text))
+        if (event.value("event").toString() == kind)
+            events.append(event);
+    return events;
+}
+
+// Whether a running process has the text in its arguments.
+bool ProcessesMention(const QByteArray& text) {
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+        if (pid.toInt() <= 0 || pid.toInt() == ::getpid())
+            continue;
+        if (ReadAll(QStringLiteral("/proc/%1/cmdline").arg(pid)).contains(text))
+            return true;
+    }
+    return false;
+}
+
 // What the radio holds now, as a profile's blocks.
 QJsonObject SavedBlocks(const QString& port, const QString& file) {
     QProcess save;
@@ -149,6 +212,12 @@ private:
     QString profile_;
 
     QString File(const QString& name) const { return dir_.filePath(name); }
+    QString WriteList(const QString& name, const QByteArray& bytes) const {
+        QFile file(File(name));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+            return {};
+        return file.fileName();
+    }
 
     // A split reply may leave the version answer cut short: the version query waits a fixed time.
     static void CheckRecord(const QJsonObject& record, const QString& port, bool ok,
@@ -167,6 +236,9 @@ private slots:
         QFile file(profile_);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.write(ProfileBytes()) > 0);
+        QVERIFY(!WriteList("list.csv", FleetCsv(2)).isEmpty());
+        QVERIFY(
+            !WriteList("bad.csv", "main.account,main.ip\r\n1001,10.0.0.1\r\n1002,10.0.0.256\r\n").isEmpty());
     }
 
     // Each radio once, however long it stays on the cable; the next one after it went.
@@ -196,8 +268,10 @@ private slots:
         QCOMPARE(summary.value("programmed").toInt(), 3);
         QCOMPARE(summary.value("failed").toInt(), 0);
 
-        const QList<QJsonObject> records = JsonLines(ReadAll(log));
+        const QList<QJsonObject> records = Events(ReadAll(log), "radio");
         QCOMPARE(records.size(), 3);
+        // Each load was recorded before it began.
+        QCOMPARE(Events(ReadAll(log), "loading").size(), 3);
         const QString sha256 =
             QCryptographicHash::hash(ReadAll(profile_), QCryptographicHash::Sha256).toHex();
         for (const QJsonObject& record : records) {
@@ -316,6 +390,9 @@ private slots:
         QTest::newRow("log is a directory") << ProfileBytes() << QStringList{"--log", "."} << 1;
         QTest::newRow("no log file name") << ProfileBytes() << QStringList{"--log="} << 2;
         QTest::newRow("empty port name") << ProfileBytes() << QStringList{"--port", ""} << 2;
+        QTest::newRow("list without a log") << ProfileBytes() << QStringList{"--fleet", "list.csv"} << 2;
+        QTest::newRow("bad row in the list")
+            << ProfileBytes() << QStringList{"--fleet", "bad.csv", "--log", "bad.log"} << 2;
     }
     void refusedBeforeAnyPort() {
         QFETCH(QByteArray, profile);
@@ -335,6 +412,9 @@ private slots:
         const QJsonObject answer = QJsonDocument::fromJson(station.readAllStandardOutput()).object();
         QCOMPARE(answer.value("exitCode").toInt(), exitCode);
         QVERIFY(!answer.value("message").toString().isEmpty());
+        if (options.contains("bad.csv"))
+            QVERIFY2(answer.value("message").toString().startsWith("bad.csv line 3, column 2 (main.ip): "),
+                     qPrintable(answer.value("message").toString()));
         QCOMPARE(cable.Heard().size(), 0);
     }
 
@@ -378,7 +458,8 @@ private slots:
         ports->Replug({cable.path()});
 
         // The adapter was pulled out, radio and all; the same radio on it again is a radio that
-        // came back, to be programmed again, not one still on the cable.
+        // came back, to be looked at again (it holds the profile already), not one still on the
+        // cable.
         ports->Replug({});
         ports->Replug({cable.path()});
         QTRY_COMPARE_WITH_TIMEOUT(radios(), 2, kRadioDeadlineMs);
@@ -389,6 +470,307 @@ private slots:
         station.Stop();
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, kRadioDeadlineMs);
         QCOMPARE(finished.first().value(0).toInt(), 0);
+    }
+
+    // ---- a radio going quiet, a radio already programmed ----
+
+    // A programmed radio that misses polls for 2 s (it restarts with its new settings) is the
+    // same radio when it answers again: not gone, not loaded a second time.
+    void quietRadioIsNotProgrammedTwice() {
+        Cable cable;
+        StationRun station({profile_, "--json", "--port", cable.path(), "--no-backup"});
+        QTRY_COMPARE_WITH_TIMEOUT(station.Events("radio").size(), 1, kRadioDeadlineMs);
+        const qsizetype writes = cable.Writes();
+        cable.Unplug();
+        const QDeadlineTimer silence(2'000);
+        QTRY_VERIFY_WITH_TIMEOUT(silence.hasExpired(), kRadioDeadlineMs);
+        cable.Unplug(); // answering again
+        const qsizetype queries = cable.VersionQueries();
+        QTRY_VERIFY_WITH_TIMEOUT(cable.VersionQueries() >= queries + 3, kRadioDeadlineMs);
+        QCOMPARE(cable.Writes(), writes);
+        QCOMPARE(station.Events("radio").size(), 1);
+        QCOMPARE(station.Events("waiting").size(), 1);
+        station.CtrlC();
+        QCOMPARE(station.Finish(), 0);
+        QCOMPARE(station.Events("summary").value(0).value("programmed").toInt(), 1);
+    }
+
+    // A radio that holds the profile already is found so in the login of the backup read, and
+    // written nothing.
+    void radioAlreadyHoldingTheProfile() {
+        Cable cable;
+        QProcess load;
+        load.start(kCli, {"--port", cable.path(), "load", profile_, "--no-backup"});
+        QVERIFY(load.waitForFinished(kRadioDeadlineMs));
+        QCOMPARE(load.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(cable.WritesAt(0x0048) > 0,
+                                 kRadioDeadlineMs); // the last block's write heard
+        const qsizetype writes = cable.Writes();
+        const qsizetype logins = cable.Logins();
+        StationRun station({profile_, "--port", cable.path()});
+        QTRY_COMPARE_WITH_TIMEOUT(station.LinesContaining("already holds the profile"), 1, kRadioDeadlineMs);
+        QCOMPARE(cable.Writes(), writes);
+        QCOMPARE(cable.Logins(), logins + 1); // the check was the load's own login; no verify after it
+        station.CtrlC();
+        QCOMPARE(station.Finish(), 0);
+        QCOMPARE(station.Lines().last(), QStringLiteral("programmed 0, failed 0, already programmed 1"));
+    }
+
+    // A radio pulled while the verify reads it failed at the verify, not at a load's block.
+    void pulledDuringTheVerify() {
+        Cable cable({"--split"});
+        StationRun station({profile_, "--port", cable.path(), "--no-backup"});
+        QTRY_COMPARE_WITH_TIMEOUT(cable.Logins(), 2, kRadioDeadlineMs); // the load's, then the verify's
+        cable.Unplug();
+        QTRY_COMPARE_WITH_TIMEOUT(station.LinesContaining("FAILED"), 1, kRadioDeadlineMs);
+        const QString line = station.Lines().filter("FAILED").first();
+        QVERIFY2(line.contains("  FAILED at the verify"), qPrintable(line));
+        station.CtrlC();
+        QCOMPARE(station.Finish(), 8);
+    }
+
+    // A load starts only once its record is on the disk: a log that cannot take it stops the
+    // station before the radio is written.
+    void logThatCannotBeWrittenWritesNoRadio() {
+        Cable cable;
+        StationRun station({profile_, "--json", "--port", cable.path(), "--log", "/dev/full"});
+        QCOMPARE(station.Exit(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(cable.VersionQueries() > 0, kRadioDeadlineMs); // the radio was there
+        // As it came from the box.
+        QVERIFY(!SavedBlocks(cable.path(), File("unwritten.json")).contains("main"));
+        QVERIFY(station.Errors().contains("the log cannot be written; the station stops"));
+        QCOMPARE(station.Events("summary").value(0).value("exitCode").toInt(), 1);
+    }
+
+    // ---- stops ----
+
+    // Every stop the station can catch lets the radio in progress finish and be reported, and
+    // leaves no temporary folder behind. A station killed outright takes its children with it:
+    // the load learns that its parent died and stops; the log already holds the record of the
+    // radio it was writing.
+    void stopsWhileARadioLoads_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGHUP (terminal closed)") << int(SIGHUP);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGKILL") << int(SIGKILL);
+    }
+    void stopsWhileARadioLoads() {
+        QFETCH(int, signal);
+        Cable cable({"--split"});
+        QTemporaryDir temporary;
+        const QString log = File("stopped.log");
+        QFile::remove(log);
+        StationRun station({profile_, "--json", "--port", cable.path(), "--log", log}, temporary.path());
+        QTRY_VERIFY_WITH_TIMEOUT(cable.Writes() > 0, kRadioDeadlineMs);
+        QVERIFY(ProcessesMention(QFile::encodeName(temporary.path())));
+        station.Signal(signal);
+        if (signal != SIGKILL) {
+            QCOMPARE(station.Finish(), 0);
+            QCOMPARE(station.Events("radio").size(), 1);
+            QVERIFY(station.Events("radio").first().value("ok").toBool());
+            QCOMPARE(station.Events("summary").size(), 1);
+            QCOMPARE(Events(ReadAll(log), "radio").size(), 1);
+            QCOMPARE(QDir(temporary.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                     QStringList{});
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcessesMention(QFile::encodeName(temporary.path())), kRadioDeadlineMs);
+        const QList<QJsonObject> loading = Events(ReadAll(log), "loading");
+        QCOMPARE(loading.size(), 1);
+        QCOMPARE(loading.first().value("port").toString(), cable.path());
+        // Nothing more reaches the radio once the child is gone.
+        const qsizetype writes = cable.Writes();
+        const qsizetype queries = cable.VersionQueries();
+        QCOMPARE(cable.WaitHeard(1).size(), 0);
+        QCOMPARE(cable.Writes(), writes);
+        QCOMPARE(cable.VersionQueries(), queries);
+    }
+
+    // ---- a fleet list ----
+
+    // Three radios from a GBK list, each with a row of its own; the log is locked against a
+    // second station; a station started again on the same log takes row 4 next, and then says
+    // that the rows ran out.
+    void fleetOfRadiosFromAGbkList() {
+        const QString list = WriteList("gbk.csv", FleetCsv(4));
+        const QString log = File("fleet.log");
+        QFile::remove(log);
+        QFile::remove(File("fleet-delivery.csv"));
+        QMap<QString, QJsonObject> radios; // by port
+        {
+            Cable a, b, c;
+            StationRun station({profile_, "--json", "--fleet", list, "--log", log, "--no-backup", "--port",
+                                a.path(), "--port", b.path(), "--port", c.path()});
+            QTRY_COMPARE_WITH_TIMEOUT(station.Events("radio").size(), 3, kRadioDeadlineMs);
+            QCOMPARE(station.Events("fleet").value(0).value("next").toInt(), 1);
+
+            QProcess second;
+            second.start(kCli,
+                         {"--json", "station", profile_, "--fleet", list, "--log", log, "--port", a.path()});
+            QVERIFY(second.waitForFinished(kRadioDeadlineMs));
+            QCOMPARE(second.exitCode(), 2);
+            const QString refusal =
+                QJsonDocument::fromJson(second.readAllStandardOutput()).object().value("message").toString();
+            QVERIFY2(refusal.contains(
+                         QStringLiteral("in use by another station (process %1)").arg(station.ProcessId())),
+                     qPrintable(refusal));
+
+            station.CtrlC();
+            QCOMPARE(station.Finish(), 0);
+            for (const QJsonObject& radio : station.Events("radio"))
+                radios.insert(radio.value("port").toString(), radio);
+            QCOMPARE(radios.size(), 3);
+            QSet<int> rows;
+            for (Cable* cable : {&a, &b, &c}) {
+                const QJsonObject radio = radios.value(cable->path());
+                const int row = radio.value("row").toInt();
+                rows.insert(row);
+                QCOMPARE(radio.value("account").toString(), Account(row));
+                const QJsonObject held = SavedBlocks(cable->path(), File("held.json"));
+                QCOMPARE(held.value("main").toObject().value("account").toString(), Account(row));
+                QCOMPARE(held.value("main").toObject().value("password").toString(), Password(row));
+                QCOMPARE(held.value("boot").toObject().value("line1").toString(), Greeting(row));
+            }
+            QCOMPARE(rows, (QSet<int>{1, 2, 3}));
+        }
+        const QByteArray records = ReadAll(log);
+        QCOMPARE(Events(records, "loading").size(), 3);
+        QCOMPARE(Events(records, "radio").size(), 3);
+        for (int row = 1; row <= 3; ++row)
+            QVERIFY(!records.contains(Password(row).toUtf8()));
+        const QByteArray delivery = ReadAll(File("fleet-delivery.csv"));
+        QVERIFY(delivery.startsWith("\xEF\xBB\xBF"
+                                    "row,account,terminal ID,port,version answer,time,result\r\n"));
+        for (int row = 1; row <= 3; ++row) {
+            const QString port = radios.keys().value(row - 1);
+            const QByteArray line = QStringLiteral("\r\n%1,%2,,%3,PTT-SIM V1.0,")
+                                        .arg(radios.value(port).value("row").toInt())
+                                        .arg(radios.value(port).value("account").toString(), port)
+                                        .toUtf8();
+            QVERIFY2(delivery.contains(line), delivery.constData());
+        }
+        QCOMPARE(delivery.count("PTT-SIM V1.0,"), 3);
+        QCOMPARE(delivery.count(",programmed\r\n"), 3);
+        for (int row = 1; row <= 3; ++row)
+            QVERIFY(!delivery.contains(Password(row).toUtf8()));
+
+        // Started again: row 4, then no more.
+        Cable d;
+        StationRun again(
+            {profile_, "--json", "--fleet", list, "--log", log, "--no-backup", "--port", d.path()});
+        QTRY_COMPARE_WITH_TIMEOUT(again.Events("radio").size(), 1, kRadioDeadlineMs);
+        QCOMPARE(again.Events("fleet").value(0).value("next").toInt(), 4);
+        QCOMPARE(again.Events("fleet").value(0).value("taken").toInt(), 3);
+        QCOMPARE(again.Events("radio").first().value("row").toInt(), 4);
+        d.Unplug();
+        QTRY_COMPARE_WITH_TIMEOUT(again.Events("waiting").size(), 2, kRadioDeadlineMs);
+        const qsizetype writes = d.Writes();
+        d.PlugInNewRadio();
+        QTRY_COMPARE_WITH_TIMEOUT(again.Events("rowsOut").size(), 1, kRadioDeadlineMs);
+        QCOMPARE(d.Writes(), writes);
+        again.CtrlC();
+        QCOMPARE(again.Finish(), 0);
+        QVERIFY(again.Events("summary").value(0).value("nextRow").isNull());
+        QCOMPARE(ReadAll(File("fleet-delivery.csv")).count(",programmed\r\n"), 4);
+    }
+
+    // A programmed radio plugged in again is that row's radio: reported as such, written
+    // nothing, and the row it was offered goes back.
+    void programmedRadioPluggedAgainKeepsItsRow() {
+        const QString list = WriteList("again.csv", FleetCsv(2));
+        const QString log = File("again.log");
+        QFile::remove(log);
+        Cable cable;
+        StationRun station({profile_, "--fleet", list, "--log", log, "--no-backup", "--port", cable.path()});
+        QTRY_COMPARE_WITH_TIMEOUT(station.LinesContaining("  programmed  "), 1, kRadioDeadlineMs);
+        QVERIFY(station.Lines()
+                    .filter("  programmed  ")
+                    .first()
+                    .contains(QStringLiteral("row 1 %1").arg(Account(1))));
+        const qsizetype writes = cable.Writes();
+        cable.Unplug();
+        QTRY_COMPARE_WITH_TIMEOUT(station.LinesContaining("waiting for a radio"), 2, kRadioDeadlineMs);
+        cable.Unplug(); // the same radio, back on the cable
+        QTRY_COMPARE_WITH_TIMEOUT(station.LinesContaining("already programmed as row 1"), 1,
+                                  kRadioDeadlineMs);
+        QCOMPARE(cable.Writes(), writes);
+        station.CtrlC();
+        QCOMPARE(station.Finish(), 0);
+        QCOMPARE(station.Lines().filter("programmed 1, failed 0, already programmed 1").size(), 1);
+        const QByteArray records = ReadAll(log);
+        QCOMPARE(Events(records, "returned").value(0).value("row").toInt(), 2);
+        QCOMPARE(Events(records, "radio").last().value("result").toString(), QStringLiteral("held"));
+    }
+
+    // A radio pulled during its load keeps its row, and is completed with it when it comes back;
+    // the summary lists the row while its radio has not come back.
+    void radioPulledDuringItsLoadIsCompletedWithItsRow() {
+        const QString list = WriteList("pulled.csv", FleetCsv(2));
+        const QString log = File("pulled.log");
+        QFile::remove(log);
+        Cable cable({"--split"});
+        StationRun station(
+            {profile_, "--json", "--fleet", list, "--log", log, "--no-backup", "--port", cable.path()});
+        QTRY_VERIFY_WITH_TIMEOUT(cable.WritesAt(0x0050) > 0, kRadioDeadlineMs); // main done, apn begun
+        cable.Unplug();
+        QTRY_COMPARE_WITH_TIMEOUT(station.Events("radio").size(), 1, kRadioDeadlineMs);
+        const QJsonObject failed = station.Events("radio").first();
+        QCOMPARE(failed.value("ok").toBool(), false);
+        QCOMPARE(failed.value("row").toInt(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(station.Events("waiting").size(), 2, kRadioDeadlineMs);
+        cable.Unplug(); // back
+        QTRY_COMPARE_WITH_TIMEOUT(station.Events("radio").size(), 2, kRadioDeadlineMs);
+        const QJsonObject completed = station.Events("radio").last();
+        QVERIFY(completed.value("ok").toBool());
+        QCOMPARE(completed.value("row").toInt(), 1);
+        QCOMPARE(station.Events("returned").value(0).value("row").toInt(), 2);
+        station.CtrlC();
+        QCOMPARE(station.Finish(), 8); // one radio failed, even if it was completed since
+        const QJsonObject summary = station.Events("summary").value(0);
+        QCOMPARE(summary.value("failedRows").toArray(), QJsonArray{});
+        QCOMPARE(summary.value("nextRow").toInt(), 2);
+        QCOMPARE(SavedBlocks(cable.path(), File("completed.json"))
+                     .value("main")
+                     .toObject()
+                     .value("account")
+                     .toString(),
+                 Account(1));
+    }
+
+    // A radio that fails before any write gives its row back to the next radio; one that fails
+    // after writing keeps it, and the summary names the row and where it failed.
+    void rowsOfFailedRadios() {
+        const QString list = WriteList("failing.csv", FleetCsv(3));
+        const QString log = File("failing.log");
+        QFile::remove(log);
+        Cable refusing({"--password", "7654321"}); // refuses the login: nothing is written
+        Cable naks({"--absent", "--nak-writes"});
+        Cable good({"--absent"});
+        StationRun station({profile_, "--json", "--fleet", list, "--log", log, "--no-backup", "--port",
+                            refusing.path(), "--port", naks.path(), "--port", good.path()});
+        QTRY_COMPARE_WITH_TIMEOUT(station.Events("returned").size(), 1, kRadioDeadlineMs);
+        QCOMPARE(station.Events("returned").first().value("row").toInt(), 1);
+        naks.Unplug(); // plugged in
+        QTRY_COMPARE_WITH_TIMEOUT(station.Events("radio").size(), 2, kRadioDeadlineMs);
+        good.Unplug();
+        QTRY_COMPARE_WITH_TIMEOUT(station.Events("radio").size(), 3, kRadioDeadlineMs);
+        const auto onPort = [&station](const Cable& cable) {
+            for (const QJsonObject& radio : station.Events("radio"))
+                if (radio.value("port").toString() == cable.path())
+                    return radio;
+            return QJsonObject();
+        };
+        QCOMPARE(onPort(naks).value("row").toInt(), 1);
+        QCOMPARE(onPort(naks).value("block").toString(), QStringLiteral("main"));
+        QCOMPARE(onPort(good).value("row").toInt(), 2);
+        QVERIFY(onPort(good).value("ok").toBool());
+        station.CtrlC();
+        QCOMPARE(station.Finish(), 8);
+        const QJsonObject summary = station.Events("summary").value(0);
+        QCOMPARE(summary.value("failedRows").toArray().size(), 1);
+        QCOMPARE(summary.value("failedRows").toArray().first().toObject().value("row").toInt(), 1);
+        QCOMPARE(summary.value("failedRows").toArray().first().toObject().value("block").toString(), "main");
+        QCOMPARE(summary.value("nextRow").toInt(), 3);
     }
 };
 

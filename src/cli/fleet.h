@@ -1,0 +1,114 @@
+#pragma once
+// The fleet list: one row per radio, each with values of its own (account, password, phone
+// number, terminal ID) for the profile's fields, as the service operator hands them to a dealer
+// in a spreadsheet. Read and checked whole before any port is touched; the station hands its
+// rows out one radio each and keeps the record of that in its log.
+
+#include "cli/files.h"
+#include "cli/profile.h"
+
+#include <QJsonObject>
+#include <QStringList>
+#include <map>
+#include <optional>
+#include <set>
+#include <sys/types.h>
+#include <variant>
+#include <vector>
+
+namespace pttprog::cli {
+
+// A list holds a few thousand rows at most; anything much larger is not one.
+inline constexpr qint64 kMostListBytes = 4 * 1024 * 1024;
+
+// The text of a spreadsheet's file: UTF-8 with or without a byte-order mark, or else GBK (what a
+// spreadsheet program saves on a Chinese system), told apart by whether the bytes are valid
+// UTF-8. Nothing when they are neither.
+std::optional<QString> ListText(const QByteArray& bytes);
+
+// One record of a CSV text and the line it starts on (1 for the first).
+struct CsvRecord {
+    int line = 0;
+    QStringList cells;
+};
+// CSV as spreadsheets write it: cells split by commas, records by CRLF or LF; a quoted cell may
+// hold commas, doubled quotes and line breaks (a CRLF in it becomes LF). A quote inside an
+// unquoted cell, text after a closing quote and an unclosed quote are refused, naming the line.
+std::variant<std::vector<CsvRecord>, Refusal> ParseCsv(const QString& text);
+
+// One CSV record: a cell is quoted when it holds a comma, a quote or a line break; CRLF ends it.
+QByteArray CsvLine(const QStringList& cells);
+
+struct FleetRow {
+    int row = 0;  // 1 for the first record after the header
+    int line = 0; // where it starts in the file
+    QString account;
+    QString terminalId; // the row's, or the profile's; empty without one
+    Profile profile;    // the station's profile with the row's values
+};
+struct FleetList {
+    QString path;
+    QStringList columns; // field paths, as the header gives them
+    std::vector<FleetRow> rows;
+};
+
+// Reads the list and checks every value by its profile field's rules; a refusal names the
+// file, the line and the column. The header names fields by their paths ("main.account");
+// main.account is required, and accounts and terminal IDs are unique within the list.
+std::variant<FleetList, Refusal> ReadFleetList(const QString& path, const Profile& profile);
+
+// The profile checked as a load checks it, through its own file form: what a child is handed
+// is what it will accept.
+std::optional<Refusal> CheckedWholeProfile(const Profile& profile);
+
+// ---- the station's log, for a fleet ----
+
+// Takes a lock on the whole open file for this process, released however the process ends.
+// Returns the process that holds it when another one does. The one place that knows how a
+// file is locked.
+std::optional<pid_t> LockWholeFile(int fd);
+
+// The log held by this station alone while it runs: a second station on it could hand one row
+// to two radios.
+class LogLock {
+public:
+    // Creates the log when it is missing. A refusal names the station that holds it.
+    std::optional<FileError> Lock(const QString& path);
+    // The records so far, read through the lock's own descriptor: closing any other descriptor
+    // of the file would drop the lock.
+    std::variant<QByteArray, FileError> Contents() const;
+    // Whether the last Lock failed because another station holds the log.
+    bool HeldElsewhere() const { return heldElsewhere_; }
+
+private:
+    bool heldElsewhere_ = false;
+    QString path_;
+    platform::UniqueFd file_;
+};
+
+// What the log says of the list's rows: those handed out and not given back, and each row's
+// last radio record.
+struct RowHistory {
+    std::set<int> taken;
+    std::map<int, QJsonObject> lastRadio;
+};
+// A record naming a row with another account than the list's is refused: the log was kept for
+// another list.
+std::variant<RowHistory, Refusal> ReadRowHistory(const QByteArray& log, const QString& logPath,
+                                                 const FleetList& list);
+
+// Takes a radio record into the history: the last radio of a row still taken that may have
+// written something (a radio found to hold its row keeps the record of its programming).
+void NoteRadio(RowHistory& history, const QJsonObject& radio);
+
+// Whether a radio record says the radio failed once something may have been written to it: its
+// row then belongs to that radio, which is completed with it when it comes back.
+bool FailedAfterWriting(const QJsonObject& radio);
+
+// The delivery list the customer opens in a spreadsheet: UTF-8 with a byte-order mark, one line
+// per row handed out: row, account, terminal ID, port, version answer, time, result. No
+// passwords.
+QString DeliveryPath(const QString& logPath);
+QByteArray DeliveryCsv(const FleetList& list, const RowHistory& history);
+
+} // namespace pttprog::cli
