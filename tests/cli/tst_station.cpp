@@ -661,6 +661,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(again.Events("radio").size(), 1, kRadioDeadlineMs);
         QCOMPARE(again.Events("fleet").value(0).value("next").toInt(), 4);
         QCOMPARE(again.Events("fleet").value(0).value("taken").toInt(), 3);
+        // Every row with its account and state, for the station window's list.
+        const QJsonArray table = again.Events("fleet").value(0).value("table").toArray();
+        QCOMPARE(table.size(), 4);
+        for (int row = 1; row <= 4; ++row)
+            QCOMPARE(table[row - 1].toObject(),
+                     (QJsonObject{{"row", row}, {"account", Account(row)}, {"taken", row <= 3}}));
         QCOMPARE(again.Events("radio").first().value("row").toInt(), 4);
         d.Unplug();
         QTRY_COMPARE_WITH_TIMEOUT(again.Events("waiting").size(), 2, kRadioDeadlineMs);

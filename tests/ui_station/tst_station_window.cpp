@@ -67,6 +67,11 @@ private:
     qsizetype writes_ = 0;
 };
 
+// The radio records in a station's log (which also holds the start of each load).
+qsizetype RadiosLogged(const QString& log) {
+    return ReadAll(log).count(R"("event":"radio")");
+}
+
 // Processes still running whose command line names the port: a child or grandchild left behind.
 QStringList ProcessesOnPort(const QString& port) {
     QStringList found;
@@ -243,7 +248,7 @@ private slots:
     void threeRadiosInARow() {
         Bench bench;
         StationWindow& station = *bench.station;
-        const qsizetype logged = ReadAll(station.LogFile()).count('\n'); // one log a day, for every test
+        const qsizetype logged = RadiosLogged(station.LogFile()); // one log a day, for every test
         StartOn(station, bench.answers, bench.cable.path());
         QVERIFY(station.StationRunning());
         QVERIFY(!station.startButton->isEnabled());
@@ -266,7 +271,7 @@ private slots:
         QVERIFY2(bench.messages.texts.isEmpty(), qPrintable(bench.messages.texts.join('\n')));
         // The day's log, one line per radio.
         QVERIFY(station.LogFile().startsWith(dir_.filePath("data")));
-        QCOMPARE(ReadAll(station.LogFile()).count('\n'), logged + 3);
+        QCOMPARE(RadiosLogged(station.LogFile()), logged + 3);
         QVERIFY(station.startButton->isEnabled());
     }
 
@@ -325,7 +330,7 @@ private slots:
         StationWindow& station = *bench.station;
         StartOn(station, bench.answers, bench.cable.path());
         QTRY_VERIFY_WITH_TIMEOUT(bench.cable.Writes() > 0, kRadioDeadlineMs);
-        const qsizetype logged = ReadAll(station.LogFile()).count('\n');
+        const qsizetype logged = RadiosLogged(station.LogFile());
         const qint64 pid = station.StationProcessId();
         QVERIFY(pid > 0);
         station.close();
@@ -340,7 +345,51 @@ private slots:
         QVERIFY(ProcessGone(pid));
         QVERIFY2(ProcessesOnPort(bench.cable.path()).isEmpty(),
                  qPrintable(ProcessesOnPort(bench.cable.path()).join('\n')));
-        QCOMPARE(ReadAll(station.LogFile()).count('\n'), logged + 1); // the radio finished
+        QCOMPARE(RadiosLogged(station.LogFile()), logged + 1); // the radio finished
+    }
+
+    // Each radio takes the next row of the list, shown in its line and in the list; the log and
+    // the delivery list are kept beside the list.
+    void fleetListWithTwoRows() {
+        Bench bench;
+        StationWindow& station = *bench.station;
+        const QString list = File("two-rows.csv");
+        QVERIFY(WriteFile(list, "main.account,main.password\r\n13900001001,pw1\r\n13900001002,pw2\r\n"));
+        bench.answers.files = {list};
+        QTest::mouseClick(station.openFleetButton, Qt::LeftButton);
+        QCOMPARE(station.LogFile(), File("two-rows.log"));
+        StartOn(station, bench.answers, bench.cable.path());
+        const auto state = [&station](int row) {
+            const QTableWidgetItem* item = station.fleetTable->item(row, 2);
+            return item ? item->text() : QString();
+        };
+        for (int radio = 1; radio <= 2; ++radio) {
+            QTRY_COMPARE_WITH_TIMEOUT(station.radioTable->rowCount(), radio, kRadioDeadlineMs);
+            QCOMPARE(Cell(station, radio - 1, StationWindow::RowColumn),
+                     QStringLiteral("第%1行 139000010%2").arg(radio).arg(radio, 2, 10, QChar('0')));
+            QCOMPARE(Cell(station, radio - 1, StationWindow::ResultColumn), QStringLiteral("成功"));
+            QCOMPARE(state(radio - 1), QStringLiteral("已用"));
+            if (radio == 2)
+                break;
+            QCOMPARE(state(1), QStringLiteral("空闲"));
+            QCOMPARE(station.nextRowLabel->text(), QStringLiteral("下一行: 第2行 13900001002"));
+            bench.cable.Unplug();
+            QTRY_VERIFY_WITH_TIMEOUT(station.statusLabel->text().contains(QStringLiteral("等待对讲机")),
+                                     kRadioDeadlineMs);
+            bench.cable.PlugInNewRadio();
+        }
+        QCOMPARE(station.fleetTable->rowCount(), 2);
+        QCOMPARE(station.nextRowLabel->text(), QStringLiteral("号码表已用完"));
+        StopAndWait(station);
+        QVERIFY2(bench.messages.texts.isEmpty(), qPrintable(bench.messages.texts.join('\n')));
+        QVERIFY(ReadAll(File("two-rows-delivery.csv")).contains("13900001002"));
+        // The radio holds its row's account.
+        QProcess read;
+        read.start(kCli, {"--port", bench.cable.path(), "--json", "read", "main"});
+        QVERIFY(read.waitForFinished(kRadioDeadlineMs));
+        const QJsonObject values =
+            QJsonDocument::fromJson(read.readAllStandardOutput()).object().value("values").toObject();
+        QCOMPARE(values.value("account").toString(), QStringLiteral("13900001002"));
     }
 
     // A profile being read from the radio is not asked about: the window closes once the read
@@ -373,26 +422,36 @@ private slots:
         QVERIFY(owner.waitForFinished(kRadioDeadlineMs));
         QTRY_VERIFY_WITH_TIMEOUT(ProcessGone(station), kRadioDeadlineMs);
         QTRY_VERIFY_WITH_TIMEOUT(ProcessesOnPort(cable.path()).isEmpty(), kRadioDeadlineMs);
-        QCOMPARE(ReadAll(log).count("\"result\":\"programmed\""), 1);
+        QCOMPARE(ReadAll(log).count(R"("result":"programmed")"), 1);
     }
 
     // What the station refuses before it starts is shown in its own words, and nothing is sent.
     void refusedBeforeStart_data() {
         QTest::addColumn<QByteArray>("profile");
+        QTest::addColumn<QByteArray>("fleet"); // none when empty
         QTest::addColumn<QString>("shown");
         QTest::newRow("IP octet out of range")
             << ProfileBytes({{"main", QJsonObject{{"ip", "10.20.30.400"}, {"password", "pw"}}}})
-            << QStringLiteral("数值应在0~255");
-        QTest::newRow("unknown block")
-            << ProfileBytes({{"mian", QJsonObject{{"ip", "10.20.30.40"}}}}) << QStringLiteral("mian");
+            << QByteArray() << QStringLiteral("数值应在0~255");
+        QTest::newRow("unknown block") << ProfileBytes({{"mian", QJsonObject{{"ip", "10.20.30.40"}}}})
+                                       << QByteArray() << QStringLiteral("mian");
+        QTest::newRow("fleet row without its password")
+            << ProfileBytes() << QByteArray("main.account,main.password\n13900001001,pw1\n13900001002,\n")
+            << QStringLiteral("line 3");
     }
     void refusedBeforeStart() {
         QFETCH(QByteArray, profile);
+        QFETCH(QByteArray, fleet);
         QFETCH(QString, shown);
         Bench bench;
         const QString file = File("refused.json");
         QVERIFY(WriteFile(file, profile));
         StationWindow& station = *bench.station;
+        if (!fleet.isEmpty()) {
+            QVERIFY(WriteFile(File("refused.csv"), fleet));
+            bench.answers.files = {File("refused.csv")};
+            QTest::mouseClick(station.openFleetButton, Qt::LeftButton);
+        }
         OpenProfile(station, bench.answers, file);
         Tick(station, bench.cable.path());
         QTest::mouseClick(station.startButton, Qt::LeftButton);
