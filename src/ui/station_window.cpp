@@ -150,6 +150,13 @@ QString ResultText(const QJsonObject& record) {
     return text;
 }
 
+// A file by its name, the whole path in the tooltip: a long path would push the controls below
+// it about; without a file, the text instead.
+void ShowFileName(QLabel* label, const QString& path, const QString& withoutFile) {
+    label->setText(path.isEmpty() ? withoutFile : QFileInfo(path).fileName());
+    label->setToolTip(QDir::toNativeSeparators(path));
+}
+
 QTableWidget* AddTable(QWidget* parent, const char* name, const QStringList& headers) {
     auto* table = new QTableWidget(0, static_cast<int>(headers.size()), parent);
     table->setObjectName(QString::fromLatin1(name));
@@ -210,7 +217,6 @@ void StationWindow::createControls() {
     openProfileButton = AddLayoutButton(profileGroup, "openProfileButton", QStringLiteral("打开…"));
     saveProfileAsButton = AddLayoutButton(profileGroup, "saveProfileAsButton", QStringLiteral("另存为…"));
     profileLabel = AddLayoutLabel(profileGroup, "profileLabel", QStringLiteral("未选择配置"));
-    profileLabel->setWordWrap(true);
     profileSummary = new QPlainTextEdit(profileGroup);
     profileSummary->setObjectName(QStringLiteral("profileSummary"));
     profileSummary->setReadOnly(true);
@@ -228,10 +234,10 @@ void StationWindow::createControls() {
     openFleetButton = AddLayoutButton(fleetGroup, "openFleetButton", QStringLiteral("打开…"));
     closeFleetButton = AddLayoutButton(fleetGroup, "closeFleetButton", QStringLiteral("不用号码表"));
     fleetLabel = AddLayoutLabel(fleetGroup, "fleetLabel", QStringLiteral("不用号码表"));
-    fleetLabel->setWordWrap(true);
     fleetTable = AddTable(fleetGroup, "fleetTable",
                           {QStringLiteral("行"), QStringLiteral("账号"), QStringLiteral("状态")});
-    fleetTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    fleetTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    fleetTable->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     nextRowLabel = AddLayoutLabel(fleetGroup, "nextRowLabel");
     auto* fleetLayout = new QVBoxLayout(fleetGroup);
     auto* fleetButtons = new QHBoxLayout;
@@ -287,9 +293,9 @@ void StationWindow::createControls() {
     logRow->addWidget(openLogFolderButton);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(groups, 2);
+    layout->addLayout(groups, 1);
     layout->addLayout(runRow);
-    layout->addWidget(radioTable, 3);
+    layout->addWidget(radioTable, 1);
     layout->addLayout(logRow);
     showCounts();
 }
@@ -356,7 +362,7 @@ void StationWindow::showBusy() {
     const bool running = station_->Running();
     for (QWidget* control :
          std::initializer_list<QWidget*>{readFromRadioButton, openProfileButton, saveProfileAsButton,
-                                         openFleetButton, newPortsCheck, startButton})
+                                         openFleetButton, closeFleetButton, newPortsCheck, startButton})
         control->setEnabled(idle());
     portList->setEnabled(idle() && !newPortsCheck->isChecked());
     stopButton->setEnabled(running && !station_->Interrupted());
@@ -373,7 +379,7 @@ void StationWindow::showProfile(const QString& path, const QByteArray& bytes, bo
     profilePath_ = path;
     profileBytes_ = bytes;
     profileSaved_ = saved;
-    profileLabel->setText(saved ? QDir::toNativeSeparators(path) : QStringLiteral("从对讲机读取 (未保存)"));
+    ShowFileName(profileLabel, saved ? path : QString(), QStringLiteral("从对讲机读取 (未保存)"));
     profileSummary->setPlainText(ProfileSummary(QJsonDocument::fromJson(bytes).object()));
 }
 
@@ -467,7 +473,7 @@ void StationWindow::openFleet() {
     if (path.isEmpty())
         return;
     fleetPath_ = path;
-    fleetLabel->setText(QDir::toNativeSeparators(path));
+    ShowFileName(fleetLabel, path, {});
     fleetTable->setRowCount(0);
     nextRowLabel->setText(QStringLiteral("开始后显示各行的状态"));
     showLogFile();
@@ -475,7 +481,7 @@ void StationWindow::openFleet() {
 
 void StationWindow::closeFleet() {
     fleetPath_.clear();
-    fleetLabel->setText(QStringLiteral("不用号码表"));
+    ShowFileName(fleetLabel, {}, QStringLiteral("不用号码表"));
     fleetTable->setRowCount(0);
     nextRowLabel->clear();
     showLogFile();

@@ -215,7 +215,8 @@ private slots:
         const QString kept = File("kept.json");
         bench.answers.files = {kept};
         QTest::mouseClick(station.saveProfileAsButton, Qt::LeftButton);
-        QCOMPARE(station.profileLabel->text(), kept);
+        QCOMPARE(station.profileLabel->text(), QStringLiteral("kept.json"));
+        QCOMPARE(station.profileLabel->toolTip(), kept);
         QCOMPARE(QJsonDocument::fromJson(ReadAll(kept)).object().value("blocks").toObject(), kProfileBlocks);
         struct stat status {};
         QCOMPARE(::stat(QFile::encodeName(kept).constData(), &status), 0);
@@ -223,7 +224,8 @@ private slots:
 
         station.profileSummary->clear();
         OpenProfile(station, bench.answers, kept);
-        QCOMPARE(station.profileLabel->text(), kept);
+        QCOMPARE(station.profileLabel->text(), QStringLiteral("kept.json"));
+        QCOMPARE(station.profileLabel->toolTip(), kept);
         // The same profile, without the read's note on the GPS block it left out.
         QCOMPARE(station.profileSummary->toPlainText() + QStringLiteral("\n未包含 GPS"),
                  summary.section(QStringLiteral(": the radio holds"), 0, 0));
@@ -251,7 +253,12 @@ private slots:
         const qsizetype logged = RadiosLogged(station.LogFile()); // one log a day, for every test
         StartOn(station, bench.answers, bench.cable.path());
         QVERIFY(station.StationRunning());
-        QVERIFY(!station.startButton->isEnabled());
+        // What the running station works with cannot be changed under it.
+        for (QWidget* control : std::initializer_list<QWidget*>{
+                 station.startButton, station.readFromRadioButton, station.openProfileButton,
+                 station.saveProfileAsButton, station.openFleetButton, station.closeFleetButton,
+                 station.portList, station.newPortsCheck})
+            QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
         for (int radio = 1; radio <= 3; ++radio) {
             QTRY_COMPARE_WITH_TIMEOUT(station.radioTable->rowCount(), radio, kRadioDeadlineMs);
             QCOMPARE(Cell(station, radio - 1, StationWindow::PortColumn), bench.cable.path());
