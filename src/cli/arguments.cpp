@@ -1,6 +1,8 @@
 #include "cli/arguments.h"
 
+#include "cli/files.h"
 #include "cli/nametable.h"
+#include "serial/osname.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
@@ -11,6 +13,7 @@ namespace {
 
 const QString kPort = QStringLiteral("port");
 const QString kDealer = QStringLiteral("dealer");
+const QString kDealerFile = QStringLiteral("dealer-file");
 const QString kJson = QStringLiteral("json");
 const QString kTrace = QStringLiteral("trace");
 const QString kInterval = QStringLiteral("interval");
@@ -45,6 +48,7 @@ Refusal Usage(const QString& detail) {
 void AddGlobalOptions(QCommandLineParser& parser) {
     parser.addOption({kPort, {}, QStringLiteral("PATH")});
     parser.addOption({kDealer, {}, QStringLiteral("PASSWORD")});
+    parser.addOption({kDealerFile, {}, QStringLiteral("FILE")});
     parser.addOption({kJson, {}});
     parser.addOption({kTrace, {}});
     parser.addOption({kInterval, {}, QStringLiteral("MS")});
@@ -70,8 +74,12 @@ std::optional<Refusal> TakeGlobalOptions(const QCommandLineParser& parser, Comma
     if (parser.isSet(kPort))
         call.port = parser.value(kPort);
     call.ports += parser.values(kPort);
-    if (parser.isSet(kDealer))
+    if (parser.isSet(kDealer)) {
         call.dealer = parser.value(kDealer);
+        line.dealerGiven = true;
+    }
+    if (parser.isSet(kDealerFile))
+        line.dealerFile = parser.value(kDealerFile);
     call.json = call.json || parser.isSet(kJson);
     call.trace = call.trace || parser.isSet(kTrace);
     line.help = line.help || parser.isSet(kHelp);
@@ -241,9 +249,43 @@ std::optional<Refusal> ParseCommandArguments(const QString& program, const QStri
     return std::nullopt;
 }
 
+// The file's first line; a final line end is the file's, not the password's.
+std::variant<QString, Refusal> DealerFromFile(const QString& path) {
+    auto contents = ReadSecretFile(path);
+    if (const auto* error = std::get_if<FileError>(&contents))
+        return Usage(error->text);
+    QByteArray bytes = std::get<QByteArray>(contents);
+    if (bytes.endsWith('\n'))
+        bytes.chop(bytes.endsWith("\r\n") ? 2 : 1);
+    if (bytes.contains('\n'))
+        return Usage(
+            QStringLiteral("--dealer-file %1: give the dealer password alone, on one line").arg(path));
+    return NameFromOs(bytes);
+}
+
+std::optional<Refusal> TakeDealer(CommandLine& line, const std::optional<QString>& environmentDealer) {
+    if (line.dealerGiven && line.dealerFile)
+        return Usage(QStringLiteral("--dealer and --dealer-file exclude each other"));
+    if (line.dealerFile) {
+        auto dealer = DealerFromFile(*line.dealerFile);
+        if (const auto* refusal = std::get_if<Refusal>(&dealer))
+            return *refusal;
+        line.invocation.dealer = std::get<QString>(dealer);
+    } else if (!line.dealerGiven && environmentDealer) {
+        line.invocation.dealer = *environmentDealer;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
-CommandLine ParseCommandLine(const QStringList& arguments) {
+std::optional<QString> EnvironmentDealer() {
+    if (!qEnvironmentVariableIsSet(kDealerVariable))
+        return std::nullopt;
+    return NameFromOs(qgetenv(kDealerVariable));
+}
+
+CommandLine ParseCommandLine(const QStringList& arguments, const std::optional<QString>& environmentDealer) {
     CommandLine line;
     const QString program = arguments.value(0);
     QCommandLineParser parser;
@@ -275,12 +317,15 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     line.error = ParseCommandArguments(program, positional.mid(1), line);
     if (line.help || line.version)
         line.error.reset();
+    else if (!line.error)
+        line.error = TakeDealer(line, environmentDealer);
     return line;
 }
 
 QString HelpText(const QString& program) {
     return QStringLiteral(
-               R"(Usage: %1 [--port PATH] [--dealer PASSWORD] [--interval MS] [--json] [--trace] COMMAND ...
+               R"(Usage: %1 [--port PATH] [--dealer PASSWORD | --dealer-file FILE] [--interval MS] [--json]
+       [--trace] COMMAND ...
 
 Reads and writes a push-to-talk radio's settings over a serial port, with the same exchanges,
 checks and messages as the windows.
@@ -308,8 +353,11 @@ Commands:
                               by default a new file in $XDG_DATA_HOME/pttprog/backups/
                               (~/.local/share/pttprog/backups/ without it) named by the time
                               and the port; --backup FILE saves it there instead, --no-backup
-                              skips it (new radios on a production line). When the backup
-                              cannot be saved, nothing is written to the radio (exit 1).
+                              skips it (new radios on a production line). A backup never
+                              replaces another: a name already taken gets "-2", "-3", ...;
+                              a --backup FILE that is the profile itself (by any name, links
+                              too) is refused (exit 2). When the backup cannot be saved,
+                              nothing is written to the radio (exit 1).
                               "load BACKUP" puts the old values back.
                               --if-differs: a radio that already holds the profile (found in
                               the same login, before any write) is written nothing: "the
@@ -338,11 +386,13 @@ Commands:
                               one JSON line per radio (time, port, version, profile path and
                               SHA-256, result, exit status, blocks written, backup). --json
                               prints JSON lines instead.
-                              Ctrl+C lets the radios in progress finish and report, then
-                              prints the summary (programmed, failed). The profile is read
-                              and checked once, at the start. A radio counts as gone once it
-                              missed polls for 3 s or its port went; a radio that already
-                              holds the profile is written nothing.
+                              Ctrl+C (or SIGTERM, SIGHUP) lets the radios in progress finish
+                              and report, then prints the summary (programmed, failed). The
+                              profile is read and checked once, at the start. The children
+                              get the dealer password in their environment, never in their
+                              arguments. A radio counts as gone once it missed polls for 3 s
+                              or its port went; a radio that already holds the profile is
+                              written nothing.
   station FILE --fleet LIST.csv --log FILE
                               one row of the list per radio: its first row names profile
                               fields (main.account, main.password, gps.terminalId, ...), each
@@ -362,44 +412,66 @@ not written again.
 
 The boot lines and the GPS server share the radio's memory from 0x0080, so a profile holds only
 the one the radio uses: in GPS mode "server" the GPS server, and the boot lines are left out; in
-any other mode the boot lines, and the GPS block holds the mode alone. save also leaves out a
+any other mode the boot lines, and the GPS block holds the mode alone, unless the boot lines hold
+nothing usable and the GPS server does (a server kept unused): then the GPS block keeps the
+server beside its mode, and a load writes it. save also leaves out a
 block the radio holds no usable value for (an erased radio, say), and says so. load refuses a
 profile that holds both the boot lines and a GPS server, and reads only a regular file of at most
-1 MiB.
+1 MiB. A key given twice in a profile, or an unknown key, is refused.
 
 Options:
   --port PATH                 serial port (default: the first listed port); a name with a
                               slash is a path as given, a bare name is looked for under /dev;
                               station takes it more than once
-  --dealer PASSWORD           dealer password to log in with (default 470258)
+  --dealer PASSWORD           dealer password to log in with (default 470258). Every user
+                              of the machine can read a process's arguments: prefer
+                              --dealer-file or PTTPROG_DEALER
+  --dealer-file FILE          read the dealer password from the first line of FILE
   --interval MS               receive interval: a reply is handed over once the line has been
                               quiet this long, 5 to 1000 ms (default 20). The exchange takes a
                               reply as soon as it has its full length, so a short interval only
                               saves waiting; a reply arriving in pieces is still joined.
                               --interval 100 gives the windows' timing, for a radio that needs it
   --json                      print one JSON object: "ok", "exitCode", "message", the values
-  --trace                     every byte sent and received on stderr, as time-stamped hex
+  --trace                     every byte sent and received on stderr, as time-stamped hex;
+                              the dealer password is masked (each byte 2A, "*") in the
+                              login, in a new one written and in replies to reads of it
   --version                   print this program's version
   -h, --help                  this text
 
+Environment:
+  PTTPROG_DEALER              the dealer password, when neither --dealer nor --dealer-file
+                              is given
+  XDG_DATA_HOME               where the backup folder goes (an absolute path; else
+                              ~/.local/share; without HOME, the home folder of the user)
+
 Texts are given in UTF-8 and written to the radio in GBK. Input that a window would refuse is
-refused before the port is opened.
+refused before the port is opened. What a radio sends is printed with control characters
+escaped ("\x1b"). Profiles, backups and logs hold passwords: new ones are made readable by
+their owner only (0600), and the backup folder for the owner only (0700).
 
 Exit status:
   0    success
   1    the profile file (save) or the backup (load) could not be written; a load then
-       wrote nothing; station: its log could not be written
+       wrote nothing; station: its log could not be written; or standard output or
+       error could not be written (a closed pipe, a full disk): the exchange was
+       finished first
   2    bad arguments or refused input; nothing was sent
   3    the radio refused the dealer password
   4    no answer from the radio after all attempts
   5    the block could not be written or read (after the attempts), also when the last
        login went unheard after the radio had logged in on an earlier attempt
   6    the port could not be used (in use, missing, not a serial device, hung up during
-       the exchange, or not permitted)
+       the exchange, not permitted, or this process's own terminal)
   7    verify: the radio does not hold the profile
   8    station: at least one radio failed (each one's own status is in its line)
-  130  interrupted (Ctrl+C); the port was closed first (station: stopped by Ctrl+C is
-       the normal end, with 0 or 8)
+  129  hung up (SIGHUP: the terminal or SSH session closed)
+  130  interrupted (Ctrl+C, SIGINT)
+  143  stopped (SIGTERM)
+       On each of these three, a block that has begun writing is finished (with its
+       read-back) before the exchange stops, so the radio holds whole blocks only; the
+       port is closed first. station: a stop by one of them is the normal end, with 0,
+       1 or 8
 )")
         .arg(program);
 }

@@ -52,11 +52,21 @@ struct CommandLine {
     bool help = false;
     bool version = false; // --version: the program's own version
     std::optional<Refusal> error;
-    Invocation invocation; // as far as it was understood; its json flag is set even on an error
+    Invocation invocation;             // as far as it was understood; its json flag is set even on an error
+    bool dealerGiven = false;          // --dealer
+    std::optional<QString> dealerFile; // --dealer-file
 };
 
-// arguments[0] is the program.
-CommandLine ParseCommandLine(const QStringList& arguments);
+// The dealer password can stay out of the process's arguments, which every user of the
+// machine sees: in this environment variable, or in a file (--dealer-file).
+inline constexpr char kDealerVariable[] = "PTTPROG_DEALER";
+// The variable's value, when it is set.
+std::optional<QString> EnvironmentDealer();
+
+// arguments[0] is the program. The dealer password is --dealer's, else the first line of
+// --dealer-file's file, else environmentDealer, else the default.
+CommandLine ParseCommandLine(const QStringList& arguments,
+                             const std::optional<QString>& environmentDealer = std::nullopt);
 QString HelpText(const QString& program);
 
 } // namespace pttprog::cli

@@ -162,16 +162,20 @@ std::variant<Steps, Refusal> GpsWrite(const Values& values) {
         return Own(QStringLiteral("unknown GPS mode \"%1\": off, poc or server").arg(modeName));
     const radio::GpsServer server{Text(values, "address"), Text(values, "serverPort"), Text(values, "phone"),
                                   Text(values, "terminalId")};
-    if (*mode == GpsMode::Server) {
+    // A server given with another mode is one the radio keeps unused (a profile's GPS block).
+    const bool withServer = *mode == GpsMode::Server || values.contains(QStringLiteral("address"));
+    if (withServer) {
         if (!AllDigits(server.port))
             return Own(QStringLiteral("GPS server port \"%1\" must be digits").arg(server.port));
         if (!AllDigits(server.phone))
             return Own(QStringLiteral("terminal phone number \"%1\" must be digits").arg(server.phone));
     }
-    if (auto refusal = FromCore(radio::RefuseGpsInput(*mode, server)))
+    if (auto refusal = FromCore(radio::RefuseGpsInput(withServer ? GpsMode::Server : *mode, server)))
         return *refusal;
     const GpsMode chosen = *mode;
-    return Steps([chosen, server](Link& link, int) { return radio::WriteGpsSteps(link, chosen, server); });
+    return Steps([chosen, server, withServer](Link& link, int) {
+        return radio::WriteGpsSteps(link, chosen, server, withServer);
+    });
 }
 
 std::variant<Steps, Refusal> UrlWrite(const Values& values) {

@@ -73,10 +73,35 @@ private:
     bool kept_ = false;
 };
 
-mode_t NewFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+// Profiles, backups and logs hold passwords: a new one is its owner's alone, whatever the umask.
+constexpr mode_t kPrivateMode = 0600;
+
+// The mode a save gives the file: an existing file keeps its own.
+mode_t SavedFileMode(const QByteArray& target) {
+    struct stat existing {};
+    return ::stat(target.constData(), &existing) == 0 ? (existing.st_mode & 07777) : kPrivateMode;
+}
+
+// A new file, or none when the name is taken (EEXIST) or cannot be made.
+UniqueFd CreateExclusively(const QByteArray& name) {
+    return UniqueFd(::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                           kPrivateMode));
+}
+
+// Sets the mode exactly: the umask could only have taken bits away.
+bool SetMode(int fd, mode_t mode) {
+    return ::fchmod(fd, mode) == 0;
+}
+
+// Every byte written and on the disk; error holds errno otherwise.
+bool WriteToDisk(int fd, const QByteArray& contents, int& error) {
+    if (!WriteAll(fd, contents, error))
+        return false;
+    if (::fsync(fd) != 0) {
+        error = errno;
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -120,6 +145,10 @@ std::variant<QByteArray, FileError> ReadSmallFile(const QString& path, const QSt
     }
 }
 
+std::variant<QByteArray, FileError> ReadSecretFile(const QString& path) {
+    return ReadSmallFile(path, QStringLiteral("password"), kMostProfileBytes);
+}
+
 std::variant<std::monostate, FileError> SaveFileAtomically(const QString& path, const QByteArray& contents) {
     const QString what = QStringLiteral("cannot write the profile file");
     const QByteArray target = NameToOs(path);
@@ -128,12 +157,11 @@ std::variant<std::monostate, FileError> SaveFileAtomically(const QString& path, 
     if (!file.valid())
         return SystemError(what, path, errno);
     TemporaryName cleanup(temporary);
-    struct stat existing {};
-    const mode_t mode =
-        ::stat(target.constData(), &existing) == 0 ? (existing.st_mode & 07777) : NewFileMode();
     int error = 0;
-    if (::fchmod(file.get(), mode) != 0 || !WriteAll(file.get(), contents, error) || ::fsync(file.get()) != 0)
-        return SystemError(what, path, error != 0 ? error : errno);
+    if (!SetMode(file.get(), SavedFileMode(target)))
+        return SystemError(what, path, errno);
+    if (!WriteToDisk(file.get(), contents, error))
+        return SystemError(what, path, error);
     if (::close(file.release()) != 0)
         return SystemError(what, path, errno);
     if (::rename(temporary.constData(), target.constData()) != 0)
@@ -142,10 +170,43 @@ std::variant<std::monostate, FileError> SaveFileAtomically(const QString& path, 
     return std::monostate{};
 }
 
+std::variant<QString, FileError> SaveNewFile(const QString& stem, const QString& suffix,
+                                             const QByteArray& contents) {
+    constexpr int kMostNames = 1000;
+    for (int n = 1; n <= kMostNames; ++n) {
+        const QString path = n == 1 ? stem + suffix : QStringLiteral("%1-%2%3").arg(stem).arg(n).arg(suffix);
+        const QByteArray name = NameToOs(path);
+        UniqueFd file = CreateExclusively(name);
+        if (!file.valid()) {
+            if (errno == EEXIST)
+                continue;
+            return SystemError(QStringLiteral("cannot write the file"), path, errno);
+        }
+        TemporaryName cleanup(name);
+        int error = 0;
+        if (!SetMode(file.get(), kPrivateMode) || !WriteToDisk(file.get(), contents, error))
+            return SystemError(QStringLiteral("cannot write the file"), path, error != 0 ? error : errno);
+        if (::close(file.release()) != 0)
+            return SystemError(QStringLiteral("cannot write the file"), path, errno);
+        cleanup.Keep();
+        return path;
+    }
+    return FileError{QStringLiteral("cannot write the file %1: every name up to -%2 is taken")
+                         .arg(stem + suffix)
+                         .arg(kMostNames)};
+}
+
+bool SameFile(const QString& first, const QString& second) {
+    struct stat a {};
+    struct stat b {};
+    return ::stat(NameToOs(first).constData(), &a) == 0 && ::stat(NameToOs(second).constData(), &b) == 0 &&
+           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 std::optional<FileError> AppendFile::Open(const QString& path) {
     path_ = path;
-    file_.reset(
-        ::open(NameToOs(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666));
+    file_.reset(::open(NameToOs(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC,
+                       kPrivateMode));
     if (!file_.valid())
         return SystemError(QStringLiteral("cannot open the log file"), path, errno);
     return std::nullopt;
@@ -159,12 +220,19 @@ std::optional<FileError> AppendFile::Append(const QByteArray& line) {
     return std::nullopt;
 }
 
-bool CanSaveTo(const QString& path) {
+std::optional<QString> SaveProblem(const QString& path) {
     const QByteArray target = NameToOs(path);
     struct stat status {};
-    if (::stat(target.constData(), &status) == 0)
-        return S_ISREG(status.st_mode) && ::access(target.constData(), W_OK) == 0;
-    return ::access(DirectoryOf(target).constData(), W_OK) == 0;
+    if (::stat(target.constData(), &status) == 0) {
+        if (!S_ISREG(status.st_mode))
+            return QStringLiteral("it is %1, not a regular file").arg(KindOf(status.st_mode));
+        if (::access(target.constData(), W_OK) != 0)
+            return QString::fromLocal8Bit(std::strerror(errno));
+        return std::nullopt;
+    }
+    if (::access(DirectoryOf(target).constData(), W_OK) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    return std::nullopt;
 }
 
 } // namespace pttprog::cli

@@ -23,15 +23,25 @@ struct FileError {
 std::variant<QByteArray, FileError> ReadProfileFile(const QString& path);
 // The same for another kind of small file ("fleet list"): its messages name the kind.
 std::variant<QByteArray, FileError> ReadSmallFile(const QString& path, const QString& kind, qint64 mostBytes);
+// A file holding a password (--dealer-file), checked alike.
+std::variant<QByteArray, FileError> ReadSecretFile(const QString& path);
 
 // Writes a temporary file beside the target, checks every write and the flush to the disk,
-// then renames it over the target. A new file gets the usual permissions, an existing one keeps
-// its own.
+// then renames it over the target. A new file is its owner's alone (0600), an existing one keeps
+// its own permissions.
 std::variant<std::monostate, FileError> SaveFileAtomically(const QString& path, const QByteArray& contents);
 
-// Whether a save could work: the target is a regular file we may write, or a new name in a
-// directory we may write.
-bool CanSaveTo(const QString& path);
+// A new file (0600) that never replaces another: stem + suffix, or when that name is taken,
+// stem + "-2" + suffix, "-3", ... Returns the name it got.
+std::variant<QString, FileError> SaveNewFile(const QString& stem, const QString& suffix,
+                                             const QByteArray& contents);
+
+// Whether both names reach the same file (a symbolic or hard link included).
+bool SameFile(const QString& first, const QString& second);
+
+// Why a save could not work, or nothing when it could: the target is a regular file we may
+// write, or a new name in a directory we may write.
+std::optional<QString> SaveProblem(const QString& path);
 
 // A record kept line by line: each line goes out whole, at the end of the file, and reaches the
 // disk before Append returns, so a crash or a pulled plug loses no line already reported.

@@ -13,6 +13,7 @@ namespace pttprog::cli {
 
 namespace {
 
+// A closed terminal or SSH session (SIGHUP) stops as politely as Ctrl+C and kill do.
 constexpr std::array kSignals{SIGINT, SIGTERM, SIGHUP};
 
 std::atomic<int> signalPipe{-1};
@@ -35,6 +36,10 @@ void SetDisposition(void (*handler)(int)) {
 }
 
 } // namespace
+
+void IgnoreBrokenPipes() {
+    ::signal(SIGPIPE, SIG_IGN);
+}
 
 InterruptWatch::InterruptWatch(std::function<void(int)> onSignal, QObject* parent)
     : QObject(parent)

@@ -1,6 +1,7 @@
 #pragma once
-// Ctrl+C (and a polite kill) during an exchange: the signal only wakes the event loop through a
-// pipe, and the handler runs there, inside the exchange's waits, where it may close the port.
+// Ctrl+C, a polite kill and a hang-up during an exchange: the signal only wakes the event loop
+// through a pipe, and the handler runs there, inside the exchange's waits, where it may close
+// the port.
 
 #include "serial/platform/pty.h"
 
@@ -11,6 +12,9 @@
 class QSocketNotifier;
 
 namespace pttprog::cli {
+
+// Writes to a pipe whose reader is gone then fail (and are reported) instead of ending the process.
+void IgnoreBrokenPipes();
 
 class InterruptWatch : public QObject {
     Q_OBJECT

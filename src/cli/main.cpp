@@ -2,6 +2,7 @@
 // radios in a row (or side by side, one process per port) without typing into the windows.
 
 #include "cli/arguments.h"
+#include "cli/interrupt.h"
 #include "cli/report.h"
 #include "cli/runner.h"
 #include "serial/osname.h"
@@ -9,8 +10,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <csignal>
-#include <cstdio>
 
 namespace {
 
@@ -23,31 +22,31 @@ QStringList OsArguments(int argc, char* argv[]) {
     return arguments;
 }
 
+int RunCommandLine(const QStringList& arguments) {
+    using namespace pttprog::cli;
+    const CommandLine line = ParseCommandLine(arguments, EnvironmentDealer());
+    if (line.help) {
+        WriteStream(stdout, HelpText(QFileInfo(arguments.value(0)).fileName()).toUtf8());
+        return kExitSuccess;
+    }
+    if (line.version) {
+        WriteStream(stdout, QByteArrayLiteral("pttprog-cli " PTTPROG_VERSION "\n"));
+        return kExitSuccess;
+    }
+    Reporter reporter(line.invocation.json);
+    if (line.error) {
+        reporter.Refuse(*line.error);
+        return reporter.Finish(kExitRefused);
+    }
+    return Run(line.invocation, reporter);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // A reader that went away (`| head -1`) must not end the process between two blocks: the
+    // failed write is noticed instead, and the exchange finishes.
+    pttprog::cli::IgnoreBrokenPipes();
     QCoreApplication app(argc, argv);
-    const QStringList arguments = OsArguments(argc, argv);
-    const pttprog::cli::CommandLine line = pttprog::cli::ParseCommandLine(arguments);
-    if (line.help) {
-        const QByteArray help = pttprog::cli::HelpText(QFileInfo(arguments.value(0)).fileName()).toUtf8();
-        std::fwrite(help.constData(), 1, static_cast<size_t>(help.size()), stdout);
-        return pttprog::cli::kExitSuccess;
-    }
-    if (line.version) {
-        std::fputs("pttprog-cli " PTTPROG_VERSION "\n", stdout);
-        return pttprog::cli::kExitSuccess;
-    }
-    pttprog::cli::Reporter reporter(line.invocation.json);
-    if (line.error) {
-        reporter.Refuse(*line.error);
-        return reporter.Finish(pttprog::cli::kExitRefused);
-    }
-#ifdef SIGPIPE
-    // A station whose reader went away (the window program that ran it died) still finishes the
-    // radios in progress and records them: a print to the closed pipe fails instead of ending it.
-    if (line.invocation.command == pttprog::cli::Command::Station)
-        std::signal(SIGPIPE, SIG_IGN);
-#endif
-    return pttprog::cli::Run(line.invocation, reporter);
+    return pttprog::cli::OutputChecked(RunCommandLine(OsArguments(argc, argv)));
 }

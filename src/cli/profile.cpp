@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QSet>
 
 namespace pttprog::cli {
 
@@ -34,6 +35,17 @@ std::optional<Refusal> BadBlockValues(Block block, const QJsonValue& value) {
     return std::nullopt;
 }
 
+// A GPS block that holds a server: in mode "server", or kept unused in another mode.
+bool HoldsGpsServer(const Values& gps) {
+    return gps.value("mode").toString() == QStringLiteral("server") ||
+           gps.contains(QStringLiteral("address"));
+}
+
+bool GpsServerIn(const Profile& profile) {
+    const Values* gps = BlockValues(profile, Block::Gps);
+    return gps && HoldsGpsServer(*gps);
+}
+
 bool GpsServerMode(const Profile& profile) {
     const Values* gps = BlockValues(profile, Block::Gps);
     return gps && gps->value("mode").toString() == QStringLiteral("server");
@@ -49,6 +61,19 @@ QString Unwritable(const ProfileBlock& block) {
     return {};
 }
 
+// A radio in another GPS mode may keep a server in the shared memory (set once, then the mode
+// changed): when its boot lines read as nothing usable and the server's fields would be taken
+// by a write, the server owns the memory, so that a clone keeps it.
+bool DormantGpsServer(const Profile& read) {
+    const Values* gps = BlockValues(read, Block::Gps);
+    const Values* boot = BlockValues(read, Block::Boot);
+    if (!gps || (boot && Unwritable({Block::Boot, *boot}).isEmpty()))
+        return false;
+    Values asServer = *gps;
+    asServer.insert("mode", QStringLiteral("server"));
+    return Unwritable({Block::Gps, asServer}).isEmpty();
+}
+
 // The terminal phone number is stored zero-filled and read back without its leading zeros.
 QJsonValue Comparable(Block block, const QString& key, QJsonValue value) {
     if (block == Block::Gps && key == QStringLiteral("phone") && value.isString()) {
@@ -58,6 +83,76 @@ QJsonValue Comparable(Block block, const QString& key, QJsonValue value) {
         return phone;
     }
     return value;
+}
+
+// A JSON string's text from its opening quote at `at`; at is left after the closing quote.
+QString JsonString(const QByteArray& json, qsizetype& at) {
+    QString text;
+    QByteArray raw;
+    const auto flush = [&text, &raw] {
+        text += QString::fromUtf8(raw);
+        raw.clear();
+    };
+    for (++at; at < json.size() && json[at] != '"'; ++at) {
+        if (json[at] != '\\') {
+            raw += json[at];
+            continue;
+        }
+        flush();
+        const char escaped = json.at(++at);
+        if (escaped == 'u') {
+            text += QChar(json.mid(at + 1, 4).toUShort(nullptr, 16));
+            at += 4;
+            continue;
+        }
+        static const QByteArray from = "bfnrt";
+        static const QByteArray to = "\b\f\n\r\t";
+        const qsizetype index = from.indexOf(escaped);
+        text += QChar::fromLatin1(index < 0 ? escaped : to[index]);
+    }
+    flush();
+    ++at;
+    return text;
+}
+
+// The first key given twice within one object, as "blocks.main.ip", in a document the JSON
+// parser has taken (which keeps only the last of the two, silently).
+std::optional<QString> RepeatedKey(const QByteArray& json) {
+    struct Container {
+        bool object = false;
+        QString path;
+        QSet<QString> keys;
+        bool expectKey = false;
+    };
+    std::vector<Container> open;
+    QString lastKey;
+    for (qsizetype at = 0; at < json.size();) {
+        const char c = json[at];
+        if (c == '"') {
+            const QString text = JsonString(json, at);
+            if (open.empty() || !open.back().object || !open.back().expectKey)
+                continue;
+            Container& object = open.back();
+            const QString path = object.path.isEmpty() ? text : object.path + '.' + text;
+            if (object.keys.contains(text))
+                return path;
+            object.keys.insert(text);
+            object.expectKey = false;
+            lastKey = path;
+            continue;
+        }
+        if (c == '{' || c == '[') {
+            const bool inObject = !open.empty() && open.back().object;
+            open.push_back({c == '{', inObject ? lastKey : QString(), {}, c == '{'});
+        } else if (c == '}' || c == ']') {
+            if (!open.empty())
+                open.pop_back();
+        } else if (c == ',' && !open.empty() && open.back().object) {
+            open.back().expectKey = true;
+        }
+        ++at;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -79,8 +174,7 @@ std::vector<Block> OverwrittenBlocks(const Profile& profile) {
 }
 
 std::vector<Difference> Differences(const ProfileBlock& wanted, const Values& held) {
-    const bool modeOnly =
-        wanted.block == Block::Gps && wanted.values.value("mode").toString() != QStringLiteral("server");
+    const bool modeOnly = wanted.block == Block::Gps && !HoldsGpsServer(wanted.values);
     std::vector<Difference> differences;
     for (const Field& field : Fields(wanted.block)) {
         if (modeOnly && field.key != QStringLiteral("mode"))
@@ -100,14 +194,17 @@ std::vector<Difference> Differences(const ProfileBlock& wanted, const Values& he
 std::vector<LeftOut> KeepWritableBlocks(Profile& profile) {
     std::vector<LeftOut> leftOut;
     const bool serverMode = GpsServerMode(profile);
+    const bool serverOwns = serverMode || DormantGpsServer(profile);
     Profile kept;
     for (ProfileBlock& block : profile) {
-        if (block.block == Block::Boot && serverMode) {
+        if (block.block == Block::Boot && serverOwns) {
             leftOut.push_back(
-                {block.block, QStringLiteral("its memory holds the GPS server (GPS mode server)")});
+                {block.block, serverMode ? QStringLiteral("its memory holds the GPS server (GPS mode server)")
+                                         : QStringLiteral("its memory holds a GPS server the radio keeps "
+                                                          "unused (the boot lines hold nothing usable)")});
             continue;
         }
-        if (block.block == Block::Gps && !serverMode)
+        if (block.block == Block::Gps && !serverOwns)
             block.values = Values{{"mode", block.values.value("mode")}};
         if (QString reason = Unwritable(block); !reason.isEmpty()) {
             leftOut.push_back({block.block, QStringLiteral("the radio holds no usable value: ") + reason});
@@ -168,7 +265,13 @@ std::variant<Profile, Refusal> ParseProfile(const QByteArray& json) {
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)
         return Invalid(QStringLiteral("%1 at offset %2").arg(error.errorString()).arg(error.offset));
+    if (const auto repeated = RepeatedKey(json))
+        return Invalid(QStringLiteral("\"%1\" is given twice").arg(*repeated));
     const QJsonObject root = document.object();
+    for (auto it = root.begin(); it != root.end(); ++it)
+        if (it.key() != QStringLiteral("format") && it.key() != QStringLiteral("version") &&
+            it.key() != QStringLiteral("blocks"))
+            return Invalid(QStringLiteral("unknown key \"%1\"").arg(it.key()));
     if (root.value("format").toString() != kFormat)
         return Invalid(QStringLiteral("\"format\" is not \"%1\"").arg(kFormat));
     const QJsonValue versionValue = root.value("version");
@@ -195,7 +298,7 @@ std::variant<Profile, Refusal> ParseProfile(const QByteArray& json) {
     }
     if (profile.empty())
         return Invalid(QStringLiteral("it holds no block"));
-    if (GpsServerMode(profile) && BlockValues(profile, Block::Boot))
+    if (GpsServerIn(profile) && BlockValues(profile, Block::Boot))
         return Invalid(QStringLiteral("it holds both the boot lines and a GPS server; they share the radio's "
                                       "memory, so a profile holds only the one the radio uses"));
     return profile;

@@ -25,7 +25,9 @@ const Values* BlockValues(const Profile& profile, Block block);
 
 // The boot lines and the GPS server share the radio's memory from 0x0080: a profile holds the
 // one the radio uses. In GPS mode "server" that is the GPS server, and the boot lines are left
-// out; in any other mode it is the boot lines, and the GPS block holds the mode alone.
+// out; in any other mode it is the boot lines, and the GPS block holds the mode alone, unless
+// the boot lines hold nothing usable and the GPS server's fields do: then the GPS block keeps
+// the server beside its mode.
 struct LeftOut {
     Block block;
     QString reason;

@@ -3,17 +3,22 @@
 #include "serial/osname.h"
 
 #include <QJsonDocument>
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 
 namespace pttprog::cli {
 
 namespace {
 
+std::optional<QString> outputFailure; // the first write that failed
+
+QString StreamName(std::FILE* stream) {
+    return stream == stderr ? QStringLiteral("standard error") : QStringLiteral("standard output");
+}
+
 // Names the system gave in bytes that are not UTF-8 go out as those bytes.
 void Print(std::FILE* stream, const QString& text) {
-    const QByteArray bytes = NameToOs(text);
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    std::fflush(stream);
+    WriteStream(stream, NameToOs(text));
 }
 
 void PrintLine(std::FILE* stream, const QString& text) {
@@ -21,10 +26,56 @@ void PrintLine(std::FILE* stream, const QString& text) {
 }
 
 QString ValueText(const QJsonValue& value) {
-    return value.isString() ? value.toString() : QStringLiteral("(unknown)");
+    return value.isString() ? ForTerminal(value.toString()) : QStringLiteral("(unknown)");
+}
+
+bool IsControl(QChar c) {
+    return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F);
 }
 
 } // namespace
+
+bool WriteStream(std::FILE* stream, const QByteArray& bytes) {
+    errno = 0;
+    const size_t written = std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    if (written == static_cast<size_t>(bytes.size()) && std::fflush(stream) == 0)
+        return true;
+    const int error = errno;
+    std::clearerr(stream);
+    if (!outputFailure)
+        outputFailure = QStringLiteral("cannot write to %1: %2")
+                            .arg(StreamName(stream), QString::fromLocal8Bit(std::strerror(error)));
+    return false;
+}
+
+int OutputChecked(int exitCode) {
+    if (!outputFailure)
+        return exitCode;
+    const QByteArray line = NameToOs(QStringLiteral("pttprog-cli: ") + *outputFailure + '\n');
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+    std::fflush(stderr);
+    return exitCode == kExitSuccess ? kExitFileNotWritten : exitCode;
+}
+
+QString ForTerminal(const QString& text) {
+    QString shown;
+    shown.reserve(text.size());
+    for (QChar c : text) {
+        if (IsControl(c))
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar('0'));
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+QString LineForTerminal(const QString& text) {
+    qsizetype end = text.size();
+    if (text.endsWith('\n'))
+        end -= text.endsWith(QStringLiteral("\r\n")) ? 2 : 1;
+    const QString lineEnd = text.mid(end);
+    return ForTerminal(text.left(end)) + (lineEnd.isEmpty() ? QStringLiteral("\n") : lineEnd);
+}
 
 void Reporter::Message(const QString& text, bool ok) {
     object_.insert("message", text);

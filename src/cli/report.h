@@ -7,8 +7,37 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <cstdio>
+#include <optional>
 
 namespace pttprog::cli {
+
+// The exit statuses that --help documents.
+enum ExitStatus : int {
+    kExitSuccess = 0,
+    kExitFileNotWritten = 1, // also: standard output or error could not be written
+    kExitRefused = 2,
+    kExitLoginRefused = 3,
+    kExitNoAnswer = 4,
+    kExitBlockFailed = 5,
+    kExitPortUnavailable = 6,
+    kExitDiffers = 7,
+    kExitStationFailures = 8, // station: at least one radio failed
+};
+
+// Standard output and error with every write checked. A failure (a reader that went away, a
+// full disk) is remembered and never ends the process: the exchange under way finishes, so the
+// radio is never left half-written, and the command ends with OutputChecked's status.
+bool WriteStream(std::FILE* stream, const QByteArray& bytes);
+// The status to end with: a success whose output was lost becomes kExitFileNotWritten; the
+// failure is said on standard error (if that still works).
+int OutputChecked(int exitCode);
+
+// A radio's text for a terminal: control characters shown as "\x1b", so that what a radio sends
+// cannot move the cursor, retitle the window or clear the screen.
+QString ForTerminal(const QString& text);
+// One line of it: a final line end ("\n" or "\r\n") is kept as it came, one is added if missing.
+QString LineForTerminal(const QString& text);
 
 class Reporter {
 public:

@@ -9,6 +9,7 @@
 #include "protocol/messages.h"
 #include "protocol/radio.h"
 #include "protocol/trace.h"
+#include "protocol/user_files.h"
 #include "serial/osname.h"
 #include "serial/platform/PosixBackend.h"
 #include "serial/serialports.h"
@@ -18,9 +19,10 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QStandardPaths>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <sys/stat.h>
@@ -30,8 +32,7 @@ namespace pttprog::cli {
 namespace {
 
 void TraceToStderr(const QString& text) {
-    const QByteArray line = (text + '\n').toUtf8();
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+    WriteStream(stderr, (text + '\n').toUtf8());
 }
 
 // One block's steps within a command's exchange (a step of the program's own has no block);
@@ -56,16 +57,25 @@ public:
     Session(const Invocation& call, QString port, Reporter& reporter)
         : port_(std::move(port))
         , reporter_(reporter)
-        , interrupt_([this](int signal) { Interrupted(signal); }) {
+        , interrupt_([this](int signal) { Signalled(signal); }) {
         link_.serialPort.setReadIntervalTimeout(call.intervalMs);
-        if (call.trace)
+        if (call.trace) {
+            TraceToStderr(TraceHead());
             trace_.emplace(link_, TraceToStderr);
+        }
+        WatchWrites();
     }
 
     // Runs the blocks in one login; reports each block done as it finishes.
     ExchangeEnd Exchange(const QByteArray& login, const std::vector<SessionBlock>& blocks,
                          const std::function<void(size_t block, const QString& message)>& done = {}) {
-        ExchangeJob job{port_, login, {}, {}, {}, done, {}};
+        // A block that has sent a write is finished before a signal stops the exchange.
+        const auto blockDone = [this, &done](size_t index, const QString& message) {
+            wroteInBlock_ = false;
+            if (done)
+                done(index, message);
+        };
+        ExchangeJob job{port_, login, {}, {}, {}, blockDone, {}};
         for (const SessionBlock& block : blocks)
             job.blocks.push_back(block.steps);
         ExchangeEnd end;
@@ -78,8 +88,10 @@ public:
         if (!blocks.empty())
             at(0);
         std::optional<QByteArray> changedLogin;
-        job.atBlockStart = [&at, &blocks, &changedLogin](size_t index) {
+        job.atBlockStart = [this, &at, &blocks, &changedLogin](size_t index) {
             at(index);
+            if (pendingSignal_ != 0 && !wroteInBlock_)
+                Interrupted(pendingSignal_);
             if (blocks[index].setsLogin)
                 changedLogin = blocks[index].setsLogin;
         };
@@ -99,7 +111,26 @@ public:
     }
 
 private:
-    // Runs inside the exchange's waits: the port is closed before the process ends.
+    // Notes each write frame as it goes on the line, passing the bytes on to the trace.
+    void WatchWrites() {
+        link_.Trace = [this, trace = link_.Trace](bool sent, const QByteArray& bytes) {
+            if (sent && bytes.startsWith('W'))
+                wroteInBlock_ = true;
+            if (trace)
+                trace(sent, bytes);
+        };
+    }
+
+    // Runs inside the exchange's waits. A block that has begun writing is let finish (its
+    // read-back included), so the radio holds whole blocks only; otherwise it stops at once.
+    void Signalled(int signal) {
+        if (wroteInBlock_)
+            pendingSignal_ = signal;
+        else
+            Interrupted(signal);
+    }
+
+    // The port is closed before the process ends.
     void Interrupted(int signal) {
         link_.serialPort.close();
         reporter_.Message(QStringLiteral("interrupted"), false);
@@ -121,6 +152,8 @@ private:
     std::optional<Block> block_;
     Link link_;
     std::optional<LinkTrace> trace_;
+    bool wroteInBlock_ = false;
+    int pendingSignal_ = 0; // a signal that came while a block was writing
     InterruptWatch interrupt_;
 };
 
@@ -163,12 +196,19 @@ std::variant<Target, Refusal> CheckedTarget(const Invocation& call, Block block,
 
 // What stands at the port's path, for a port that could not be used: the message alone
 // cannot tell a missing device from a file that is no serial port.
-QString PortProblem(const QString& port) {
-    const QString path = NameFromOs(
+QString DevicePath(const QString& port) {
+    return NameFromOs(
         QByteArray::fromStdString(platform::devicePathFor(NameToOs(PortNameFor(port)).toStdString())));
+}
+
+QString PortProblem(const QString& port) {
+    const QString path = DevicePath(port);
     struct stat status {};
-    if (::stat(NameToOs(path).constData(), &status) != 0)
-        return QStringLiteral("%1 does not exist (not plugged in?)").arg(path);
+    if (::stat(NameToOs(path).constData(), &status) != 0) {
+        if (errno == ENOENT)
+            return QStringLiteral("%1 does not exist (not plugged in?)").arg(path);
+        return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    }
     if (S_ISREG(status.st_mode))
         return QStringLiteral("%1 is a regular file, not a serial device").arg(path);
     if (S_ISDIR(status.st_mode))
@@ -181,10 +221,17 @@ QString PortProblem(const QString& port) {
 // The explanations a script needs beyond the window's message.
 void ExplainOutcome(Reporter& reporter, ExchangeOutcome outcome, const QString& message,
                     const QString& port) {
-    if (outcome == ExchangeOutcome::PortMissing) {
-        const QString problem = PortProblem(port);
+    const auto explain = [&reporter](const QString& problem) {
         reporter.Set("portProblem", problem);
         reporter.Detail(problem);
+    };
+    if (outcome == ExchangeOutcome::PortBusy) {
+        const QString path = DevicePath(port);
+        const std::string ownUse = platform::ownTerminalUse(NameToOs(path).toStdString());
+        if (!ownUse.empty())
+            explain(QStringLiteral("%1 is not a serial line: %2").arg(path, QString::fromStdString(ownUse)));
+    } else if (outcome == ExchangeOutcome::PortMissing) {
+        explain(PortProblem(port));
     } else if (outcome == ExchangeOutcome::Failed && message == msg::kNoAnswer) {
         reporter.Detail(QStringLiteral("the radio logged in on an earlier attempt but the block failed each "
                                        "time; at the last attempt it did not answer the login"));
@@ -233,7 +280,7 @@ int RunVersion(const Invocation& call, Reporter& reporter) {
     const QString text = FromRadioText(reply.answer);
     reporter.Set("version", text);
     reporter.Set("message", text);
-    reporter.Output(text.endsWith('\n') ? text : text + '\n');
+    reporter.Output(LineForTerminal(text));
     return reporter.Finish(kExitSuccess);
 }
 
@@ -307,11 +354,15 @@ Profile ProfileOf(const std::vector<Block>& blocks, const std::vector<Values>& v
     return profile;
 }
 
-// Keeps what a load could write back, says what it left out, and saves the profile.
-std::optional<FileError> SaveProfile(const QString& path, Profile profile, Reporter& reporter) {
+// What a load could write back of the blocks read, as a profile file; says what it left out.
+QByteArray WritableProfileJson(Profile profile, Reporter& reporter) {
     for (const auto& [block, reason] : KeepWritableBlocks(profile))
         reporter.LeftOut(block, reason);
-    const auto saved = SaveFileAtomically(path, ProfileJson(profile));
+    return ProfileJson(profile);
+}
+
+std::optional<FileError> SaveProfile(const QString& path, Profile profile, Reporter& reporter) {
+    const auto saved = SaveFileAtomically(path, WritableProfileJson(std::move(profile), reporter));
     if (const auto* error = std::get_if<FileError>(&saved))
         return *error;
     return std::nullopt;
@@ -321,8 +372,11 @@ int RunSave(const Invocation& call, Reporter& reporter) {
     auto target = CheckedTarget(call, Block::Main, false);
     if (auto* refusal = std::get_if<Refusal>(&target))
         return Refused(reporter, *refusal);
-    if (!CanSaveTo(call.file))
-        return Refused(reporter, {QStringLiteral("cannot write the profile file %1").arg(call.file), {}});
+    if (const auto problem = SaveProblem(call.file)) {
+        reporter.Message(QStringLiteral("cannot write the profile file %1").arg(call.file), false);
+        reporter.Detail(*problem + QStringLiteral("; nothing was sent"));
+        return reporter.Finish(kExitFileNotWritten);
+    }
     const auto& [port, login] = std::get<Target>(target);
     reporter.Set("file", call.file);
     Session session(call, port, reporter);
@@ -388,47 +442,50 @@ QString PortTag(const QString& port) {
     return tag.isEmpty() ? QStringLiteral("port") : tag;
 }
 
-// Where a load's backup goes: the file asked for, or a new one in the backup folder, named by
-// the time and the port. Checked before the port is opened.
-std::variant<QString, FileError> BackupPath(const Invocation& call, const QString& port) {
-    const auto unwritable = [](const QString& path) {
+// Where a load's backup goes: the file asked for, or a new file in the backup folder, named by
+// the time and the port, that never replaces another backup.
+struct BackupTarget {
+    QString path;         // the file, or with newName the name's stem
+    bool newName = false; // a name already taken gets a suffix ("-2")
+};
+
+// Checked before the port is opened.
+std::variant<BackupTarget, FileError> BackupPath(const Invocation& call, const QString& port) {
+    const auto unwritable = [](const QString& path, const QString& problem) {
         return FileError{
-            QStringLiteral("cannot write the backup file %1; nothing was written to the radio").arg(path)};
+            QStringLiteral("cannot write the backup file %1 (%2); nothing was written to the radio")
+                .arg(path, problem)};
     };
     if (call.backupFile) {
-        if (!CanSaveTo(*call.backupFile))
-            return unwritable(*call.backupFile);
-        return *call.backupFile;
+        if (const auto problem = SaveProblem(*call.backupFile))
+            return unwritable(*call.backupFile, *problem);
+        return BackupTarget{*call.backupFile, false};
     }
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                           QStringLiteral("/pttprog/backups");
-    if (!QDir().mkpath(folder))
+    const QString folder = DataHome() + QStringLiteral("/pttprog/backups");
+    if (!MakePrivateFolder(folder))
         return FileError{
             QStringLiteral("cannot make the backup folder %1; nothing was written to the radio").arg(folder)};
     const QString stem = folder + '/' +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + '-' +
                          PortTag(port);
-    QString path = stem + QStringLiteral(".json");
-    for (int n = 2; QFileInfo::exists(path); ++n)
-        path = stem + QStringLiteral("-%1.json").arg(n);
-    if (!CanSaveTo(path))
-        return unwritable(path);
-    return path;
+    if (const auto problem = SaveProblem(stem + QStringLiteral(".json")))
+        return unwritable(stem + QStringLiteral(".json"), *problem);
+    return BackupTarget{stem, true};
 }
 
 // The reads of what the load overwrites, then the step that saves them (when there is a path);
 // a backup that cannot be saved stops the exchange before the first write.
 class Backup {
 public:
-    Backup(std::optional<QString> path, const Profile& profile, Reporter& reporter)
-        : path_(std::move(path))
+    Backup(std::optional<BackupTarget> target, const Profile& profile, Reporter& reporter)
+        : target_(std::move(target))
         , blocks_(OverwrittenBlocks(profile))
         , reporter_(reporter) {}
 
     std::vector<SessionBlock> Steps() {
         const QString operation = QStringLiteral("backup");
         std::vector<SessionBlock> steps = ReadsOf(blocks_, values_, operation);
-        if (path_)
+        if (target_)
             steps.push_back({std::nullopt, [this](Link&, int) { return Save(); }, operation, {}});
         return steps;
     }
@@ -438,17 +495,30 @@ public:
     Profile Held() const { return ProfileOf(blocks_, values_); }
 
 private:
+    std::variant<QString, FileError> Write(const QByteArray& contents) const {
+        if (target_->newName)
+            return SaveNewFile(target_->path, QStringLiteral(".json"), contents);
+        const auto saved = SaveFileAtomically(target_->path, contents);
+        if (const auto* error = std::get_if<FileError>(&saved))
+            return *error;
+        return target_->path;
+    }
+
     StepResult Save() {
-        if (const auto error = SaveProfile(*path_, Held(), reporter_)) {
+        const auto saved = Write(WritableProfileJson(Held(), reporter_));
+        if (const auto* error = std::get_if<FileError>(&saved)) {
             error_ = error->text + QStringLiteral("; nothing was written to the radio");
-            return {StepVerdict::Stop, QStringLiteral("cannot write the backup file %1").arg(*path_)};
+            return {StepVerdict::Stop,
+                    QStringLiteral("cannot write the backup file %1")
+                        .arg(target_->newName ? target_->path + QStringLiteral(".json") : target_->path)};
         }
-        reporter_.Set("backup", *path_);
-        reporter_.Output(QStringLiteral("backup %1\n").arg(*path_));
+        const QString& path = std::get<QString>(saved);
+        reporter_.Set("backup", path);
+        reporter_.Output(QStringLiteral("backup %1\n").arg(path));
         return {StepVerdict::Success, {}};
     }
 
-    std::optional<QString> path_;
+    std::optional<BackupTarget> target_;
     std::vector<Block> blocks_;
     std::vector<Values> values_;
     Reporter& reporter_;
@@ -554,12 +624,18 @@ int RunLoad(const Invocation& call, Reporter& reporter) {
     const bool decides = call.ifDiffers || !call.fleetRows.isEmpty();
     std::optional<Backup> backup;
     if (call.backup) {
+        // The radio's old values saved over the profile would lose the profile itself.
+        if (call.backupFile && SameFile(*call.backupFile, call.file))
+            return Refused(
+                reporter,
+                {QStringLiteral("the backup file %1 is the profile being loaded").arg(*call.backupFile),
+                 QStringLiteral("give --backup another file; nothing was sent")});
         auto path = BackupPath(call, port);
         if (const auto* error = std::get_if<FileError>(&path)) {
             reporter.Message(error->text, false);
             return reporter.Finish(kExitFileNotWritten);
         }
-        backup.emplace(std::get<QString>(path), profile, reporter);
+        backup.emplace(std::get<BackupTarget>(path), profile, reporter);
     } else if (decides) {
         backup.emplace(std::nullopt, profile, reporter);
     }
@@ -611,7 +687,7 @@ int RunLoad(const Invocation& call, Reporter& reporter) {
 }
 
 QString ShownValue(const QJsonValue& value) {
-    return value.isString() ? '"' + value.toString() + '"' : QStringLiteral("(unknown)");
+    return value.isString() ? '"' + ForTerminal(value.toString()) + '"' : QStringLiteral("(unknown)");
 }
 
 int RunVerify(const Invocation& call, Reporter& reporter) {

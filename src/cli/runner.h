@@ -7,19 +7,6 @@
 
 namespace pttprog::cli {
 
-// The exit statuses that --help documents.
-enum ExitStatus : int {
-    kExitSuccess = 0,
-    kExitFileNotWritten = 1,
-    kExitRefused = 2,
-    kExitLoginRefused = 3,
-    kExitNoAnswer = 4,
-    kExitBlockFailed = 5,
-    kExitPortUnavailable = 6,
-    kExitDiffers = 7,
-    kExitStationFailures = 8, // station: at least one radio failed
-};
-
 int ExitStatusFor(ExchangeOutcome outcome);
 
 // The login bytes of --dealer, or what a window would say instead for a read or write of block.

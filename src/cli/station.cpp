@@ -63,15 +63,11 @@ QJsonArray BlocksWritten(const QJsonObject& load) {
 }
 
 void PrintOut(const QString& text) {
-    const QByteArray bytes = NameToOs(text);
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
-    std::fflush(stdout);
+    WriteStream(stdout, NameToOs(text));
 }
 
 void PrintError(const QString& text) {
-    const QByteArray bytes = NameToOs(QStringLiteral("pttprog-cli: ") + text + '\n');
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
-    std::fflush(stderr);
+    WriteStream(stderr, NameToOs(QStringLiteral("pttprog-cli: ") + text + '\n'));
 }
 
 // "2024-05-01 10:00:03"
@@ -83,7 +79,7 @@ QString ClockText(const QJsonValue& isoTime) {
 QString RadioLine(const QJsonObject& record) {
     QString head = QStringLiteral("%1  %2  %3  ")
                        .arg(ClockText(record.value("time")), record.value("port").toString(),
-                            record.value("version").toString());
+                            ForTerminal(record.value("version").toString()));
     const QString seconds = QStringLiteral("%1 s").arg(record.value("seconds").toDouble(), 0, 'f', 1);
     if (record.contains("row"))
         head += QStringLiteral("row %1 %2  ")
@@ -814,8 +810,11 @@ int RunStation(const Invocation& call, Reporter& reporter) {
     setup.profileCopy = copy;
     setup.profileSha256 =
         QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-    setup.childOptions = {QStringLiteral("--dealer"), call.dealer, QStringLiteral("--interval"),
-                          QString::number(call.intervalMs), QStringLiteral("--json")};
+    // The children inherit the dealer password in their environment, which only this user
+    // can read: arguments are shown to every user of the machine.
+    qputenv(kDealerVariable, NameToOs(call.dealer));
+    setup.childOptions = {QStringLiteral("--interval"), QString::number(call.intervalMs),
+                          QStringLiteral("--json")};
     setup.backup = call.backup;
     setup.json = call.json;
     if (fleet) {

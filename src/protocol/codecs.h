@@ -40,6 +40,8 @@ inline const QByteArray kVersionQuery = QByteArrayLiteral("Ver_R");
 inline const QString kAck = QStringLiteral("06");
 inline const QString kLoginError = QStringLiteral("4552524F52"); // the letters ERROR
 QByteArray LoginFrame(const QByteArray& password);
+// Where the radio keeps the dealer password: a write there sets a new one.
+inline constexpr quint16 kDealerPasswordAddress = 0x0048;
 
 // Replies: 4 leading bytes, then the data bytes; as hex text.
 constexpr int kReplyHeaderChars = 8;

@@ -473,11 +473,11 @@ StepResult ReadGpsSteps(Link& link, const std::function<void(GpsMode)>& applyMod
     return ReadBlock(link, kGpsAddress, kGpsReadCount, &DecodeGpsBlock, applyServer);
 }
 
-StepResult WriteGpsSteps(Link& link, GpsMode mode, const GpsServer& server) {
-    if (auto refusal = RefuseGpsInput(mode, server))
+StepResult WriteGpsSteps(Link& link, GpsMode mode, const GpsServer& server, bool withServer) {
+    const bool toServer = mode == GpsMode::Server || withServer;
+    if (auto refusal = RefuseGpsInput(toServer ? GpsMode::Server : mode, server))
         return Stop(*refusal);
     const auto modeByte = static_cast<quint8>(mode);
-    const bool toServer = mode == GpsMode::Server;
     const auto frames = BuildFrames([&] {
         QList<QByteArray> built{WriteFrame(kGpsModeAddress, QByteArray(1, static_cast<char>(modeByte)))};
         if (toServer)

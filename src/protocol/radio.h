@@ -83,7 +83,9 @@ GpsServer DecodeGpsBlock(const QString& reply);
 bool GpsReadBackMatches(const QString& reply, const GpsServer& current);
 StepResult ReadGpsSteps(Link& link, const std::function<void(GpsMode)>& applyMode,
                         const std::function<void(const GpsServer&)>& applyServer);
-StepResult WriteGpsSteps(Link& link, GpsMode mode, const GpsServer& server);
+// withServer writes the server's fields also in a mode other than "server": a profile of a
+// radio whose memory keeps a GPS server it does not use. Without it they go only with "server".
+StepResult WriteGpsSteps(Link& link, GpsMode mode, const GpsServer& server, bool withServer = false);
 
 // ----- URL block -----
 std::optional<QString> RefuseUrl(const QString& url);

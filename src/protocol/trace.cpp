@@ -1,11 +1,12 @@
 #include "protocol/trace.h"
 
+#include "protocol/codecs.h"
 #include "protocol/exchange.h"
+#include "protocol/user_files.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 #include <QtDebug>
 #include <algorithm>
 
@@ -45,7 +46,7 @@ QString CreateTraceFile(const QDir& dir, const QByteArray& text, const QDateTime
     for (int number = NextNumber(dir, stamp); number < 100; ++number) {
         QFile file(dir.filePath(
             QStringLiteral("%1-%2%3").arg(stamp).arg(number, 2, 10, QChar('0')).arg(kTraceSuffix)));
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kPrivateFilePermissions))
             return WriteAll(file, text);
         if (!file.exists())
             return CannotOpen(file);
@@ -66,6 +67,52 @@ QString TraceBytesLine(bool sent, const QByteArray& bytes, QTime time) {
                              QString::fromLatin1(bytes.toHex(' ').toUpper()));
 }
 
+QByteArray MaskedForTrace(const QByteArray& sentFrame) {
+    qsizetype secretFrom = sentFrame.size();
+    if (sentFrame.startsWith(kLoginPrefix))
+        secretFrom = kLoginPrefix.size();
+    // 'W', the address, the count, the password's length byte, then the password.
+    constexpr qsizetype kDealerTextAt = 5;
+    const QByteArray dealerWrite = WriteFrame(kDealerPasswordAddress, {}).left(3); // 'W' and the address
+    if (sentFrame.startsWith(dealerWrite) && sentFrame.size() > kDealerTextAt)
+        secretFrom = kDealerTextAt;
+    QByteArray masked = sentFrame;
+    masked.replace(secretFrom, masked.size() - secretFrom, QByteArray(masked.size() - secretFrom, '*'));
+    return masked;
+}
+
+void ReplyMask::Sent(const QByteArray& frame) {
+    received_ = 0;
+    secretFrom_ = secretTo_ = 0;
+    // 'R', the address, the count; the reply repeats these four bytes, then the data.
+    if (frame.size() != 4 || frame.front() != 'R')
+        return;
+    const int address = (static_cast<quint8>(frame[1]) << 8) | static_cast<quint8>(frame[2]);
+    const int end = address + static_cast<quint8>(frame[3]);
+    constexpr int kTextFrom = kDealerPasswordAddress + 1; // after the length byte
+    constexpr int kTextTo = kDealerPasswordAddress + 8;
+    const int from = std::max(address, kTextFrom);
+    const int to = std::min(end, kTextTo);
+    if (from >= to)
+        return;
+    constexpr qsizetype kReplyHeaderBytes = kReplyHeaderChars / 2;
+    secretFrom_ = kReplyHeaderBytes + (from - address);
+    secretTo_ = kReplyHeaderBytes + (to - address);
+}
+
+QByteArray ReplyMask::Received(QByteArray bytes) {
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        if (received_ + i >= secretFrom_ && received_ + i < secretTo_)
+            bytes[i] = '*';
+    received_ += bytes.size();
+    return bytes;
+}
+
+QString TraceHead() {
+    return QStringLiteral("# pttprog trace: the dealer password is masked in logins, in writes of a new "
+                          "one and in replies to reads of it, each byte shown as 2A (\"*\")");
+}
+
 QString TraceAttemptLine(int attempt, QTime time) {
     return Stamped(time,
                    QStringLiteral("attempt %1 at %2 baud").arg(attempt + 1).arg(AttemptBaudRate(attempt)));
@@ -74,8 +121,11 @@ QString TraceAttemptLine(int attempt, QTime time) {
 LinkTrace::LinkTrace(Link& link, TraceOutput output)
     : link_(link)
     , output_(std::move(output))
-    , previous_(std::exchange(link.Trace, [output = output_](bool sent, const QByteArray& bytes) {
-        output(TraceBytesLine(sent, bytes));
+    , previous_(std::exchange(link.Trace, [output = output_, replies = std::make_shared<ReplyMask>()](
+                                              bool sent, const QByteArray& bytes) {
+        if (sent)
+            replies->Sent(bytes);
+        output(TraceBytesLine(sent, sent ? MaskedForTrace(bytes) : replies->Received(bytes)));
     })) {}
 
 LinkTrace::~LinkTrace() {
@@ -91,13 +141,12 @@ AttemptHook LinkTrace::Attempts(AttemptHook next) const {
 }
 
 QString DefaultTraceFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-           QStringLiteral("/pttprog/traces");
+    return CacheHome() + QStringLiteral("/pttprog/traces");
 }
 
 QString KeepTrace(const QString& folder, const QByteArray& text, int keep, const QDateTime& time) {
     const QDir dir(folder);
-    if (!dir.mkpath(QStringLiteral(".")))
+    if (!MakePrivateFolder(folder))
         return QStringLiteral("cannot make the trace folder %1").arg(folder);
     if (QString error = CreateTraceFile(dir, text, time); !error.isEmpty())
         return error;
@@ -107,14 +156,14 @@ QString KeepTrace(const QString& folder, const QByteArray& text, int keep, const
 
 QString AppendTrace(const QString& file, const QByteArray& text) {
     QFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Append, kPrivateFilePermissions))
         return CannotOpen(out);
     return WriteAll(out, text);
 }
 
 QString StartTraceFile(const QString& file) {
     QFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate, kPrivateFilePermissions))
         return CannotOpen(out);
     return {};
 }
@@ -130,7 +179,7 @@ ExchangeTraceRecorder::ExchangeTraceRecorder(Link& link, TraceFiles files)
 ExchangeTraceRecorder::~ExchangeTraceRecorder() {
     if (lines_->isEmpty())
         return;
-    const QByteArray text = (lines_->join('\n') + '\n').toUtf8();
+    const QByteArray text = (TraceHead() + '\n' + lines_->join('\n') + '\n').toUtf8();
     QStringList errors;
     if (!files_.folder.isEmpty())
         errors << KeepTrace(files_.folder, text, files_.keep);

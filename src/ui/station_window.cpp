@@ -1,6 +1,7 @@
 #include "ui/station_window.h"
 
 #include "protocol/messages.h"
+#include "protocol/user_files.h"
 #include "serial/serialports.h"
 #include "ui/appearance.h"
 #include "ui/choices.h"
@@ -28,7 +29,6 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -53,8 +53,7 @@ const QString kSizeKey = QStringLiteral("station/size");
 // Beside the backups the command line keeps, so that a dealer finds the records of a day's
 // work in one folder; one file per day.
 QString DefaultLogFile() {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                           QStringLiteral("/pttprog/station");
+    const QString folder = DataHome() + QStringLiteral("/pttprog/station");
     return folder +
            QStringLiteral("/station-%1.log").arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
 }
@@ -454,8 +453,7 @@ void StationWindow::saveProfileAs() {
 // The profile holds passwords: readable by its owner only.
 bool StationWindow::saveProfileTo(const QString& path) {
     QSaveFile file(path);
-    const bool saved = file.open(QIODevice::WriteOnly) &&
-                       file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+    const bool saved = file.open(QIODevice::WriteOnly) && file.setPermissions(kPrivateFilePermissions) &&
                        file.write(profileBytes_) == profileBytes_.size() && file.commit();
     if (!saved) {
         ShowMessage(this, QStringLiteral("无法保存配置文件: %1").arg(QDir::toNativeSeparators(path)));
@@ -550,7 +548,7 @@ void StationWindow::start() {
             return;
     }
     showLogFile(); // a new day, a new log
-    QDir().mkpath(QFileInfo(logFile_).path());
+    MakePrivateFolder(QFileInfo(logFile_).path());
 
     QStringList arguments{QStringLiteral("--json"), QStringLiteral("station"), profilePath_,
                           QStringLiteral("--log"), logFile_};
@@ -672,7 +670,7 @@ void StationWindow::stationFinished(int exitCode) {
 
 void StationWindow::openLogFolder() {
     const QString folder = QFileInfo(logFile_).path();
-    QDir().mkpath(folder);
+    MakePrivateFolder(folder);
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 

@@ -4,6 +4,7 @@
 #include "protocol/codecs.h"
 #include "protocol/messages.h"
 #include "protocol/radio.h"
+#include "serial/platform/pty.h"
 #include "serial/serialports.h"
 #include "sim_process.h"
 #include "version.h"
@@ -16,13 +17,21 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <pwd.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,6 +73,7 @@ struct RunOptions {
     QString workingDirectory;
     QString program = kCli;
     std::function<void()> inChild; // runs in the child before the program starts
+    std::optional<QProcessEnvironment> environment = std::nullopt;
 };
 
 CliRun RunCli(const QStringList& arguments, const RunOptions& options = {}) {
@@ -72,6 +82,8 @@ CliRun RunCli(const QStringList& arguments, const RunOptions& options = {}) {
         process.setWorkingDirectory(options.workingDirectory);
     if (options.inChild)
         process.setChildProcessModifier(options.inChild);
+    if (options.environment)
+        process.setProcessEnvironment(*options.environment);
     process.start(options.program, arguments);
     CliRun run;
     if (!process.waitForFinished(kProcessTimeoutMs)) {
@@ -105,6 +117,59 @@ void LimitFileSize() {
     const rlimit limit{64, 64};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     ::signal(SIGXFSZ, SIG_IGN); // the write then fails with EFBIG instead of ending the process
+}
+
+// Standard output as a shell leaves it for `| head -1` once head has gone: a pipe without a
+// reader, with SIGPIPE at its default.
+void StdoutToClosedPipe() {
+    std::array<int, 2> ends{};
+    if (::pipe(ends.data()) != 0)
+        ::_exit(99);
+    ::close(ends[0]);
+    ::dup2(ends[1], STDOUT_FILENO);
+    ::close(ends[1]);
+    ::signal(SIGPIPE, SIG_DFL);
+}
+
+// Standard output on a full disk.
+void StdoutToFullDisk() {
+    const int full = ::open("/dev/full", O_WRONLY);
+    ::dup2(full, STDOUT_FILENO);
+    ::close(full);
+}
+
+void UsualUmask() {
+    ::umask(022);
+}
+
+mode_t ModeOf(const QString& path) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? (status.st_mode & 07777) : 0;
+}
+
+// The process and the processes whose parent it is, from the kernel's process status.
+QList<qint64> StationAndChildren(qint64 station) {
+    QList<qint64> pids{station};
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile status("/proc/" + pid + "/stat");
+        if (!pid.front().isDigit() || !status.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = status.readAll();
+        // After the command name in parentheses: the state, then the parent.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.value(1).toLongLong() == station)
+            pids << pid.toLongLong();
+    }
+    return pids;
+}
+
+QProcessEnvironment EnvironmentWith(const QString& name, const std::optional<QString>& value) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (value)
+        environment.insert(name, *value);
+    else
+        environment.remove(name);
+    return environment;
 }
 
 QByteArray ReadAll(const QString& path) {
@@ -459,6 +524,26 @@ private slots:
         QCOMPARE(QDir(dir_.path()).entryList({"kept.json*"}, QDir::Files), QStringList{"kept.json"});
     }
 
+    // A save that could not write its file is refused before the port opens, with the reason
+    // and the status --help gives for it.
+    void unwritableSaveSaysWhy_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing folder")
+            << File("no-such-folder/p.json") << QString::fromLocal8Bit(std::strerror(ENOENT));
+        QTest::newRow("a directory") << dir_.path() << "it is a directory, not a regular file";
+    }
+    void unwritableSaveSaysWhy() {
+        QFETCH(QString, file);
+        QFETCH(QString, reason);
+        const CliRun run = RunCli({"--port", idleRadio_->path(), "--json", "save", file});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.message(), "cannot write the profile file " + file);
+        QVERIFY2(run.json().value("detail").toString().startsWith(reason), run.out.constData());
+        QCOMPARE(RunCli({"--port", idleRadio_->path(), "version"}).exitCode, 0);
+        QCOMPARE(idleRadio_->WaitHeard(1), Frames{kVersionQuery});
+    }
+
     // A name that is not UTF-8 reaches the file of exactly that name, in both directions.
     void fileNamesKeepTheirBytes() {
         SimulatedRadio radio;
@@ -631,6 +716,56 @@ private slots:
         row("interval above 1000 ms", {"--interval", "1001", "read", "main"}, "--interval");
         row("interval not a number", {"--interval", "20ms", "read", "main"}, "--interval");
         row("interval with a newline", {"read", "main", "--interval", "20\n"}, "--interval");
+
+        // A profile means one thing: a key given twice is refused, not read as its last value.
+        const QByteArray head = R"({"format": "pttprog-profile", "version": 1, )";
+        WriteFile(
+            File("two-blocks-keys.json"),
+            head + R"("blocks": {"url": {"url": "a"}}, "blocks": {"apn": {"name": "n", "password": ""}}})");
+        WriteFile(File("block-twice.json"),
+                  head + R"("blocks": {"url": {"url": "a"}, "url": {"url": "b"}}})");
+        WriteFile(File("field-twice.json"), head + R"("blocks": {"url": {"url": "a", "url": "b"}}})");
+        WriteFile(File("escaped-twice.json"), head + R"("blocks": {"url": {"url": "a", "u\u0072l": "b"}}})");
+        WriteFile(File("version-twice.json"), head + R"("version": 1, "blocks": {"url": {"url": "a"}}})");
+        WriteFile(File("unknown-key.json"), head + R"("comment": "x", "blocks": {"url": {"url": "a"}}})");
+        row("blocks given twice", {"load", File("two-blocks-keys.json")}, "\"blocks\" is given twice");
+        row("blocks given twice, verify", {"verify", File("two-blocks-keys.json")},
+            "\"blocks\" is given twice");
+        row("block given twice", {"load", File("block-twice.json")}, "\"blocks.url\" is given twice");
+        row("field given twice", {"load", File("field-twice.json")}, "\"blocks.url.url\" is given twice");
+        row("field given twice, once escaped", {"load", File("escaped-twice.json")},
+            "\"blocks.url.url\" is given twice");
+        row("version given twice", {"load", File("version-twice.json")}, "\"version\" is given twice");
+        row("unknown top-level key", {"load", File("unknown-key.json")}, "unknown key \"comment\"");
+
+        // The backup would overwrite the profile being loaded, by any of its names.
+        WriteFile(File("self.json"), Profile({{"url", QJsonObject{{"url", "u"}}}}));
+        QFile::remove(File("self-symlink.json"));
+        QFile::remove(File("self-hardlink.json"));
+        QVERIFY(QFile::link(File("self.json"), File("self-symlink.json")));
+        QCOMPARE(::link(QFile::encodeName(File("self.json")).constData(),
+                        QFile::encodeName(File("self-hardlink.json")).constData()),
+                 0);
+        const QString selfMessage = "is the profile being loaded";
+        row("backup onto the profile", {"load", "--backup", File("self.json"), File("self.json")},
+            selfMessage);
+        row("backup onto the profile, by a relative name",
+            {"load", "--backup", File("./self.json"), File("self.json")}, selfMessage);
+        row("backup onto a symbolic link to the profile",
+            {"load", "--backup", File("self-symlink.json"), File("self.json")}, selfMessage);
+        row("backup onto a hard link to the profile",
+            {"load", "--backup", File("self-hardlink.json"), File("self.json")}, selfMessage);
+
+        // The dealer password from a file.
+        WriteFile(File("two-lines.dealer"), "470258\nsecond\n");
+        row("dealer and dealer file",
+            {"--dealer", "470258", "--dealer-file", File("self.json"), "read", "main"}, "exclude each other");
+        row("missing dealer file", {"--dealer-file", File("missing.dealer"), "read", "main"},
+            "cannot read the password file");
+        row("dealer file of two lines", {"--dealer-file", File("two-lines.dealer"), "read", "main"},
+            "one line");
+        row("dealer file that is a directory", {"--dealer-file", dir_.path(), "read", "main"},
+            "not a regular file");
     }
     void refusedBeforeSending() {
         QFETCH(QStringList, arguments);
@@ -941,6 +1076,373 @@ private slots:
         const QJsonObject result = QJsonDocument::fromJson(cli.readAllStandardOutput()).object();
         QCOMPARE(result.value("block").toString(), "url");
         QCOMPARE(result.value("detail").toString(), "load interrupted at block url");
+    }
+
+    // --dealer-file and PTTPROG_DEALER keep the password out of the arguments; --dealer wins
+    // over both, the file over the variable. The radio's password is 470258.
+    void dealerPasswordKeptPrivate_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<std::optional<QString>>("variable");
+        QTest::addColumn<int>("exitCode");
+        WriteFile(File("right.dealer"), "470258\n");
+        WriteFile(File("right-crlf.dealer"), "470258\r\n");
+        WriteFile(File("right-bare.dealer"), "470258");
+        WriteFile(File("wrong.dealer"), "111111\n");
+        const std::optional<QString> none;
+        QTest::newRow("file") << QStringList{"--dealer-file", File("right.dealer")} << none << 0;
+        QTest::newRow("file with CR LF")
+            << QStringList{"--dealer-file", File("right-crlf.dealer")} << none << 0;
+        QTest::newRow("file without a line end")
+            << QStringList{"--dealer-file", File("right-bare.dealer")} << none << 0;
+        QTest::newRow("wrong file") << QStringList{"--dealer-file", File("wrong.dealer")} << none << 3;
+        QTest::newRow("variable") << QStringList{} << std::optional<QString>("470258") << 0;
+        QTest::newRow("wrong variable") << QStringList{} << std::optional<QString>("111111") << 3;
+        QTest::newRow("file over variable")
+            << QStringList{"--dealer-file", File("right.dealer")} << std::optional<QString>("111111") << 0;
+        QTest::newRow("option over variable")
+            << QStringList{"--dealer", "470258"} << std::optional<QString>("111111") << 0;
+        QTest::newRow("empty variable") << QStringList{} << std::optional<QString>("") << 2;
+    }
+    void dealerPasswordKeptPrivate() {
+        QFETCH(QStringList, options);
+        QFETCH(std::optional<QString>, variable);
+        QFETCH(int, exitCode);
+        SimulatedRadio radio;
+        const CliRun run =
+            RunCli(QStringList{"--port", radio.path()} + options + QStringList{"read", "dealer"},
+                   {{}, kCli, {}, EnvironmentWith("PTTPROG_DEALER", variable)});
+        QCOMPARE(run.exitCode, exitCode);
+    }
+
+    // Files that hold passwords are their owner's alone, whatever the umask.
+    void filesArePrivate() {
+        SimulatedRadio radio;
+        const QString saved = File("private-save.json");
+        QFile::remove(saved);
+        QCOMPARE(RunCli({"--port", radio.path(), "save", saved}, {{}, kCli, UsualUmask}).exitCode, 0);
+        QCOMPARE(ModeOf(saved), mode_t(0600));
+        QTemporaryDir data;
+        QProcessEnvironment environment = EnvironmentWith("XDG_DATA_HOME", data.filePath("fresh"));
+        const CliRun load =
+            RunCli({"--port", radio.path(), "--json", "load", saved}, {{}, kCli, UsualUmask, environment});
+        QCOMPARE(load.exitCode, 0);
+        const QString backup = load.json().value("backup").toString();
+        QCOMPARE(ModeOf(backup), mode_t(0600));
+        QCOMPARE(ModeOf(data.filePath("fresh/pttprog/backups")), mode_t(0700));
+        QCOMPARE(ModeOf(data.filePath("fresh/pttprog")), mode_t(0700));
+        QCOMPARE(ModeOf(data.filePath("fresh")), mode_t(0700));
+    }
+
+    // A backup never replaces another: a name taken meanwhile (two loads in one second, two
+    // ports of one tag) gets a suffix. The names are taken while the load reads the radio.
+    void takenBackupNameGetsASuffix() {
+        SimulatedRadio radio;
+        WriteFile(File("suffix.json"), Profile({{"url", QJsonObject{{"url", "http://suffix"}}}}));
+        const QString folder = dir_.filePath("data/pttprog/backups");
+        QVERIFY(QDir().mkpath(folder));
+        const QString tag = radio.path().mid(5).replace('/', '_');
+        const QDateTime started = QDateTime::currentDateTime();
+        QProcess load;
+        load.start(kCli, {"--port", radio.path(), "--json", "load", File("suffix.json")});
+        QVERIFY(radio.WaitHeardUntil(LoginFrame("470258")).contains(LoginFrame("470258")));
+        QStringList taken;
+        for (int second = -2; second < 60; ++second) {
+            taken << folder + '/' + started.addSecs(second).toString("yyyyMMdd-HHmmss") + '-' + tag + ".json";
+            WriteFile(taken.back(), "an earlier backup");
+        }
+        QVERIFY(load.waitForFinished(kProcessTimeoutMs));
+        QCOMPARE(load.exitCode(), 0);
+        const QString backup =
+            QJsonDocument::fromJson(load.readAllStandardOutput()).object().value("backup").toString();
+        QVERIFY2(taken.contains(backup.chopped(7) + ".json") && backup.endsWith("-2.json"),
+                 qPrintable(backup));
+        QVERIFY(ReadAll(backup).contains("pttprog-profile"));
+        for (const QString& path : taken) {
+            QCOMPARE(ReadAll(path), "an earlier backup");
+            QFile::remove(path);
+        }
+        QFile::remove(backup);
+    }
+
+    // Broken output never stops an exchange half-way: it finishes, then the status says the
+    // output was lost.
+    void brokenOutput_data() {
+        QTest::addColumn<QStringList>("command");
+        QTest::addColumn<std::function<void()>>("output");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("written"); // a profile the radio holds, or a file made, after
+        WriteFile(File("piped.json"), Profile(FullProfile("http://piped")));
+        QFile::remove(File("full-disk-save.json"));
+        const std::function<void()> closedPipe = StdoutToClosedPipe;
+        const std::function<void()> fullDisk = StdoutToFullDisk;
+        QTest::newRow("load | head -1")
+            << QStringList{"load", File("piped.json")} << closedPipe << "Broken pipe" << File("piped.json");
+        QTest::newRow("read > /dev/full") << QStringList{"read", "main"} << fullDisk << "No space left"
+                                          << "";
+        QTest::newRow("--json save > /dev/full")
+            << QStringList{"--json", "save", File("full-disk-save.json")} << fullDisk << "No space left"
+            << File("full-disk-save.json");
+        QTest::newRow("--help > /dev/full") << QStringList{"--help"} << fullDisk << "No space left"
+                                            << "";
+    }
+    void brokenOutput() {
+        QFETCH(QStringList, command);
+        QFETCH(std::function<void()>, output);
+        QFETCH(QString, reason);
+        QFETCH(QString, written);
+        SimulatedRadio radio;
+        const CliRun run = RunCli(QStringList{"--port", radio.path()} + command, {{}, kCli, output});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("cannot write to standard output: " + reason.toUtf8()),
+                 run.err.constData());
+        if (written.endsWith("piped.json"))
+            QCOMPARE(RunCli({"--port", radio.path(), "verify", written}).exitCode, 0);
+        else if (!written.isEmpty())
+            QVERIFY(!ProfileBlocks(written).isEmpty());
+    }
+
+    // A hang-up or a polite kill while a block is being written lets that block finish: the
+    // radio holds whole blocks only, and the status says what stopped where. The radio leaves
+    // the GPS mode's write unanswered once, so the signal comes within the GPS block.
+    void signalStopsAtTheBlockBoundary_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+    void signalStopsAtTheBlockBoundary() {
+        QFETCH(int, signal);
+        const QJsonObject gps{{"mode", "server"},
+                              {"address", "gps.example.com"},
+                              {"serverPort", "5001"},
+                              {"phone", "13800138000"},
+                              {"terminalId", "T-7"}};
+        WriteFile(File("signalled.json"),
+                  Profile({{"gps", gps}, {"dealer", QJsonObject{{"password", "7654321"}}}}));
+        SimulatedRadio radio({"--unacked-write-once", "42-42"});
+        QProcess cli;
+        cli.start(kCli, {"--port", radio.path(), "--json", "load", "--no-backup", File("signalled.json")});
+        const QByteArray modeWrite = WriteFrame(0x0042, QByteArray(1, '\x02'));
+        QVERIFY(radio.WaitHeardUntil(modeWrite).contains(modeWrite));
+        ::kill(static_cast<pid_t>(cli.processId()), signal);
+        QVERIFY(cli.waitForFinished(30'000));
+        QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(cli.exitCode(), 128 + signal);
+        const QJsonObject result = QJsonDocument::fromJson(cli.readAllStandardOutput()).object();
+        QCOMPARE(result.value("detail").toString(), "load interrupted at block dealer");
+        const CliRun held = RunCli({"--port", radio.path(), "--json", "read", "gps"});
+        QCOMPARE(held.json().value("values").toObject().value("address"), gps.value("address"));
+        QCOMPARE(held.json().value("values").toObject().value("terminalId"), gps.value("terminalId"));
+        QCOMPARE(RunCli({"--port", radio.path(), "read", "dealer"}).exitCode, 0); // not written
+    }
+
+    // The process's own terminal is no serial line: the login would reach the screen and the
+    // terminal would be left raw.
+    void ownTerminalRefused_data() {
+        QTest::addColumn<bool>("byDevTty");
+        QTest::addColumn<bool>("controlling");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("/dev/tty") << true << true << "controlling terminal";
+        QTest::newRow("controlling terminal by name") << false << true << "controlling terminal";
+        QTest::newRow("standard input") << false << false << "standard input";
+    }
+    void ownTerminalRefused() {
+        QFETCH(bool, byDevTty);
+        QFETCH(bool, controlling);
+        QFETCH(QString, reason);
+        platform::PseudoTerminal terminal;
+        const std::string slave = terminal.slavePath();
+        const auto before = terminal.slaveTermios();
+        const auto inChild = [slave, controlling] {
+            ::setsid();
+            const int fd = ::open(slave.c_str(), O_RDWR | (controlling ? 0 : O_NOCTTY));
+            if (controlling)
+                ::ioctl(fd, TIOCSCTTY, 0);
+            else
+                ::dup2(fd, STDIN_FILENO);
+        };
+        const QString port = byDevTty ? QStringLiteral("/dev/tty") : QString::fromStdString(slave);
+        for (const QStringList& command : {QStringList{"version"}, QStringList{"read", "main"}}) {
+            const CliRun run = RunCli(QStringList{"--port", port, "--json"} + command, {{}, kCli, inChild});
+            QCOMPARE(run.exitCode, 6);
+            QVERIFY2(run.json().value("detail").toString().contains(reason), run.out.constData());
+        }
+        char byte = 0;
+        QCOMPARE(terminal.readMaster(&byte, 1), -1L); // nothing reached the terminal
+        QCOMPARE(terminal.slaveTermios()->cflag, before->cflag);
+        QCOMPARE(terminal.slaveTermios()->lflag, before->lflag);
+    }
+
+    // A port's line settings are put back as they were found when it closes.
+    void lineSettingsRestoredOnClose() {
+        platform::PseudoTerminal terminal;
+        const auto before = terminal.slaveTermios();
+        QVERIFY(before);
+        const CliRun run = RunCli({"--port", QString::fromStdString(terminal.slavePath()), "version"});
+        QCOMPARE(run.exitCode, 4); // nobody answers
+        const auto after = terminal.slaveTermios();
+        QCOMPARE(after->iflag, before->iflag);
+        QCOMPARE(after->oflag, before->oflag);
+        QCOMPARE(after->cflag, before->cflag);
+        QCOMPARE(after->lflag, before->lflag);
+        QCOMPARE(after->ospeed, before->ospeed);
+    }
+
+    void portNameTheSystemCannotFollow_data() {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("reason");
+        QFile::remove(File("loop-a"));
+        QFile::remove(File("loop-b"));
+        QVERIFY(QFile::link(File("loop-b"), File("loop-a")));
+        QVERIFY(QFile::link(File("loop-a"), File("loop-b")));
+        QTest::newRow("symbolic link loop") << File("loop-a") << QString::fromLocal8Bit(std::strerror(ELOOP));
+        QTest::newRow("over-long name")
+            << "/dev/" + QString(5000, 'x') << QString::fromLocal8Bit(std::strerror(ENAMETOOLONG));
+    }
+    void portNameTheSystemCannotFollow() {
+        QFETCH(QString, port);
+        QFETCH(QString, reason);
+        const CliRun run = RunCli({"--port", port, "--json", "read", "main"});
+        QCOMPARE(run.exitCode, 6);
+        QCOMPARE(run.message(), msg::kPortMissing);
+        QVERIFY2(run.json().value("detail").toString().endsWith(reason), run.out.constData());
+    }
+
+    // Backups go under the home folder even when HOME is unset; a relative XDG_DATA_HOME is
+    // not a place.
+    void backupFolderFromTheHome_data() {
+        QTest::addColumn<std::optional<QString>>("home");
+        QTest::addColumn<std::optional<QString>>("dataHome");
+        QTest::addColumn<QString>("folder"); // empty: the password database's home
+        const std::optional<QString> unset;
+        QTest::newRow("HOME unset") << unset << unset << QString();
+        QTest::newRow("HOME empty") << std::optional<QString>("") << unset << QString();
+        QTest::newRow("relative XDG_DATA_HOME")
+            << std::optional<QString>(File("home")) << std::optional<QString>("relative/data")
+            << File("home/.local/share/pttprog/backups");
+    }
+    void backupFolderFromTheHome() {
+        QFETCH(std::optional<QString>, home);
+        QFETCH(std::optional<QString>, dataHome);
+        QFETCH(QString, folder);
+        if (folder.isEmpty())
+            folder = QFile::decodeName(::getpwuid(::getuid())->pw_dir) + "/.local/share/pttprog/backups";
+        QProcessEnvironment environment = EnvironmentWith("HOME", home);
+        if (dataHome)
+            environment.insert("XDG_DATA_HOME", *dataHome);
+        else
+            environment.remove("XDG_DATA_HOME");
+        SimulatedRadio radio;
+        WriteFile(File("home.json"), Profile({{"url", QJsonObject{{"url", "http://home"}}}}));
+        const CliRun load = RunCli({"--port", radio.path(), "--json", "load", File("home.json")},
+                                   {dir_.path(), kCli, {}, environment});
+        QCOMPARE(load.exitCode, 0);
+        const QString backup = load.json().value("backup").toString();
+        QFile::remove(backup);
+        QCOMPARE(QFileInfo(backup).path(), folder);
+        QVERIFY(!QFileInfo::exists(dir_.filePath("relative")));
+    }
+
+    // What a radio sends cannot drive the terminal: control characters come out escaped.
+    void radioTextCannotDriveTheTerminal() {
+        SimulatedRadio radio({"--version-text", "\\x1b]0;owned\\x07\\x1b[2JV1\\r\\n"});
+        const CliRun text = RunCli({"--port", radio.path(), "version"});
+        QCOMPARE(text.exitCode, 0);
+        QCOMPARE(text.out, QByteArray("\\x1b]0;owned\\x07\\x1b[2JV1\r\n"));
+        const CliRun json = RunCli({"--port", radio.path(), "--json", "version"});
+        QCOMPARE(json.json().value("version").toString(), "\x1b]0;owned\x07\x1b[2JV1\r\n");
+
+        // A value read from the radio's memory: the account holds ESC [2J.
+        QTemporaryDir dir;
+        QByteArray memory(0x200, '\xff');
+        memory.replace(0x20, 5, QByteArray("\x04\x1b[2J", 5));
+        memory.replace(0x48, 7, QByteArray(1, 6) + "470258"); // the dealer password
+        WriteFile(dir.filePath("memory.bin"), memory);
+        SimulatedRadio escaping({"--memory", dir.filePath("memory.bin")});
+        const CliRun read = RunCli({"--port", escaping.path(), "read", "main"});
+        QCOMPARE(read.exitCode, 0);
+        QVERIFY2(read.out.contains("account: \\x1b[2J\n"), read.out.constData());
+        QVERIFY(!read.out.contains('\x1b'));
+    }
+
+    // A radio in GPS mode POC that keeps a GPS server in the shared memory (its boot lines read
+    // as nothing) is cloned with the server; a load back leaves it unchanged byte for byte.
+    void cloneKeepsADormantGpsServer() {
+        QTemporaryDir dir;
+        const QString image = dir.filePath("a.bin");
+        SimulatedRadio a({"--memory", image});
+        QJsonObject everyBlock = FullProfile();
+        everyBlock.remove("boot");
+        WriteFile(File("before-dormant.json"), Profile(everyBlock));
+        QCOMPARE(RunCli({"--port", a.path(), "load", "--no-backup", File("before-dormant.json")}).exitCode,
+                 0);
+        QCOMPARE(
+            RunCli({"--port", a.path(), "write", "gps", "--mode", "server", "--address", "gps.example.com",
+                    "--server-port", "5001", "--phone", "13800138000", "--terminal-id", "T-7"})
+                .exitCode,
+            0);
+        QCOMPARE(RunCli({"--port", a.path(), "write", "gps", "--mode", "poc"}).exitCode, 0);
+        const QJsonObject held = ReadEveryBlock(a.path(), "470258").value("gps").toObject();
+        QCOMPARE(held.value("address"), "gps.example.com");
+        QCOMPARE(held.value("mode"), "poc");
+
+        const QString profile = File("dormant.json");
+        QCOMPARE(RunCli({"--port", a.path(), "save", profile}).exitCode, 0);
+        QCOMPARE(ProfileBlocks(profile).value("gps").toObject(), held);
+        QVERIFY(!ProfileBlocks(profile).contains("boot"));
+
+        SimulatedRadio b;
+        QCOMPARE(RunCli({"--port", b.path(), "load", "--no-backup", profile}).exitCode, 0);
+        QCOMPARE(ReadEveryBlock(b.path(), "470258").value("gps").toObject(), held);
+        QCOMPARE(RunCli({"--port", b.path(), "verify", profile}).exitCode, 0);
+
+        const QByteArray before = ReadAll(image);
+        QCOMPARE(RunCli({"--port", a.path(), "load", "--no-backup", profile}).exitCode, 0);
+        QCOMPARE(ReadAll(image), before);
+    }
+
+    // While a station programs a radio, no process shows the dealer password in its
+    // arguments; its log is its owner's alone; a version answer cannot drive the terminal.
+    void stationKeepsSecretsAndTheTerminal() {
+        SimulatedRadio radio({"--version-text", "\\x1b[2JV1\\r\\n"});
+        WriteFile(File("station.json"), Profile({{"url", QJsonObject{{"url", "http://station"}}}}));
+        WriteFile(File("station.dealer"), "470258\n");
+        const QString log = File("station-log.jsonl");
+        QFile::remove(log);
+        QProcess station;
+        station.setChildProcessModifier(UsualUmask);
+        station.start(kCli, {"--port", radio.path(), "--dealer-file", File("station.dealer"), "station",
+                             File("station.json"), "--log", log});
+        QStringList shown;
+        bool sawChild = false;
+        QByteArray out;
+        const QDeadlineTimer deadline(60'000);
+        while (!out.contains("programmed") && !deadline.hasExpired()) {
+            // The station and its children; other programs on the machine are not ours to judge.
+            for (const qint64 pid : StationAndChildren(station.processId())) {
+                QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+                if (!file.open(QIODevice::ReadOnly))
+                    continue;
+                const QByteArray arguments = file.readAll();
+                if (arguments.contains("470258"))
+                    shown << QString::fromUtf8(arguments).replace('\0', ' ');
+                sawChild =
+                    sawChild || (pid != station.processId() && arguments.contains(radio.path().toUtf8()));
+            }
+            station.waitForReadyRead(20);
+            out += station.readAllStandardOutput();
+        }
+        QVERIFY2(station.processId() > 0, out.constData());
+        ::kill(static_cast<pid_t>(station.processId()), SIGINT);
+        QVERIFY(station.waitForFinished(30'000));
+        out += station.readAllStandardOutput();
+        QCOMPARE(station.exitCode(), 0);
+        QVERIFY2(out.contains("\\x1b[2JV1  programmed"), out.constData());
+        QVERIFY(!out.contains('\x1b'));
+        QVERIFY(sawChild);
+        QVERIFY2(shown.isEmpty(), qPrintable(shown.join('\n')));
+        QCOMPARE(ModeOf(log), mode_t(0600));
+        QVERIFY(ReadAll(log).contains("\"result\":\"programmed\""));
     }
 
     void interruptClosesAndExits() {

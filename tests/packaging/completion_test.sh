@@ -23,7 +23,13 @@ expect() {
     fi
 }
 
-expect "pttprog-cli " "ports version read write save load --port --dealer --json --trace --version --help"
+expect "pttprog-cli " "ports version read write save load verify station --port --dealer --dealer-file --interval --json --trace --version --help"
+expect "pttprog-cli ve" "version verify"
+expect "pttprog-cli load --b" "--backup"
+expect "pttprog-cli load --n" "--no-backup"
+expect "pttprog-cli station --l" "--log"
+expect "pttprog-cli --dealer-file " ""
+expect "pttprog-cli --interval " ""
 expect "pttprog-cli re" "read"
 expect "pttprog-cli --json read " "main apn gps url boot dealer"
 expect "pttprog-cli --dealer 123456 write g" "gps"

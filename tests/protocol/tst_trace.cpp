@@ -1,5 +1,6 @@
 // The support trace the windows keep: its lines, the folder that keeps the newest ten, and an
 // exchange's trace against what the simulated radio heard on a real pseudo-terminal.
+#include "protocol/codecs.h"
 #include "protocol/exchange.h"
 #include "protocol/radio.h"
 #include "protocol/trace.h"
@@ -10,6 +11,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace pttprog;
 using test::TracedBytes;
@@ -24,6 +28,24 @@ QByteArray ReadAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+mode_t ModeOf(const QString& path) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? (status.st_mode & 07777) : 0;
+}
+
+// The process's umask for the life of the object.
+class Umask {
+public:
+    explicit Umask(mode_t mask)
+        : previous_(::umask(mask)) {}
+    ~Umask() { ::umask(previous_); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+private:
+    mode_t previous_;
+};
 
 QStringList TraceFilesIn(const QString& folder) {
     return QDir(folder).entryList({"*.trace"}, QDir::Files, QDir::Name);
@@ -56,6 +78,119 @@ private slots:
         QCOMPARE(TraceBytesLine(true, QByteArray("Ver_R"), time), "09:05:07.042 > 56 65 72 5F 52");
         QCOMPARE(TraceBytesLine(false, QByteArray("\x06\xff", 2), time), "09:05:07.042 < 06 FF");
         QCOMPARE(TraceAttemptLine(1, time), "09:05:07.042 attempt 2 at 57600 baud");
+    }
+
+    void passwordsMasked_data() {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<QByteArray>("traced");
+        QTest::newRow("login") << LoginFrame("470258") << QByteArray("DLHK_DMM******");
+        QTest::newRow("login, one byte") << LoginFrame("x") << QByteArray("DLHK_DMM*");
+        QTest::newRow("new dealer password") << ShortTextWriteFrame(kDealerPasswordAddress, "1234567")
+                                             << QByteArray("W\x00\x48\x08\x07*******", 12);
+        QTest::newRow("other write") << ShortTextWriteFrame(0x0050, "cmnet")
+                                     << ShortTextWriteFrame(0x0050, "cmnet");
+        QTest::newRow("read of the dealer password")
+            << ReadFrame(kDealerPasswordAddress, 8) << ReadFrame(kDealerPasswordAddress, 8);
+        QTest::newRow("version query") << kVersionQuery << kVersionQuery;
+    }
+    void passwordsMasked() {
+        QFETCH(QByteArray, frame);
+        QFETCH(QByteArray, traced);
+        QCOMPARE(MaskedForTrace(frame), traced);
+        Link link;
+        QStringList lines;
+        const LinkTrace trace(link, [&lines](const QString& line) { lines.append(line); });
+        link.Send(frame);
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(TracedBytes(lines.front().toUtf8(), "> "), traced);
+    }
+
+    // A reply that holds the dealer password shows it masked, also when it comes in pieces.
+    void replyPasswordMasked_data() {
+        QTest::addColumn<QByteArray>("read");
+        QTest::addColumn<QList<QByteArray>>("pieces");
+        QTest::addColumn<QByteArray>("traced");
+        const QByteArray dealer = ReadFrame(kDealerPasswordAddress, 8);
+        const QByteArray field = QByteArray(1, 6) + "470258\xFF";
+        QTest::newRow("read of the dealer password")
+            << dealer << QList<QByteArray>{dealer + field} << dealer + QByteArray(1, 6) + "*******";
+        QTest::newRow("in two pieces, split within the password")
+            << dealer << QList<QByteArray>{dealer + field.left(3), field.mid(3)}
+            << dealer + QByteArray(1, 6) + "*******";
+        const QByteArray main = ReadFrame(0x0010, 0x40);
+        const QByteArray mainData = QByteArray(0x38, 'm') + field;
+        QTest::newRow("main block, which reaches the password's field")
+            << main << QList<QByteArray>{main + mainData}
+            << main + QByteArray(0x38, 'm') + QByteArray(1, 6) + "*******";
+        const QByteArray apn = ReadFrame(0x0050, 0x40);
+        QTest::newRow("APN block") << apn << QList<QByteArray>{apn + QByteArray(0x40, 'a')}
+                                   << apn + QByteArray(0x40, 'a');
+        QTest::newRow("reply to a write") << ShortTextWriteFrame(kDealerPasswordAddress, "1")
+                                          << QList<QByteArray>{"\x06"} << QByteArray("\x06");
+    }
+    void replyPasswordMasked() {
+        QFETCH(QByteArray, read);
+        QFETCH(QList<QByteArray>, pieces);
+        QFETCH(QByteArray, traced);
+        Link link;
+        QByteArray trace;
+        const LinkTrace tracing(link, [&trace](const QString& line) { trace += line.toUtf8() + '\n'; });
+        link.Send(read);
+        for (const QByteArray& piece : pieces)
+            link.receiveData(nullptr, piece.constData(), static_cast<quint16>(piece.size()));
+        QCOMPARE(TracedBytes(trace, "< "), traced);
+    }
+
+    // Traces hold the account and APN passwords in the replies: for their owner alone, whatever
+    // the umask.
+    void filesAndFoldersArePrivate() {
+        const Umask usual(022);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("cache/pttprog/traces");
+        QCOMPARE(KeepTrace(folder, "x", 10), QString());
+        QCOMPARE(ModeOf(folder), mode_t(0700));
+        QCOMPARE(ModeOf(dir.filePath("cache/pttprog")), mode_t(0700));
+        QCOMPARE(ModeOf(folder + '/' + TraceFilesIn(folder).front()), mode_t(0600));
+        QCOMPARE(StartTraceFile(dir.filePath("asked.trace")), QString());
+        QCOMPARE(ModeOf(dir.filePath("asked.trace")), mode_t(0600));
+        QCOMPARE(AppendTrace(dir.filePath("appended.trace"), "x"), QString());
+        QCOMPARE(ModeOf(dir.filePath("appended.trace")), mode_t(0600));
+    }
+
+    // The traces go under the home folder even when HOME is unset; a relative XDG_CACHE_HOME is
+    // not a place.
+    void traceFolderFromTheHome_data() {
+        QTest::addColumn<QByteArray>("home");
+        QTest::addColumn<QByteArray>("cacheHome");
+        QTest::addColumn<QString>("folder"); // empty: the password database's home
+        QTest::newRow("HOME unset") << QByteArray() << QByteArray() << QString();
+        QTest::newRow("relative XDG_CACHE_HOME")
+            << QByteArray("/home/someone") << QByteArray("relative/cache")
+            << "/home/someone/.cache/pttprog/traces";
+        QTest::newRow("absolute XDG_CACHE_HOME")
+            << QByteArray("/home/someone") << QByteArray("/var/cache/someone")
+            << "/var/cache/someone/pttprog/traces";
+    }
+    void traceFolderFromTheHome() {
+        QFETCH(QByteArray, home);
+        QFETCH(QByteArray, cacheHome);
+        QFETCH(QString, folder);
+        if (folder.isEmpty())
+            folder = QFile::decodeName(::getpwuid(::getuid())->pw_dir) + "/.cache/pttprog/traces";
+        const QByteArray savedHome = qgetenv("HOME");
+        const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
+        const auto set = [](const char* name, const QByteArray& value) {
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        };
+        set("HOME", home);
+        set("XDG_CACHE_HOME", cacheHome);
+        const QString found = DefaultTraceFolder();
+        set("HOME", savedHome);
+        set("XDG_CACHE_HOME", savedCache);
+        QCOMPARE(found, folder);
     }
 
     // The ten newest stay, in the order written; other files are left alone. Traces of one
@@ -111,8 +246,9 @@ private slots:
         QCOMPARE(names.size(), 1);
         const QByteArray first = ReadAll(files.folder + '/' + names.front());
         QVERIFY(!heard.isEmpty() && !sent.isEmpty());
-        QCOMPARE(TracedBytes(first, "> "), heard);
-        QCOMPARE(TracedBytes(first, "< "), sent);
+        QCOMPARE(TracedBytes(first, "> "), test::WithDealerMasked(heard));
+        QCOMPARE(TracedBytes(first, "< "), QByteArray(sent).replace("470258\xFF", "*******"));
+        QVERIFY(first.startsWith((TraceHead() + '\n').toUtf8()));
         QVERIFY(first.contains(" attempt 1 at 4800 baud\n"));
         QVERIFY(first.contains(" attempt 2 at 57600 baud\n"));
         QCOMPARE(earlierTraceCalls, 0);

@@ -191,16 +191,18 @@ void SerialPortOnPty::baudRateAppliedAtOpenAndWhileOpen() {
     PtyComm fixture;
     auto& [pty, comm, events] = fixture;
     comm.setBaudRate(4800);
-    QVERIFY(pty.slaveBaudRate() != 4800); // stored only while closed
+    const uint32_t found = pty.slaveBaudRate();
+    QVERIFY(found != 4800); // stored only while closed
     comm.open();
     QCOMPARE(pty.slaveBaudRate(), 4800u);
     comm.setBaudRate(115200);
     QCOMPARE(pty.slaveBaudRate(), 115200u);
     comm.setBaudRate(250000); // no standard speed code: needs the arbitrary-rate interface
     QCOMPARE(pty.slaveBaudRate(), 250000u);
-    comm.close();
+    comm.close(); // the line as it was found
+    QCOMPARE(pty.slaveBaudRate(), found);
     comm.setBaudRate(57600);
-    QCOMPARE(pty.slaveBaudRate(), 250000u);
+    QCOMPARE(pty.slaveBaudRate(), found);
     QCOMPARE(comm.baudRate(), 57600u);
 }
 

@@ -11,13 +11,17 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <linux/serial.h>
 #include <optional>
 #include <poll.h>
+#include <sstream>
 #include <string_view>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <utility>
 
@@ -205,10 +209,16 @@ public:
         : device_(std::move(device))
         , stopEvent_(std::move(stopEvent)) {
         lineEventsSupported_ = ::ioctl(device_.get(), TIOCGICOUNT, &counters_) == 0;
+        struct termios2 found {};
+        if (::ioctl(device_.get(), TCGETS2, &found) == 0)
+            foundSettings_ = found;
     }
 
     ~PosixPort() override {
-        // Root ignores the exclusive flag, others do not: leave the device as it was found.
+        // The line as it was found (a terminal's echo and speed, say), and the exclusive flag,
+        // which root ignores and others do not.
+        if (foundSettings_)
+            ::ioctl(device_.get(), TCSETS2, &*foundSettings_);
         ::ioctl(device_.get(), TIOCNXCL);
     }
 
@@ -270,6 +280,7 @@ private:
     std::optional<ReceiveResult> takeLineEvent();
 
     UniqueFd device_;
+    std::optional<struct termios2> foundSettings_; // put back on close
     UniqueFd stopEvent_;
     std::atomic<bool> stopped_{false};
     std::atomic<bool> discardNulls_{false};
@@ -414,6 +425,52 @@ OpenResult openFailure(OpenStep step, OpenError error, int systemError) {
     return result;
 }
 
+// The controlling terminal's device, from the kernel's process status (its seventh field,
+// tty_nr); none when the process has no terminal.
+std::optional<dev_t> controllingTerminal() {
+    std::ifstream status("/proc/self/stat");
+    std::string line;
+    if (!std::getline(status, line))
+        return std::nullopt;
+    const auto nameEnd = line.rfind(')'); // the command name may hold spaces
+    if (nameEnd == std::string::npos)
+        return std::nullopt;
+    std::istringstream fields(line.substr(nameEnd + 1));
+    std::string state;
+    long long parent = 0, group = 0, session = 0, terminal = 0;
+    if (!(fields >> state >> parent >> group >> session >> terminal) || terminal == 0)
+        return std::nullopt;
+    const auto encoded = static_cast<unsigned long long>(terminal);
+    return makedev((encoded >> 8) & 0xfff, (encoded & 0xff) | ((encoded >> 12) & 0xfff00));
+}
+
+// The device behind one of the process's standard descriptors, if it is a device.
+std::optional<dev_t> standardDevice(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISCHR(status.st_mode))
+        return std::nullopt;
+    return status.st_rdev;
+}
+
+std::string ownTerminalUseOf(dev_t device) {
+    // /dev/tty stands for whatever the controlling terminal is.
+    if (device == makedev(5, 0) || device == controllingTerminal())
+        return "it is this process's controlling terminal";
+    constexpr std::array<std::pair<int, const char*>, 3> kStandard{
+        {{0, "standard input"}, {1, "standard output"}, {2, "standard error"}}};
+    for (const auto& [fd, name] : kStandard)
+        if (standardDevice(fd) == device)
+            return std::string("it is this process's ") + name;
+    return {};
+}
+
+std::string ownTerminalUseOf(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISCHR(status.st_mode))
+        return {};
+    return ownTerminalUseOf(status.st_rdev);
+}
+
 bool heldExclusivelyByOthers(int fd) {
     int exclusive = 0;
     return ::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
@@ -433,10 +490,19 @@ std::string devicePathFor(const std::string& portName) {
     return "/dev/" + std::string(name);
 }
 
+std::string ownTerminalUse(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISCHR(status.st_mode))
+        return {};
+    return ownTerminalUseOf(status.st_rdev);
+}
+
 OpenError openErrorFromErrno(int error) {
     switch (error) {
     case ENOENT:
     case ENOTDIR:
+    case ELOOP:        // a symbolic link that leads nowhere
+    case ENAMETOOLONG: // no device has such a name
     case ENODEV:
     case ENXIO:
     case EIO: // a terminal whose other end is gone
@@ -465,6 +531,9 @@ OpenResult PosixBackend::open(const std::string& portName, std::size_t, std::siz
     struct termios2 tio {};
     if (::ioctl(device.get(), TCGETS2, &tio) != 0)
         return openFailure(OpenStep::CharDevice, OpenError::NotCharDevice, errno);
+    // Before anything is set on it: the user's own terminal is in use, by the user.
+    if (!ownTerminalUseOf(device.get()).empty())
+        return openFailure(OpenStep::Open, OpenError::Busy, EBUSY);
 
     // Another instance of this program holds the lock; another program may only have set the
     // exclusive flag, which root would otherwise walk through.
