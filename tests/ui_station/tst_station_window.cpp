@@ -282,6 +282,29 @@ private slots:
         QVERIFY(station.startButton->isEnabled());
     }
 
+    // The main window's dealer password logs the station's radios in, and appears in no
+    // process's arguments, where any user of the machine could read it.
+    void dealerPasswordKeptOutOfTheArguments() {
+        Bench bench({"--password", "135790"});
+        StationWindow& station = *bench.station;
+        bench.main->dealerPasswordBox->setText(QStringLiteral("135790"));
+        QJsonObject blocks = kProfileBlocks;
+        blocks["dealer"] = QJsonObject{{"password", "135790"}}; // the radio keeps its password
+        const QString profile = File("own-dealer.json");
+        QVERIFY(WriteFile(profile, ProfileBytes(blocks)));
+        OpenProfile(station, bench.answers, profile);
+        Tick(station, bench.cable.path());
+        QTest::mouseClick(station.startButton, Qt::LeftButton);
+        QStringList seen;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (seen += ProcessesOnPort(bench.cable.path()), station.radioTable->rowCount() == 1),
+            kRadioDeadlineMs);
+        QVERIFY(!seen.isEmpty());
+        QVERIFY2(seen.filter(QStringLiteral("135790")).isEmpty(), qPrintable(seen.join('\n')));
+        QCOMPARE(Cell(station, 0, StationWindow::ResultColumn), QStringLiteral("成功"));
+        StopAndWait(station);
+    }
+
     void failingRadioShownRedAndCounted() {
         Bench bench({"--nak-writes"});
         StationWindow& station = *bench.station;
