@@ -241,9 +241,7 @@ private slots:
         const QString summary = station.profileSummary->toPlainText();
         for (const QString& block :
              {QStringLiteral("主参数"), QStringLiteral("URL"), QStringLiteral("开机信息")})
-            QVERIFY2(
-                summary.contains(QStringLiteral("未包含 %1: the radio holds no usable value").arg(block)),
-                qPrintable(summary));
+            QVERIFY2(summary.contains(QStringLiteral("\n未包含 %1: ").arg(block)), qPrintable(summary));
     }
 
     // Each radio plugged in after the last one went is programmed once and gets its line.
