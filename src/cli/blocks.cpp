@@ -172,6 +172,10 @@ std::variant<Steps, Refusal> GpsWrite(const Values& values) {
     }
     if (auto refusal = FromCore(radio::RefuseGpsInput(withServer ? GpsMode::Server : *mode, server)))
         return *refusal;
+    // The radio would report its position to no one.
+    if (*mode == GpsMode::Server && (server.address.isEmpty() || server.port.isEmpty()))
+        return Window(msg::kWritePrecheck,
+                      QStringLiteral("GPS mode server needs --address and --server-port"));
     const GpsMode chosen = *mode;
     return Steps([chosen, server, withServer](Link& link, int) {
         return radio::WriteGpsSteps(link, chosen, server, withServer);

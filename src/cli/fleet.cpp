@@ -409,6 +409,17 @@ QString DeliveryPath(const QString& logPath) {
     return log.dir().filePath(log.completeBaseName() + QStringLiteral("-delivery.csv"));
 }
 
+namespace {
+
+// A spreadsheet takes a cell that starts like a formula as one, and what a radio answers (its
+// version) is not ours to vouch for: such a cell is kept as text by a leading apostrophe.
+QString AsSpreadsheetText(const QString& cell) {
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    return !cell.isEmpty() && formulaStarts.contains(cell.front()) ? '\'' + cell : cell;
+}
+
+} // namespace
+
 QByteArray DeliveryCsv(const FleetList& list, const RowHistory& history) {
     QByteArray csv("\xEF\xBB\xBF");
     csv += CsvLine({QStringLiteral("row"), QStringLiteral("account"), QStringLiteral("terminal ID"),
@@ -416,11 +427,13 @@ QByteArray DeliveryCsv(const FleetList& list, const RowHistory& history) {
                     QStringLiteral("result")});
     for (const auto& [row, radio] : history.lastRadio) {
         const FleetRow& listed = list.rows[static_cast<size_t>(row - 1)];
-        csv += CsvLine({QString::number(row), listed.account, listed.terminalId,
-                        radio.value("port").toString(), radio.value("version").toString(),
-                        QDateTime::fromString(radio.value("time").toString(), Qt::ISODate)
-                            .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                        ResultText(radio)});
+        csv +=
+            CsvLine({QString::number(row), AsSpreadsheetText(listed.account),
+                     AsSpreadsheetText(listed.terminalId), AsSpreadsheetText(radio.value("port").toString()),
+                     AsSpreadsheetText(radio.value("version").toString()),
+                     QDateTime::fromString(radio.value("time").toString(), Qt::ISODate)
+                         .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                     ResultText(radio)});
     }
     return csv;
 }

@@ -664,6 +664,10 @@ private slots:
             "need --mode server");
         row("gps phone too long", {"write", "gps", "--mode", "server", "--phone", "1234567890123"},
             msg::kGpsPhoneTooLong);
+        row("gps server without an address", {"write", "gps", "--mode", "server", "--server-port", "80"},
+            msg::kWritePrecheck);
+        row("gps server without a port", {"write", "gps", "--mode", "server", "--address", "gps.example.com"},
+            msg::kWritePrecheck);
         row("unencodable apn name", {"write", "apn", "--name", QStringLiteral("😀"), "--password", ""},
             msg::kUnencodable);
         row("empty url", {"write", "url", ""}, msg::kWritePrecheck);

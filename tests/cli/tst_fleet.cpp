@@ -243,7 +243,7 @@ private slots:
         const QByteArray log =
             QByteArrayList{
                 R"({"event":"loading","row":1,"account":"1001"})",
-                R"({"event":"radio","row":1,"account":"1001","result":"programmed","port":"/dev/pts/1"})",
+                R"j({"event":"radio","row":1,"account":"1001","result":"programmed","port":"/dev/pts/1","version":"=HYPERLINK(\"x\")"})j",
                 R"({"event":"loading","row":2,"account":"1002"})",
                 R"({"event":"radio","row":2,"account":"1002","result":"failed","blocksWritten":[],"step":"load"})",
                 R"({"event":"returned","row":2,"account":"1002"})",
@@ -263,7 +263,8 @@ private slots:
         const QByteArray delivery = DeliveryCsv(list, std::get<RowHistory>(history));
         QVERIFY(delivery.startsWith("\xEF\xBB\xBF"
                                     "row,account,terminal ID,port,version answer,time,result\r\n"));
-        QVERIFY(delivery.contains("\r\n1,1001,T0,/dev/pts/1,,,programmed\r\n"));
+        // A version answer that a spreadsheet would run as a formula stays text.
+        QVERIFY(delivery.contains("\r\n1,1001,T0,/dev/pts/1,\"'=HYPERLINK(\"\"x\"\")\",,programmed\r\n"));
     }
 
     void secondLockOnALogNamesTheFirst() {
