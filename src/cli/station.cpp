@@ -581,6 +581,15 @@ void Station::KeepDeliveryList() {
     }
 }
 
+// Every row with its account and whether the log has it taken, for a window that shows the list.
+QJsonArray Station::FleetTable() const {
+    QJsonArray table;
+    for (const FleetRow& row : fleet_->list.rows)
+        table.append(QJsonObject{
+            {"row", row.row}, {"account", row.account}, {"taken", fleet_->history.taken.contains(row.row)}});
+    return table;
+}
+
 void Station::Start() {
     Print({{"event", "start"},
            {"time", Now()},
@@ -594,7 +603,8 @@ void Station::Start() {
                {"list", fleet_->list.path},
                {"rows", static_cast<int>(fleet_->list.rows.size())},
                {"taken", static_cast<int>(fleet_->history.taken.size())},
-               {"next", next ? QJsonValue(*next) : QJsonValue()}});
+               {"next", next ? QJsonValue(*next) : QJsonValue()},
+               {"table", FleetTable()}});
     }
     if (givenPorts_.isEmpty() && source_) {
         presentAtStart_ = source_->SerialPorts();

@@ -170,6 +170,7 @@ private:
     std::optional<LoadTicket> TicketFor(int row, bool fresh, bool heldOnly);
     QJsonObject RowRecord(const QString& kind, const QString& port, int row) const;
     void KeepDeliveryList();
+    QJsonArray FleetTable() const;
     QJsonArray FailedRows() const;
 
     StationSetup setup_;

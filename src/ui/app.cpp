@@ -1,5 +1,5 @@
 // pttprog: programs CDMA push-to-talk radios over a serial port.
-// Usage: pttprog [--port PATH]... [--trace FILE] [--version]
+// Usage: pttprog [--port PATH]... [--trace FILE] [--station] [--version]
 
 #include "protocol/trace.h"
 #include "ui/main_window.h"
@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr char kUsage[] = "usage: pttprog [--port PATH]... [--trace FILE] [--version]\n";
+constexpr char kUsage[] = "usage: pttprog [--port PATH]... [--trace FILE] [--station] [--version]\n";
 
 // Answered before the windowing system is reached, so that it works without a display.
 bool AskedForVersion(int argc, char* argv[]) {
@@ -53,5 +53,8 @@ int main(int argc, char* argv[]) {
 
     pttprog::MainWindow mainWindow({commandLine->givenPorts, {}, {}, std::move(traces)});
     mainWindow.show();
+    // The main window stays open behind it: a profile is read from the radio on its port.
+    if (commandLine->station)
+        mainWindow.openStationWindow();
     return QApplication::exec();
 }

@@ -11,6 +11,7 @@
 #include "ui/gps_dialog.h"
 #include "ui/keyfilter.h"
 #include "ui/messagebox.h"
+#include "ui/station_window.h"
 #include "ui/url_dialog.h"
 #include "ui/window_exchange.h"
 
@@ -184,6 +185,8 @@ void MainWindow::createControls() {
     gpsButton = button("gpsButton", QStringLiteral("GPS设置"), {360, 200, 105, 41});
     urlButton = button("urlButton", QStringLiteral("URL设置"), {360, 264, 105, 41});
     bootMessageButton = button("bootMessageButton", QStringLiteral("开机信息"), {360, 328, 105, 41});
+    stationButton = button("stationButton", QStringLiteral("批量写码"), {360, 376, 105, 41});
+    MarkStartsExchange(stationButton);
     urlButton->setVisible(false);
     bootMessageButton->setVisible(false);
     for (QWidget* control :
@@ -201,7 +204,7 @@ void MainWindow::orderTabStops() {
                           clearButton,     dealerPasswordBox, dealerPasswordButton,
                           phoneOnButton,   phoneOffButton,    newDealerPasswordBox,
                           apnButton,       gpsButton,         newDealerPasswordCheck,
-                          urlButton,       bootMessageButton});
+                          urlButton,       bootMessageButton, stationButton});
 }
 
 void MainWindow::installKeyFilters() {
@@ -222,6 +225,7 @@ void MainWindow::connectHandlers() {
     connect(gpsButton, &QPushButton::clicked, this, &MainWindow::openGpsDialog);
     connect(urlButton, &QPushButton::clicked, this, &MainWindow::openUrlDialog);
     connect(bootMessageButton, &QPushButton::clicked, this, &MainWindow::openBootMessageDialog);
+    connect(stationButton, &QPushButton::clicked, this, &MainWindow::openStationWindow);
     connect(newDealerPasswordCheck, &QCheckBox::toggled, this, &MainWindow::newDealerPasswordToggled);
     connect(ports_.get(), &SerialPortSource::Changed, this, &MainWindow::portsChanged);
     connect(portBox, &QComboBox::currentIndexChanged, this, &MainWindow::showChosenPortToolTip);
@@ -348,6 +352,16 @@ void MainWindow::openUrlDialog() {
 }
 void MainWindow::openBootMessageDialog() {
     bootMessageDialog->exec();
+}
+
+// The dealer still chooses the port and the dealer password here for reading a profile from a
+// radio.
+void MainWindow::openStationWindow() {
+    if (!stationWindow)
+        stationWindow = std::make_unique<StationWindow>(StationWindowSetup{this, givenPorts_, ports_});
+    stationWindow->show();
+    stationWindow->raise();
+    stationWindow->activateWindow();
 }
 
 // ----- main parameter block -----

@@ -39,6 +39,7 @@ class ApnDialog;
 class BootMessageDialog;
 class DealerPasswordDialog;
 class GpsDialog;
+class StationWindow;
 class UrlDialog;
 
 // Builds its five dialogs as its children and hands each one itself as their access to the radio.
@@ -82,12 +83,15 @@ public:
     QPushButton* gpsButton;
     QPushButton* urlButton;
     QPushButton* bootMessageButton;
+    QPushButton* stationButton; // 批量写码
 
     DealerPasswordDialog* dealerPasswordDialog;
     UrlDialog* urlDialog;
     ApnDialog* apnDialog;
     GpsDialog* gpsDialog;
     BootMessageDialog* bootMessageDialog;
+    // A window of its own, not a child: closing this one leaves a running station alone.
+    std::unique_ptr<StationWindow> stationWindow; // made at its first opening
 
     void listSerialPorts();
 
@@ -103,6 +107,7 @@ public:
     void openGpsDialog();
     void openUrlDialog();
     void openBootMessageDialog();
+    void openStationWindow();
     void newDealerPasswordToggled();
     void askFirmwareVersion();
 

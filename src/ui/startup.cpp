@@ -16,7 +16,9 @@ std::optional<CommandLine> ParseCommandLine(const QStringList& arguments, QStrin
                                    QStringLiteral("Writes every exchange's bytes to FILE as well."),
                                    QStringLiteral("FILE"));
     const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Prints the version."));
-    parser.addOptions({port, trace, version});
+    const QCommandLineOption station(QStringLiteral("station"),
+                                     QStringLiteral("Opens the station window (批量写码) as well."));
+    parser.addOptions({port, trace, version, station});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return std::nullopt;
@@ -25,7 +27,8 @@ std::optional<CommandLine> ParseCommandLine(const QStringList& arguments, QStrin
         error = QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().front());
         return std::nullopt;
     }
-    return CommandLine{parser.values(port), parser.value(trace), parser.isSet(version)};
+    return CommandLine{parser.values(port), parser.value(trace), parser.isSet(version),
+                       parser.isSet(station)};
 }
 
 bool InstallChineseQtTexts(QCoreApplication& app) {

@@ -12,6 +12,7 @@ struct CommandLine {
     QStringList givenPorts; // each --port PATH, in order
     QString traceFile;      // --trace FILE: every exchange's trace, appended; empty without
     bool version = false;   // --version: print the version and end
+    bool station = false;   // --station: open the station window (批量写码) as well
 };
 
 // arguments as QCoreApplication::arguments() gives them, the program's name first. On misuse

@@ -5,6 +5,7 @@
 #include "protocol/codecs.h"
 #include "serial/serialports.h"
 #include "sim_process.h"
+#include "support/profile_support.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -24,6 +25,8 @@
 #include <unistd.h>
 
 using namespace pttprog;
+using test::kProfileBlocks;
+using test::ProfileBytes;
 
 namespace {
 
@@ -139,19 +142,7 @@ private:
     QStringList lines_;
 };
 
-const QJsonObject kProfileBlocks{
-    {"main", QJsonObject{{"ip", "10.20.30.40"}, {"account", "acct"}, {"password", "pw"}, {"phone", "on"}}},
-    {"apn", QJsonObject{{"name", "cmnet"}, {"password", QStringLiteral("密码")}}},
-    {"url", QJsonObject{{"url", "http://ptt.example.com/fleet"}}},
-    {"boot", QJsonObject{{"line1", QStringLiteral("欢迎")}, {"line2", "PTT"}}},
-    {"dealer", QJsonObject{{"password", "470258"}}},
-};
 const QJsonArray kBlocksWritten{"main", "apn", "url", "boot", "dealer"};
-
-QByteArray ProfileBytes(const QJsonObject& blocks = kProfileBlocks) {
-    return QJsonDocument(QJsonObject{{"format", "pttprog-profile"}, {"version", 1}, {"blocks", blocks}})
-        .toJson();
-}
 
 QByteArray ReadAll(const QString& path) {
     QFile file(path);
@@ -670,6 +661,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(again.Events("radio").size(), 1, kRadioDeadlineMs);
         QCOMPARE(again.Events("fleet").value(0).value("next").toInt(), 4);
         QCOMPARE(again.Events("fleet").value(0).value("taken").toInt(), 3);
+        // Every row with its account and state, for the station window's list.
+        const QJsonArray table = again.Events("fleet").value(0).value("table").toArray();
+        QCOMPARE(table.size(), 4);
+        for (int row = 1; row <= 4; ++row)
+            QCOMPARE(table[row - 1].toObject(),
+                     (QJsonObject{{"row", row}, {"account", Account(row)}, {"taken", row <= 3}}));
         QCOMPARE(again.Events("radio").first().value("row").toInt(), 4);
         d.Unplug();
         QTRY_COMPARE_WITH_TIMEOUT(again.Events("waiting").size(), 2, kRadioDeadlineMs);

@@ -121,6 +121,11 @@ private slots:
         QCOMPARE(window_->ipDotLabels[2]->geometry(), QRect(296, 160, 10, 19));
         QCOMPARE(window_->phoneOffButton->geometry(), QRect(96, 16, 41, 17));
         QCOMPARE(window_->bootMessageButton->geometry(), QRect(360, 328, 105, 41));
+        // 批量写码 in the right-hand column, on the row of the buttons it shares a font with.
+        QCOMPARE(window_->stationButton->geometry(), QRect(360, 376, 105, 41));
+        QCOMPARE(window_->stationButton->text(), QStringLiteral("批量写码"));
+        QCOMPARE(window_->stationButton->font(), window_->writeButton->font());
+        QVERIFY(window_->stationButton->isVisible());
     }
 
     void createsTheDialogsAfterTheMainWindow() {
@@ -163,7 +168,7 @@ private slots:
                                    "clearButton",   "dealerPasswordBox", "dealerPasswordButton",
                                    "phoneOnButton", "phoneOffButton",    "newDealerPasswordBox",
                                    "apnButton",     "gpsButton",         "newDealerPasswordCheck",
-                                   "urlButton",     "bootMessageButton"};
+                                   "urlButton",     "bootMessageButton", "stationButton"};
         QStringList chain;
         QWidget* widget = window_->writeButton;
         do {

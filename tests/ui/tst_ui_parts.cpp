@@ -205,6 +205,8 @@ private slots:
         QTest::newRow("trace without file") << QStringList{"--trace"} << false << QStringList{};
         QTest::newRow("version") << QStringList{"--version"} << true << QStringList{};
         QTest::newRow("stray argument") << QStringList{"/dev/ttyUSB0"} << false << QStringList{};
+        QTest::newRow("station window")
+            << QStringList{"--station", "--port", "/dev/pts/3"} << true << QStringList{"/dev/pts/3"};
     }
     void commandLine() {
         QFETCH(QStringList, arguments);
@@ -214,8 +216,10 @@ private slots:
         const auto commandLine = ParseCommandLine(QStringList{"pttprog"} + arguments, error);
         QCOMPARE(commandLine.has_value(), accepted);
         QCOMPARE(error.isEmpty(), accepted);
-        if (commandLine)
+        if (commandLine) {
             QCOMPARE(commandLine->givenPorts, ports);
+            QCOMPARE(commandLine->station, arguments.contains("--station"));
+        }
     }
 };
 

@@ -1,0 +1,93 @@
+#include "ui/cli_child.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QStandardPaths>
+
+namespace pttprog {
+
+namespace {
+
+constexpr char kCliName[] = "pttprog-cli";
+// A station finishes the radios in progress before it ends: a full load and verify at the
+// slowest baud rate, with every retry, stays well within this.
+constexpr int kFinishDeadlineMs = 120'000;
+constexpr int kKilledDeadlineMs = 5'000;
+
+} // namespace
+
+// findExecutable adds the system's suffix for programs (.exe) where there is one.
+QString CliProgram() {
+    const QString name = QString::fromLatin1(kCliName);
+    const QString beside = QStandardPaths::findExecutable(name, {QCoreApplication::applicationDirPath()});
+    return beside.isEmpty() ? QStandardPaths::findExecutable(name) : beside;
+}
+
+CliChild::CliChild(QObject* parent)
+    : QObject(parent) {
+    InterruptWhenThisProgramEnds(process_);
+    connect(&process_, &QProcess::readyReadStandardOutput, this, &CliChild::ReadLines);
+    connect(&process_, &QProcess::readyReadStandardError, this,
+            [this] { errors_ += QString::fromUtf8(process_.readAllStandardError()); });
+    connect(&process_, &QProcess::finished, this, &CliChild::ChildFinished);
+    connect(&process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            ChildFinished(-1, QProcess::CrashExit);
+    });
+}
+
+CliChild::~CliChild() {
+    if (!Running())
+        return;
+    Interrupt();
+    if (process_.waitForFinished(kFinishDeadlineMs))
+        return;
+    process_.kill();
+    process_.waitForFinished(kKilledDeadlineMs);
+}
+
+bool CliChild::Start(const QStringList& arguments, const QString& dealerPassword) {
+    const QString program = CliProgram();
+    if (program.isEmpty())
+        return false;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PTTPROG_DEALER"), dealerPassword);
+    process_.setProcessEnvironment(environment);
+    partLine_.clear();
+    errors_.clear();
+    interrupted_ = false;
+    finished_ = false;
+    process_.start(program, arguments);
+    return true;
+}
+
+void CliChild::Interrupt() {
+    if (interrupted_ || !Running())
+        return;
+    interrupted_ = true;
+    InterruptChild(process_);
+}
+
+void CliChild::ReadLines() {
+    partLine_ += process_.readAllStandardOutput();
+    qsizetype end = 0;
+    while ((end = partLine_.indexOf('\n')) >= 0) {
+        const QByteArray line = partLine_.left(end);
+        partLine_.remove(0, end + 1);
+        const QJsonDocument document = QJsonDocument::fromJson(line);
+        if (document.isObject())
+            emit Reported(document.object());
+        else if (!line.trimmed().isEmpty())
+            errors_ += QString::fromUtf8(line) + '\n';
+    }
+}
+
+void CliChild::ChildFinished(int exitCode, QProcess::ExitStatus status) {
+    if (std::exchange(finished_, true))
+        return; // errorOccurred and finished both told of the same end
+    ReadLines();
+    errors_ += QString::fromUtf8(process_.readAllStandardError());
+    emit Finished(status == QProcess::NormalExit ? exitCode : -1);
+}
+
+} // namespace pttprog

@@ -1,0 +1,24 @@
+#pragma once
+// A profile that sets every block a load writes, as the station and its window are tested with.
+
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+
+namespace pttprog::test {
+
+inline const QJsonObject kProfileBlocks{
+    {"main", QJsonObject{{"ip", "10.20.30.40"}, {"account", "acct"}, {"password", "pw"}, {"phone", "on"}}},
+    {"apn", QJsonObject{{"name", "cmnet"}, {"password", QStringLiteral("密码")}}},
+    {"url", QJsonObject{{"url", "http://ptt.example.com/fleet"}}},
+    {"boot", QJsonObject{{"line1", QStringLiteral("欢迎")}, {"line2", "PTT"}}},
+    {"dealer", QJsonObject{{"password", "470258"}}},
+};
+
+inline QByteArray ProfileBytes(const QJsonObject& blocks = kProfileBlocks) {
+    return QJsonDocument(QJsonObject{{"format", "pttprog-profile"}, {"version", 1}, {"blocks", blocks}})
+        .toJson();
+}
+
+} // namespace pttprog::test

@@ -1,0 +1,506 @@
+// 批量写码 as a dealer uses it: the main window's button opens the station window, whose buttons
+// run the real pttprog-cli as their child against simulated radios (the real pttprog-sim) on
+// kernel pseudo-terminals. File dialogs and questions are answered by hooks.
+#include "cli/sim_process.h"
+#include "support/profile_support.h"
+#include "ui/choices.h"
+#include "ui/main_window.h"
+#include "ui/station_window.h"
+#include "ui/ui_test_support.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <sys/stat.h>
+
+using namespace pttprog;
+using test::kProfileBlocks;
+using test::ProfileBytes;
+using test::RecordedMessages;
+
+namespace {
+
+const QString kCli = QStringLiteral(PTTPROG_CLI);
+// A load and its polls take seconds; a deadline only bounds a test that went wrong.
+constexpr int kRadioDeadlineMs = 60'000;
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The cable with a radio on it.
+class Cable : public test::SimulatedRadio {
+public:
+    using SimulatedRadio::SimulatedRadio;
+    void Unplug() { Signal(SIGUSR1); }
+    void PlugInNewRadio() { Signal(SIGUSR2); }
+    // Write frames heard so far.
+    qsizetype Writes() {
+        for (const QByteArray& frame : TakeHeard())
+            writes_ += frame.startsWith('W');
+        return writes_;
+    }
+
+private:
+    qsizetype writes_ = 0;
+};
+
+// The radio records in a station's log (which also holds the start of each load).
+qsizetype RadiosLogged(const QString& log) {
+    return ReadAll(log).count(R"("event":"radio")");
+}
+
+// Processes still running whose command line names the port: a child or grandchild left behind.
+QStringList ProcessesOnPort(const QString& port) {
+    QStringList found;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        if (pid.toInt() <= 0)
+            continue;
+        const QByteArray commandLine =
+            ReadAll(QStringLiteral("/proc/%1/cmdline").arg(pid)).replace('\0', ' ');
+        if (commandLine.contains(port.toUtf8()) && commandLine.contains("pttprog-cli"))
+            found << pid + ' ' + QString::fromUtf8(commandLine);
+    }
+    return found;
+}
+
+bool ProcessGone(qint64 pid) {
+    return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// Answers the window's file dialogs with the paths given, one per dialog, and its questions with
+// the answer given; records what was asked.
+class Answers {
+public:
+    Answers()
+        : previous_(SetChoiceHooks(
+              {[this](FileChoice, const QString&) { return files.isEmpty() ? QString() : files.takeFirst(); },
+               [this](const QString& question) {
+                   questions << question;
+                   return yes;
+               }})) {}
+    ~Answers() { SetChoiceHooks(std::move(previous_)); }
+    Answers(const Answers&) = delete;
+    Answers& operator=(const Answers&) = delete;
+
+    QStringList files;
+    QStringList questions;
+    bool yes = true;
+
+private:
+    ChoiceHooks previous_;
+};
+
+// A cable with its radio, the main window on its port and the station window opened from the
+// main window's button; the dialogs answered and the messages recorded meanwhile.
+struct Bench {
+    explicit Bench(const QStringList& radioOptions = {})
+        : cable(radioOptions)
+        , main(test::WindowOnPort(cable.path())) {
+        main->show();
+        QTest::mouseClick(main->stationButton, Qt::LeftButton);
+        station = main->stationWindow.get();
+    }
+
+    Cable cable;
+    Answers answers;
+    RecordedMessages messages;
+    std::unique_ptr<MainWindow> main;
+    StationWindow* station = nullptr;
+};
+
+} // namespace
+
+class TestStationWindow : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    QString profile_;
+
+    QString File(const QString& name) const { return dir_.filePath(name); }
+
+    void OpenProfile(StationWindow& station, Answers& answers, const QString& path) {
+        answers.files = {path};
+        QTest::mouseClick(station.openProfileButton, Qt::LeftButton);
+    }
+
+    // Ticks a port as a keyboard user does: to the item, then space.
+    static void Tick(StationWindow& station, const QString& port) {
+        for (int i = 0; i < station.portList->count(); ++i)
+            if (station.portList->item(i)->data(Qt::UserRole).toString() == port) {
+                station.portList->setCurrentRow(i);
+                QTest::keyClick(station.portList, Qt::Key_Space);
+            }
+    }
+
+    // Opens the test profile, ticks the cable's port and clicks 开始.
+    void StartOn(StationWindow& station, Answers& answers, const QString& port) {
+        OpenProfile(station, answers, profile_);
+        Tick(station, port);
+        QTest::mouseClick(station.startButton, Qt::LeftButton);
+    }
+
+    static void StopAndWait(StationWindow& station) {
+        QTest::mouseClick(station.stopButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!station.StationRunning(), kRadioDeadlineMs);
+    }
+
+    static QString Cell(const StationWindow& station, int row, int column) {
+        const QTableWidgetItem* item = station.radioTable->item(row, column);
+        return item ? item->text() : QString();
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir_.filePath("data")));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.filePath("config")));
+        // The window finds pttprog-cli beside its own executable or on PATH; a test is neither.
+        qputenv("PATH", QFile::encodeName(QFileInfo(kCli).path()) + ':' + qgetenv("PATH"));
+        profile_ = File("fleet.json");
+        QVERIFY(WriteFile(profile_, ProfileBytes()));
+    }
+
+    // A dealer programs one radio by hand, reads it into a profile, keeps it and opens it again.
+    void profileReadFromRadioSavedAndReopened() {
+        Bench bench;
+        QProcess load;
+        load.start(kCli, {"--port", bench.cable.path(), "load", "--no-backup", profile_});
+        QVERIFY(load.waitForFinished(kRadioDeadlineMs));
+        QCOMPARE(load.exitCode(), 0);
+
+        StationWindow& station = *bench.station;
+        QVERIFY(station.isVisible());
+        QTest::mouseClick(station.readFromRadioButton, Qt::LeftButton);
+        QVERIFY(!station.startButton->isEnabled()); // one child at a time
+        QTRY_VERIFY_WITH_TIMEOUT(station.profileLabel->text().contains(QStringLiteral("未保存")),
+                                 kRadioDeadlineMs);
+        QVERIFY2(bench.messages.texts.isEmpty(), qPrintable(bench.messages.texts.join('\n')));
+        QVERIFY(station.startButton->isEnabled());
+
+        const QString summary = station.profileSummary->toPlainText();
+        for (const QString& shown :
+             {QStringLiteral("10.20.30.40"), QStringLiteral("acct"), QStringLiteral("cmnet"),
+              QStringLiteral("欢迎"), QStringLiteral("http://ptt.example.com/fleet")})
+            QVERIFY2(summary.contains(shown), qPrintable(summary));
+        // Passwords are never shown: the main, APN and dealer passwords.
+        QCOMPARE(summary.count(QStringLiteral("******")), 3);
+        for (const QString& hidden :
+             {QStringLiteral("= pw"), QStringLiteral("= 密码"), QStringLiteral("470258")})
+            QVERIFY2(!summary.contains(hidden), qPrintable(summary));
+
+        const QString kept = File("kept.json");
+        bench.answers.files = {kept};
+        QTest::mouseClick(station.saveProfileAsButton, Qt::LeftButton);
+        QCOMPARE(station.profileLabel->text(), QStringLiteral("kept.json"));
+        QCOMPARE(station.profileLabel->toolTip(), kept);
+        QCOMPARE(QJsonDocument::fromJson(ReadAll(kept)).object().value("blocks").toObject(), kProfileBlocks);
+        struct stat status {};
+        QCOMPARE(::stat(QFile::encodeName(kept).constData(), &status), 0);
+        QCOMPARE(status.st_mode & 0777, 0600u); // it holds passwords
+
+        station.profileSummary->clear();
+        OpenProfile(station, bench.answers, kept);
+        QCOMPARE(station.profileLabel->text(), QStringLiteral("kept.json"));
+        QCOMPARE(station.profileLabel->toolTip(), kept);
+        // The same profile, without the read's note on the GPS block it left out.
+        QCOMPARE(station.profileSummary->toPlainText() + QStringLiteral("\n未包含 GPS"),
+                 summary.section(QStringLiteral(": the radio holds"), 0, 0));
+    }
+
+    // What an erased radio holds no usable value for is left out of the profile, and said so.
+    void erasedBlocksLeftOutAndSaid() {
+        Bench bench;
+        StationWindow& station = *bench.station;
+        QTest::mouseClick(station.readFromRadioButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(station.profileLabel->text().contains(QStringLiteral("未保存")),
+                                 kRadioDeadlineMs);
+        const QString summary = station.profileSummary->toPlainText();
+        for (const QString& block :
+             {QStringLiteral("主参数"), QStringLiteral("URL"), QStringLiteral("开机信息")})
+            QVERIFY2(summary.contains(QStringLiteral("\n未包含 %1: ").arg(block)), qPrintable(summary));
+    }
+
+    // Each radio plugged in after the last one went is programmed once and gets its line.
+    void threeRadiosInARow() {
+        Bench bench;
+        StationWindow& station = *bench.station;
+        const qsizetype logged = RadiosLogged(station.LogFile()); // one log a day, for every test
+        StartOn(station, bench.answers, bench.cable.path());
+        QVERIFY(station.StationRunning());
+        // What the running station works with cannot be changed under it.
+        for (QWidget* control : std::initializer_list<QWidget*>{
+                 station.startButton, station.readFromRadioButton, station.openProfileButton,
+                 station.saveProfileAsButton, station.openFleetButton, station.closeFleetButton,
+                 station.portList, station.newPortsCheck})
+            QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
+        for (int radio = 1; radio <= 3; ++radio) {
+            QTRY_COMPARE_WITH_TIMEOUT(station.radioTable->rowCount(), radio, kRadioDeadlineMs);
+            QCOMPARE(Cell(station, radio - 1, StationWindow::PortColumn), bench.cable.path());
+            QVERIFY(Cell(station, radio - 1, StationWindow::VersionColumn).startsWith("PTT-SIM"));
+            QCOMPARE(Cell(station, radio - 1, StationWindow::ResultColumn), QStringLiteral("成功"));
+            QCOMPARE(station.programmedLabel->text(), QStringLiteral("成功: %1").arg(radio));
+            if (radio == 3)
+                break;
+            bench.cable.Unplug();
+            QTRY_VERIFY_WITH_TIMEOUT(station.statusLabel->text().contains(QStringLiteral("等待对讲机")),
+                                     kRadioDeadlineMs);
+            bench.cable.PlugInNewRadio();
+        }
+        StopAndWait(station);
+        QCOMPARE(station.statusLabel->text(), QStringLiteral("已停止: 成功 3, 失败 0"));
+        QCOMPARE(station.failedLabel->text(), QStringLiteral("失败: 0"));
+        QVERIFY2(bench.messages.texts.isEmpty(), qPrintable(bench.messages.texts.join('\n')));
+        // The day's log, one line per radio.
+        QVERIFY(station.LogFile().startsWith(dir_.filePath("data")));
+        QCOMPARE(RadiosLogged(station.LogFile()), logged + 3);
+        QVERIFY(station.startButton->isEnabled());
+    }
+
+    // The main window's dealer password logs the station's radios in, and appears in no
+    // process's arguments, where any user of the machine could read it.
+    void dealerPasswordKeptOutOfTheArguments() {
+        Bench bench({"--password", "135790"});
+        StationWindow& station = *bench.station;
+        bench.main->dealerPasswordBox->setText(QStringLiteral("135790"));
+        QJsonObject blocks = kProfileBlocks;
+        blocks["dealer"] = QJsonObject{{"password", "135790"}}; // the radio keeps its password
+        const QString profile = File("own-dealer.json");
+        QVERIFY(WriteFile(profile, ProfileBytes(blocks)));
+        OpenProfile(station, bench.answers, profile);
+        Tick(station, bench.cable.path());
+        QTest::mouseClick(station.startButton, Qt::LeftButton);
+        QStringList seen;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (seen += ProcessesOnPort(bench.cable.path()), station.radioTable->rowCount() == 1),
+            kRadioDeadlineMs);
+        QVERIFY(!seen.isEmpty());
+        QVERIFY2(seen.filter(QStringLiteral("135790")).isEmpty(), qPrintable(seen.join('\n')));
+        QCOMPARE(Cell(station, 0, StationWindow::ResultColumn), QStringLiteral("成功"));
+        StopAndWait(station);
+    }
+
+    void failingRadioShownRedAndCounted() {
+        Bench bench({"--nak-writes"});
+        StationWindow& station = *bench.station;
+        StartOn(station, bench.answers, bench.cable.path());
+        QTRY_COMPARE_WITH_TIMEOUT(station.radioTable->rowCount(), 1, kRadioDeadlineMs);
+        QCOMPARE(station.failedLabel->text(), QStringLiteral("失败: 1"));
+        QCOMPARE(station.programmedLabel->text(), QStringLiteral("成功: 0"));
+        const QString result = Cell(station, 0, StationWindow::ResultColumn);
+        QVERIFY2(result.startsWith(QStringLiteral("失败 (主参数)")), qPrintable(result));
+        for (int column = 0; column < station.radioTable->columnCount(); ++column)
+            QCOMPARE(station.radioTable->item(0, column)->background().color().red(), 255);
+        StopAndWait(station);
+        QCOMPARE(station.statusLabel->text(), QStringLiteral("已停止: 成功 0, 失败 1"));
+    }
+
+    // 停止 is the station's Ctrl+C: the load in progress runs to its end and is shown.
+    void stopDuringALoadLetsItFinish() {
+        Bench bench({"--split"}); // slow replies: the load is surely still running
+        StationWindow& station = *bench.station;
+        StartOn(station, bench.answers, bench.cable.path());
+        QTRY_VERIFY_WITH_TIMEOUT(bench.cable.Writes() > 0, kRadioDeadlineMs);
+        QCOMPARE(station.radioTable->rowCount(), 0);
+        QTest::mouseClick(station.stopButton, Qt::LeftButton);
+        QVERIFY(!station.stopButton->isEnabled()); // a second Ctrl+C would cut the radio off
+        QTRY_VERIFY_WITH_TIMEOUT(!station.StationRunning(), kRadioDeadlineMs);
+        QCOMPARE(station.radioTable->rowCount(), 1);
+        QCOMPARE(Cell(station, 0, StationWindow::ResultColumn), QStringLiteral("成功"));
+        QCOMPARE(station.statusLabel->text(), QStringLiteral("已停止: 成功 1, 失败 0"));
+    }
+
+    // 停止 at once, before the station has started: nothing was refused, nothing is said.
+    void stoppedBeforeItStarted() {
+        Bench bench;
+        StationWindow& station = *bench.station;
+        StartOn(station, bench.answers, bench.cable.path());
+        QTest::mouseClick(station.stopButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!station.StationRunning(), kRadioDeadlineMs);
+        QVERIFY2(bench.messages.texts.isEmpty(), qPrintable(bench.messages.texts.join('\n')));
+        QVERIFY(station.startButton->isEnabled());
+    }
+
+    // Closing while the station runs asks; yes stops it as 停止 does and closes once it ended,
+    // leaving no process; no leaves it running.
+    void closedWhileRunning_data() {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("stop and close") << true;
+        QTest::newRow("keep running") << false;
+    }
+    void closedWhileRunning() {
+        QFETCH(bool, yes);
+        Bench bench({"--split"});
+        bench.answers.yes = yes;
+        StationWindow& station = *bench.station;
+        StartOn(station, bench.answers, bench.cable.path());
+        QTRY_VERIFY_WITH_TIMEOUT(bench.cable.Writes() > 0, kRadioDeadlineMs);
+        const qsizetype logged = RadiosLogged(station.LogFile());
+        const qint64 pid = station.StationProcessId();
+        QVERIFY(pid > 0);
+        station.close();
+        QCOMPARE(bench.answers.questions.size(), 1);
+        if (!yes) {
+            QVERIFY(station.isVisible());
+            QVERIFY(station.StationRunning());
+            StopAndWait(station);
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!station.isVisible(), kRadioDeadlineMs);
+        QVERIFY(ProcessGone(pid));
+        QVERIFY2(ProcessesOnPort(bench.cable.path()).isEmpty(),
+                 qPrintable(ProcessesOnPort(bench.cable.path()).join('\n')));
+        QCOMPARE(RadiosLogged(station.LogFile()), logged + 1); // the radio finished
+    }
+
+    // Each radio takes the next row of the list, shown in its line and in the list; the log and
+    // the delivery list are kept beside the list.
+    void fleetListWithTwoRows() {
+        Bench bench;
+        StationWindow& station = *bench.station;
+        const QString list = File("two-rows.csv");
+        QVERIFY(WriteFile(list, "main.account,main.password\r\n13900001001,pw1\r\n13900001002,pw2\r\n"));
+        bench.answers.files = {list};
+        QTest::mouseClick(station.openFleetButton, Qt::LeftButton);
+        QCOMPARE(station.LogFile(), File("two-rows.log"));
+        StartOn(station, bench.answers, bench.cable.path());
+        const auto state = [&station](int row) {
+            const QTableWidgetItem* item = station.fleetTable->item(row, 2);
+            return item ? item->text() : QString();
+        };
+        for (int radio = 1; radio <= 2; ++radio) {
+            QTRY_COMPARE_WITH_TIMEOUT(station.radioTable->rowCount(), radio, kRadioDeadlineMs);
+            QCOMPARE(Cell(station, radio - 1, StationWindow::RowColumn),
+                     QStringLiteral("第%1行 139000010%2").arg(radio).arg(radio, 2, 10, QChar('0')));
+            QCOMPARE(Cell(station, radio - 1, StationWindow::ResultColumn), QStringLiteral("成功"));
+            QCOMPARE(state(radio - 1), QStringLiteral("已用"));
+            if (radio == 2)
+                break;
+            QCOMPARE(state(1), QStringLiteral("空闲"));
+            QCOMPARE(station.nextRowLabel->text(), QStringLiteral("下一行: 第2行 13900001002"));
+            bench.cable.Unplug();
+            QTRY_VERIFY_WITH_TIMEOUT(station.statusLabel->text().contains(QStringLiteral("等待对讲机")),
+                                     kRadioDeadlineMs);
+            bench.cable.PlugInNewRadio();
+        }
+        QCOMPARE(station.fleetTable->rowCount(), 2);
+        QCOMPARE(station.nextRowLabel->text(), QStringLiteral("号码表已用完"));
+        StopAndWait(station);
+        QVERIFY2(bench.messages.texts.isEmpty(), qPrintable(bench.messages.texts.join('\n')));
+        QVERIFY(ReadAll(File("two-rows-delivery.csv")).contains("13900001002"));
+        // The radio holds its row's account.
+        QProcess read;
+        read.start(kCli, {"--port", bench.cable.path(), "--json", "read", "main"});
+        QVERIFY(read.waitForFinished(kRadioDeadlineMs));
+        const QJsonObject values =
+            QJsonDocument::fromJson(read.readAllStandardOutput()).object().value("values").toObject();
+        QCOMPARE(values.value("account").toString(), QStringLiteral("13900001002"));
+    }
+
+    // A profile being read from the radio is not asked about: the window closes once the read
+    // ended, and leaves no process.
+    void closedWhileReading() {
+        Bench bench({"--split"});
+        StationWindow& station = *bench.station;
+        QTest::mouseClick(station.readFromRadioButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcessesOnPort(bench.cable.path()).isEmpty(), kRadioDeadlineMs);
+        station.close();
+        QVERIFY(bench.answers.questions.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!station.isVisible(), kRadioDeadlineMs);
+        QVERIFY2(ProcessesOnPort(bench.cable.path()).isEmpty(),
+                 qPrintable(ProcessesOnPort(bench.cable.path()).join('\n')));
+    }
+
+    // The window program killed while its station loads a radio: the station is stopped as by
+    // 停止, finishes that radio and records it, and ends.
+    void stationEndsWithTheWindowProgram() {
+        Cable cable({"--split"});
+        const QString log = File("killed.log");
+        QProcess owner;
+        owner.start(QStringLiteral(STATION_OWNER),
+                    {"--json", "station", profile_, "--port", cable.path(), "--log", log});
+        QVERIFY(owner.waitForReadyRead(kRadioDeadlineMs));
+        const qint64 station = owner.readLine().trimmed().toLongLong();
+        QVERIFY(station > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(cable.Writes() > 0, kRadioDeadlineMs);
+        owner.kill();
+        QVERIFY(owner.waitForFinished(kRadioDeadlineMs));
+        QTRY_VERIFY_WITH_TIMEOUT(ProcessGone(station), kRadioDeadlineMs);
+        QTRY_VERIFY_WITH_TIMEOUT(ProcessesOnPort(cable.path()).isEmpty(), kRadioDeadlineMs);
+        QCOMPARE(ReadAll(log).count(R"("result":"programmed")"), 1);
+    }
+
+    // What the station refuses before it starts is shown in its own words, and nothing is sent.
+    void refusedBeforeStart_data() {
+        QTest::addColumn<QByteArray>("profile");
+        QTest::addColumn<QByteArray>("fleet"); // none when empty
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("IP octet out of range")
+            << ProfileBytes({{"main", QJsonObject{{"ip", "10.20.30.400"}, {"password", "pw"}}}})
+            << QByteArray() << QStringLiteral("数值应在0~255");
+        QTest::newRow("unknown block") << ProfileBytes({{"mian", QJsonObject{{"ip", "10.20.30.40"}}}})
+                                       << QByteArray() << QStringLiteral("mian");
+        QTest::newRow("fleet row without its password")
+            << ProfileBytes() << QByteArray("main.account,main.password\n13900001001,pw1\n13900001002,\n")
+            << QStringLiteral("line 3");
+    }
+    void refusedBeforeStart() {
+        QFETCH(QByteArray, profile);
+        QFETCH(QByteArray, fleet);
+        QFETCH(QString, shown);
+        Bench bench;
+        const QString file = File("refused.json");
+        QVERIFY(WriteFile(file, profile));
+        StationWindow& station = *bench.station;
+        if (!fleet.isEmpty()) {
+            QVERIFY(WriteFile(File("refused.csv"), fleet));
+            bench.answers.files = {File("refused.csv")};
+            QTest::mouseClick(station.openFleetButton, Qt::LeftButton);
+        }
+        OpenProfile(station, bench.answers, file);
+        Tick(station, bench.cable.path());
+        QTest::mouseClick(station.startButton, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(bench.messages.texts.size(), 1, kRadioDeadlineMs);
+        QVERIFY2(bench.messages.texts.first().contains(shown), qPrintable(bench.messages.texts.first()));
+        QVERIFY(!station.StationRunning());
+        QVERIFY(station.startButton->isEnabled());
+        QCOMPARE(bench.cable.TakeHeard().size(), 0);
+    }
+
+    // The window opens at the size it was closed with.
+    void remembersItsSize() {
+        {
+            Bench bench;
+            bench.station->resize(1111, 777);
+            bench.station->close();
+        }
+        Bench bench;
+        QCOMPARE(bench.station->size(), QSize(1111, 777));
+    }
+};
+
+QTEST_MAIN(TestStationWindow)
+#include "tst_station_window.moc"
