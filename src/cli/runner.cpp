@@ -645,9 +645,10 @@ int RunLoad(const Invocation& call, Reporter& reporter) {
     bool skip = false;
     if (decides)
         blocks.push_back({std::nullopt,
-                          [&](Link&, int) {
+                          // The profile by name: clang 14 cannot capture a structured binding.
+                          [&, &wanted = profile](Link&, int) {
                               decision =
-                                  DecideWrite(call, profile, backup->Held(), std::get<RowsByAccount>(rows));
+                                  DecideWrite(call, wanted, backup->Held(), std::get<RowsByAccount>(rows));
                               skip = !decision.write;
                               return StepResult{StepVerdict::Success, {}};
                           },

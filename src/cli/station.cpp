@@ -74,6 +74,21 @@ QString ClockText(const QJsonValue& isoTime) {
         .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+// The dealer password a profile (a file this station wrote and checked) gives the radio.
+std::optional<QString> DealerPasswordSetBy(const QString& profilePath) {
+    const auto bytes = ReadProfileFile(profilePath);
+    if (!std::holds_alternative<QByteArray>(bytes))
+        return std::nullopt;
+    const QJsonValue dealer = QJsonDocument::fromJson(std::get<QByteArray>(bytes))
+                                  .object()
+                                  .value("blocks")
+                                  .toObject()
+                                  .value("dealer");
+    if (!dealer.toObject().contains(QStringLiteral("password")))
+        return std::nullopt;
+    return dealer.toObject().value(QStringLiteral("password")).toString();
+}
+
 QString RadioLine(const QJsonObject& record) {
     QString head = QStringLiteral("%1  %2  %3  ")
                        .arg(ClockText(record.value("time")), record.value("port").toString(),
@@ -239,8 +254,12 @@ void PortLine::Poll() {
     Start(Running::Poll, {QStringLiteral("version")});
 }
 
-void PortLine::Start(Running what, const QStringList& arguments) {
+void PortLine::Start(Running what, const QStringList& arguments, const std::optional<QString>& login) {
     running_ = what;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (login)
+        environment.insert(QString::fromLatin1(kDealerVariable), *login);
+    child_.setProcessEnvironment(environment);
     child_.start(setup_.program,
                  setup_.childOptions + QStringList{QStringLiteral("--port"), port_} + arguments);
 }
@@ -363,8 +382,9 @@ void PortLine::LoadDone(int exitCode, const QJsonObject& answer) {
         return;
     }
     // The load read every block back already; the verify is a second look, in a login of its
-    // own, at what the radio holds once the load has ended.
-    Start(Running::Verify, {QStringLiteral("verify"), ticket_.profile});
+    // own, at what the radio holds once the load has ended: with the dealer password the
+    // profile gave it, when it gave one.
+    Start(Running::Verify, {QStringLiteral("verify"), ticket_.profile}, DealerPasswordSetBy(ticket_.profile));
 }
 
 void PortLine::VerifyDone(int exitCode, const QJsonObject& answer) {

@@ -95,7 +95,7 @@ private:
 
     void SchedulePoll();
     void Poll();
-    void Start(Running what, const QStringList& arguments);
+    void Start(Running what, const QStringList& arguments, const std::optional<QString>& login = {});
     void ChildFinished(int exitCode, QProcess::ExitStatus status);
     void PollDone(int exitCode, const QJsonObject& answer);
     void StartLoad(std::optional<int> row);

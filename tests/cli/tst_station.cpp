@@ -516,6 +516,23 @@ private slots:
         QCOMPARE(station.Lines().last(), QStringLiteral("programmed 0, failed 0, already programmed 1"));
     }
 
+    // A profile that gives the radio a new dealer password is verified with that password: the
+    // old one no longer opens the radio.
+    void newDealerPasswordVerifiedWithIt() {
+        Cable cable;
+        QJsonObject blocks = test::kProfileBlocks;
+        blocks["dealer"] = QJsonObject{{"password", "135790"}};
+        const QString profile = File("new-dealer.json");
+        QFile file(profile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(test::ProfileBytes(blocks)) > 0);
+        file.close();
+        StationRun station({profile, "--port", cable.path(), "--no-backup"});
+        QTRY_COMPARE_WITH_TIMEOUT(station.LinesContaining("  programmed  "), 1, kRadioDeadlineMs);
+        station.CtrlC();
+        QCOMPARE(station.Finish(), 0);
+    }
+
     // A radio pulled while the verify reads it failed at the verify, not at a load's block.
     void pulledDuringTheVerify() {
         Cable cable({"--split"});
