@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (line.error || line.help || line.invocation.command != Command::Write)
         return 0;
     const Invocation& call = line.invocation;
-    const auto checked = CheckedWrite(call.block, call.values, {call.newDealer, false});
+    const auto checked = CheckedWrite(call.block, call.values, {call.newDealer});
     if (std::holds_alternative<Refusal>(checked))
         return 0;
     for (auto it = call.values.begin(); it != call.values.end(); ++it) {

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!profile)
         return 0;
     for (const auto& [block, values] : *profile)
-        (void)CheckedWrite(block, values, {std::nullopt, true});
+        (void)CheckedWrite(block, values);
     const auto again = ParseProfile(ProfileJson(*profile));
     const auto* reread = std::get_if<Profile>(&again);
     if (!reread || reread->size() != profile->size())
