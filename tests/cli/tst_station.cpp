@@ -22,6 +22,7 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 using namespace pttprog;
@@ -77,7 +78,12 @@ private:
 class StationRun {
 public:
     explicit StationRun(const QStringList& arguments, const QString& temporaryFolder = {}) {
-        process_.setChildProcessModifier([] { ::setpgid(0, 0); });
+        // A group of its own, as from a terminal; ended with this test however the test ends,
+        // so that no station outlives it on a pseudo-terminal a later test gets.
+        process_.setChildProcessModifier([] {
+            ::setpgid(0, 0);
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        });
         if (!temporaryFolder.isEmpty()) {
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert("TMPDIR", temporaryFolder);
