@@ -1,4 +1,5 @@
 #include "cli/files.h"
+#include "cli/files_system.h"
 
 #include "serial/osname.h"
 #include "serial/platform/unique_fd.h"
@@ -106,10 +107,6 @@ bool WriteToDisk(int fd, const QByteArray& contents, int& error) {
 
 } // namespace
 
-std::variant<QByteArray, FileError> ReadProfileFile(const QString& path) {
-    return ReadSmallFile(path, QStringLiteral("profile"), kMostProfileBytes);
-}
-
 std::variant<QByteArray, FileError> ReadSmallFile(const QString& path, const QString& kind,
                                                   qint64 mostBytes) {
     const QString what = QStringLiteral("cannot read the %1 file").arg(kind);
@@ -145,10 +142,6 @@ std::variant<QByteArray, FileError> ReadSmallFile(const QString& path, const QSt
     }
 }
 
-std::variant<QByteArray, FileError> ReadSecretFile(const QString& path) {
-    return ReadSmallFile(path, QStringLiteral("password"), kMostProfileBytes);
-}
-
 std::variant<std::monostate, FileError> SaveFileAtomically(const QString& path, const QByteArray& contents) {
     const QString what = QStringLiteral("cannot write the profile file");
     const QByteArray target = NameToOs(path);
@@ -170,30 +163,23 @@ std::variant<std::monostate, FileError> SaveFileAtomically(const QString& path, 
     return std::monostate{};
 }
 
-std::variant<QString, FileError> SaveNewFile(const QString& stem, const QString& suffix,
-                                             const QByteArray& contents) {
-    constexpr int kMostNames = 1000;
-    for (int n = 1; n <= kMostNames; ++n) {
-        const QString path = n == 1 ? stem + suffix : QStringLiteral("%1-%2%3").arg(stem).arg(n).arg(suffix);
-        const QByteArray name = NameToOs(path);
-        UniqueFd file = CreateExclusively(name);
-        if (!file.valid()) {
-            if (errno == EEXIST)
-                continue;
-            return SystemError(QStringLiteral("cannot write the file"), path, errno);
-        }
-        TemporaryName cleanup(name);
-        int error = 0;
-        if (!SetMode(file.get(), kPrivateMode) || !WriteToDisk(file.get(), contents, error))
-            return SystemError(QStringLiteral("cannot write the file"), path, error != 0 ? error : errno);
-        if (::close(file.release()) != 0)
-            return SystemError(QStringLiteral("cannot write the file"), path, errno);
-        cleanup.Keep();
-        return path;
+std::optional<std::variant<QString, FileError>> SaveUnderNewName(const QString& path,
+                                                                 const QByteArray& contents) {
+    const QByteArray name = NameToOs(path);
+    UniqueFd file = CreateExclusively(name);
+    if (!file.valid()) {
+        if (errno == EEXIST)
+            return std::nullopt;
+        return SystemError(QStringLiteral("cannot write the file"), path, errno);
     }
-    return FileError{QStringLiteral("cannot write the file %1: every name up to -%2 is taken")
-                         .arg(stem + suffix)
-                         .arg(kMostNames)};
+    TemporaryName cleanup(name);
+    int error = 0;
+    if (!SetMode(file.get(), kPrivateMode) || !WriteToDisk(file.get(), contents, error))
+        return SystemError(QStringLiteral("cannot write the file"), path, error != 0 ? error : errno);
+    if (::close(file.release()) != 0)
+        return SystemError(QStringLiteral("cannot write the file"), path, errno);
+    cleanup.Keep();
+    return path;
 }
 
 bool SameFile(const QString& first, const QString& second) {

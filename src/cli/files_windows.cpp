@@ -2,6 +2,7 @@
 // names, a temporary file beside the target moved over it in one step, and each write flushed
 // to the disk. Files made in the user's own folders inherit their owner-only permissions.
 #include "cli/files.h"
+#include "cli/files_system.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -67,10 +68,6 @@ private:
 
 } // namespace
 
-std::variant<QByteArray, FileError> ReadProfileFile(const QString& path) {
-    return ReadSmallFile(path, QStringLiteral("profile"), kMostProfileBytes);
-}
-
 std::variant<QByteArray, FileError> ReadSmallFile(const QString& path, const QString& kind,
                                                   qint64 mostBytes) {
     const QString what = QStringLiteral("cannot read the %1 file").arg(kind);
@@ -100,10 +97,6 @@ std::variant<QByteArray, FileError> ReadSmallFile(const QString& path, const QSt
             return FileError{
                 QStringLiteral("%1 %2: it holds over %3 bytes").arg(what, path, QString::number(mostBytes))};
     }
-}
-
-std::variant<QByteArray, FileError> ReadSecretFile(const QString& path) {
-    return ReadSmallFile(path, QStringLiteral("password"), kMostProfileBytes);
 }
 
 std::variant<std::monostate, FileError> SaveFileAtomically(const QString& path, const QByteArray& contents) {
@@ -148,29 +141,22 @@ std::optional<FileError> AppendFile::Append(const QByteArray& line) {
     return std::nullopt;
 }
 
-std::variant<QString, FileError> SaveNewFile(const QString& stem, const QString& suffix,
-                                             const QByteArray& contents) {
-    constexpr int kMostNames = 1000;
-    for (int n = 1; n <= kMostNames; ++n) {
-        const QString path = n == 1 ? stem + suffix : QStringLiteral("%1-%2%3").arg(stem).arg(n).arg(suffix);
-        UniqueFd file(OpenFile(path, _O_WRONLY | _O_CREAT | _O_EXCL));
-        if (!file.valid()) {
-            if (errno == EEXIST)
-                continue;
-            return SystemError(QStringLiteral("cannot write the file"), path, errno);
-        }
-        TemporaryName cleanup(path);
-        int error = 0;
-        if (!WriteAll(file.get(), contents, error) || ::_commit(file.get()) != 0)
-            return SystemError(QStringLiteral("cannot write the file"), path, error != 0 ? error : errno);
-        if (::_close(file.release()) != 0)
-            return SystemError(QStringLiteral("cannot write the file"), path, errno);
-        cleanup.Keep();
-        return path;
+std::optional<std::variant<QString, FileError>> SaveUnderNewName(const QString& path,
+                                                                 const QByteArray& contents) {
+    UniqueFd file(OpenFile(path, _O_WRONLY | _O_CREAT | _O_EXCL));
+    if (!file.valid()) {
+        if (errno == EEXIST)
+            return std::nullopt;
+        return SystemError(QStringLiteral("cannot write the file"), path, errno);
     }
-    return FileError{QStringLiteral("cannot write the file %1: every name up to -%2 is taken")
-                         .arg(stem + suffix)
-                         .arg(kMostNames)};
+    TemporaryName cleanup(path);
+    int error = 0;
+    if (!WriteAll(file.get(), contents, error) || ::_commit(file.get()) != 0)
+        return SystemError(QStringLiteral("cannot write the file"), path, error != 0 ? error : errno);
+    if (::_close(file.release()) != 0)
+        return SystemError(QStringLiteral("cannot write the file"), path, errno);
+    cleanup.Keep();
+    return path;
 }
 
 // The volume and the file index say which file a name reaches, links included.
