@@ -78,6 +78,8 @@ Section "pttprog"
 
     SetShellVarContext all
     CreateShortcut "$SMPROGRAMS\写码.lnk" "$INSTDIR\pttprog.exe" "" "$INSTDIR\pttprog.exe" 0
+    ; The station window at once, for a day of programming many radios.
+    CreateShortcut "$SMPROGRAMS\批量写码.lnk" "$INSTDIR\pttprog.exe" "--station" "$INSTDIR\pttprog.exe" 0
 
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "pttprog (写码)"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -135,6 +137,7 @@ Section "Uninstall"
 
     SetShellVarContext all
     Delete "$SMPROGRAMS\写码.lnk"
+    Delete "$SMPROGRAMS\批量写码.lnk"
     Delete "$INSTDIR\pttprog.exe"
     Delete "$INSTDIR\pttprog-cli.exe"
     Delete "$INSTDIR\LICENSE.txt"

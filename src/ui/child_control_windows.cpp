@@ -2,21 +2,46 @@
 // event rather than a signal.
 #include "ui/cli_child.h"
 
+#include <QTimer>
 #include <windows.h>
 
 namespace pttprog {
 
+namespace {
+
+constexpr int kCtrlCRepeatMs = 3'000;
+
+// Ctrl+C raised in a child's console reaches this program too while it is joined to it.
+BOOL WINAPI SwallowCtrlC(DWORD event) {
+    return event == CTRL_C_EVENT ? TRUE : FALSE;
+}
+
 // The child is a console program with a hidden console of its own (QProcess gives it one when
 // this window program has none). This program joins that console just long enough to raise
-// Ctrl+C there, ignoring the event itself. The station's own children run in process groups of
-// their own, which a console's Ctrl+C does not reach, as on Linux.
-void InterruptChild(QProcess& child) {
-    const auto processId = static_cast<DWORD>(child.processId());
-    if (processId == 0 || !::AttachConsole(processId))
+// Ctrl+C there. It swallows the event with a handler rather than by ignoring Ctrl+C: the ignoring
+// is inherited, and every station started afterwards would be deaf to 停止. The station's own
+// children run in process groups of their own, which a console's Ctrl+C does not reach, as on
+// Linux.
+void RaiseCtrlC(qint64 processId) {
+    static const bool swallowing = ::SetConsoleCtrlHandler(SwallowCtrlC, TRUE) != 0;
+    if (!swallowing || processId <= 0 || !::AttachConsole(static_cast<DWORD>(processId)))
         return;
-    ::SetConsoleCtrlHandler(nullptr, TRUE);
     ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
     ::FreeConsole();
+}
+
+} // namespace
+
+// A console event can go astray where a signal cannot (a console still being set up, Wine's
+// delivery), so it is raised again every few seconds until the child has ended. That is safe here
+// as it would not be on Linux: on Windows a further Ctrl+C only repeats the request to stop at
+// the next block boundary.
+void InterruptChild(QProcess& child) {
+    RaiseCtrlC(child.processId());
+    auto* again = new QTimer(&child);
+    QObject::connect(again, &QTimer::timeout, &child, [&child] { RaiseCtrlC(child.processId()); });
+    QObject::connect(&child, &QProcess::finished, again, &QObject::deleteLater);
+    again->start(kCtrlCRepeatMs);
 }
 
 namespace {

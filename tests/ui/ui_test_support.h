@@ -2,6 +2,7 @@
 // What the window tests share: a port source they control and a message hook that records.
 
 #include "serial/serialports.h"
+#include "ui/choices.h"
 #include "ui/main_window.h"
 #include "ui/messagebox.h"
 #include "ui/startup.h"
@@ -64,6 +65,29 @@ private:
     }
 
     MessageHook previous_;
+};
+
+// Answers the windows' file dialogs with the paths given, one per dialog, and their questions
+// with the answer given, for as long as it lives; records what was asked.
+class ChoiceAnswers {
+public:
+    ChoiceAnswers()
+        : previous_(SetChoiceHooks(
+              {[this](FileChoice, const QString&) { return files.isEmpty() ? QString() : files.takeFirst(); },
+               [this](const QString& question) {
+                   questions << question;
+                   return yes;
+               }})) {}
+    ~ChoiceAnswers() { SetChoiceHooks(std::move(previous_)); }
+    ChoiceAnswers(const ChoiceAnswers&) = delete;
+    ChoiceAnswers& operator=(const ChoiceAnswers&) = delete;
+
+    QStringList files;
+    QStringList questions;
+    bool yes = true;
+
+private:
+    ChoiceHooks previous_;
 };
 
 // The port list's entries, in order.

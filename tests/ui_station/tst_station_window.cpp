@@ -3,7 +3,6 @@
 // kernel pseudo-terminals. File dialogs and questions are answered by hooks.
 #include "cli/sim_process.h"
 #include "support/profile_support.h"
-#include "ui/choices.h"
 #include "ui/main_window.h"
 #include "ui/station_window.h"
 #include "ui/ui_test_support.h"
@@ -90,29 +89,6 @@ bool ProcessGone(qint64 pid) {
     return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
-// Answers the window's file dialogs with the paths given, one per dialog, and its questions with
-// the answer given; records what was asked.
-class Answers {
-public:
-    Answers()
-        : previous_(SetChoiceHooks(
-              {[this](FileChoice, const QString&) { return files.isEmpty() ? QString() : files.takeFirst(); },
-               [this](const QString& question) {
-                   questions << question;
-                   return yes;
-               }})) {}
-    ~Answers() { SetChoiceHooks(std::move(previous_)); }
-    Answers(const Answers&) = delete;
-    Answers& operator=(const Answers&) = delete;
-
-    QStringList files;
-    QStringList questions;
-    bool yes = true;
-
-private:
-    ChoiceHooks previous_;
-};
-
 // A cable with its radio, the main window on its port and the station window opened from the
 // main window's button; the dialogs answered and the messages recorded meanwhile.
 struct Bench {
@@ -125,7 +101,7 @@ struct Bench {
     }
 
     Cable cable;
-    Answers answers;
+    test::ChoiceAnswers answers;
     RecordedMessages messages;
     std::unique_ptr<MainWindow> main;
     StationWindow* station = nullptr;
@@ -142,7 +118,7 @@ private:
 
     QString File(const QString& name) const { return dir_.filePath(name); }
 
-    void OpenProfile(StationWindow& station, Answers& answers, const QString& path) {
+    void OpenProfile(StationWindow& station, test::ChoiceAnswers& answers, const QString& path) {
         answers.files = {path};
         QTest::mouseClick(station.openProfileButton, Qt::LeftButton);
     }
@@ -157,7 +133,7 @@ private:
     }
 
     // Opens the test profile, ticks the cable's port and clicks 开始.
-    void StartOn(StationWindow& station, Answers& answers, const QString& port) {
+    void StartOn(StationWindow& station, test::ChoiceAnswers& answers, const QString& port) {
         OpenProfile(station, answers, profile_);
         Tick(station, port);
         QTest::mouseClick(station.startButton, Qt::LeftButton);

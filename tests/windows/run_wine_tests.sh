@@ -3,9 +3,10 @@
 # The Windows programs and tests under Wine, against the simulated radio (the Linux
 # pttprog-sim) on pseudo-terminals mapped as COM ports: COM5 answers, COM6 and COM7 drop the
 # line after the first command (one for the serial test, one for the command line), COM9 is
-# not there. With INSTALLER, it is installed silently, the
-# installed pttprog-cli.exe reads the radio, the installed pttprog.exe shows a 读取 under Xvfb,
-# and the uninstaller removes it. Any failure ends the run with status 1.
+# not there; COM10 and COM11 (slow) are the station window's. With INSTALLER, it is installed
+# silently, the installed pttprog-cli.exe reads the radio, the installed pttprog.exe shows a 读取
+# under Xvfb, each Start-menu entry opens its window, and the uninstaller removes it all. Any
+# failure ends the run with status 1.
 #
 # Only our own pseudo-terminals are mapped. Wine itself maps the machine's /dev/ttyS* as COM1
 # and up when it starts; nothing here opens those.
@@ -48,7 +49,7 @@ wine_run() {
 
 step "a fresh Wine prefix"
 wineboot -i >/dev/null 2>&1
-for port in 5 6 7 8; do
+for port in 5 6 7 8 10 11; do
     wine reg add 'HKLM\Software\Wine\Ports' /v "COM$port" /d "$work/radio$port" /f >/dev/null 2>&1
 done
 # restart_wine: a new server for what follows. It lives until the next restart; its own
@@ -73,6 +74,8 @@ start_radio 5
 start_radio 6 --hangup-after 5
 start_radio 7 --hangup-after 5
 start_radio 8 # for the installed programs: a new radio
+start_radio 10
+start_radio 11 --split
 export PTTPROG_TEST_PORT=COM5 PTTPROG_TEST_HANGUP_PORT=COM6 PTTPROG_TEST_MISSING_PORT=COM9
 
 step "test programs"
@@ -86,6 +89,23 @@ for test in serial/serial_platform serial/serial_port_fake serial/serial_ports p
         tr -d '\r' <"$work/$name.txt" | grep -v '^PASS' >&2 || true
     fi
 done
+
+step "the station window with its pttprog-cli.exe, on a virtual X display"
+# A window run needs a server of its own whose first program runs on the display, or no window
+# can be made: winepath, itself a Wine program, runs before it. (WINEPATH is no way to pass the
+# folder either: Wine's explorer then fails to start.)
+cli_folder=$(winepath -w "$windows")
+restart_wine
+if PTTPROG_TEST_CLI_DIR=$cli_folder PTTPROG_TEST_STATION_PORT=COM10 PTTPROG_TEST_SLOW_PORT=COM11 \
+    timeout 600 xvfb-run -a -s "-screen 0 1280x1024x24" wine "$windows/tests/windows/tst_station_window_com.exe" \
+    -o "$work/station_window.txt,txt" >"$work/station_window.out" 2>&1 </dev/null; then
+    echo "PASS tst_station_window_com: $(grep '^Totals' "$work/station_window.txt" | tr -d '\r')"
+else
+    fail "tst_station_window_com"
+    tr -d '\r' <"$work/station_window.txt" | grep -v '^PASS' >&2 || true
+    tail -n 20 "$work/station_window.out" >&2
+fi
+restart_wine
 
 step "figures: read main on Linux and under Wine, against the same radio"
 "$linux/bench/port/bench_read_main" "$work/radio5" 5 | tail -n 1 | sed 's/^/Linux: /'
@@ -152,8 +172,10 @@ if [ -n "$installer" ]; then
     for file in pttprog.exe pttprog-cli.exe uninstall.exe LICENSE.txt; do
         [ -f "$installed/$file" ] || fail "not installed: $file"
     done
-    [ -f "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/写码.lnk" ] ||
-        fail "no Start-menu entry 写码"
+    menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
+    for entry in 写码 批量写码; do
+        [ -f "$menu/$entry.lnk" ] || fail "no Start-menu entry $entry"
+    done
     wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\pttprog' /v DisplayName \
         >"$work/uninstall_key.out" 2>&1 || fail "no entry in the list of programs"
     wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager\Environment' /v Path \
@@ -176,6 +198,11 @@ if [ -n "$installer" ]; then
         fail "the installed pttprog.exe did not show the radio's values"
     fi
     restart_wine
+    # Each Start-menu entry opens its window: 批量写码 goes straight to the station window.
+    "$(dirname "$0")/wine_shortcut_check.sh" "$menu/写码.lnk" CDMA写码 || fail "the Start-menu entry 写码"
+    restart_wine
+    "$(dirname "$0")/wine_shortcut_check.sh" "$menu/批量写码.lnk" 批量写码 || fail "the Start-menu entry 批量写码"
+    restart_wine
 
     step "the uninstaller"
     # It copies itself away and removes the installation from there, after it has returned.
@@ -183,6 +210,9 @@ if [ -n "$installer" ]; then
     wine_run uninstall "$installed/uninstall.exe" /S || true
     timeout 30 bash -c "while [ -e '$installed/pttprog.exe' ]; do sleep 0.1; done" ||
         fail "pttprog.exe is still there after the uninstall"
+    for entry in 写码 批量写码; do
+        [ ! -e "$menu/$entry.lnk" ] || fail "the Start-menu entry $entry is still there"
+    done
     if wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\pttprog' >/dev/null 2>&1; then
         fail "the list of programs still holds pttprog"
     fi
