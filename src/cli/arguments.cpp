@@ -434,8 +434,8 @@ Options:
                               --interval 100 gives the windows' timing, for a radio that needs it
   --json                      print one JSON object: "ok", "exitCode", "message", the values
   --trace                     every byte sent and received on stderr, as time-stamped hex;
-                              the dealer password is masked (each byte 2A, "*") in the
-                              login, in a new one written and in replies to reads of it
+                              passwords (the account's, the dealer's, the APN's) are
+                              masked (each byte 2A, "*") in logins, writes and replies
   --version                   print this program's version
   -h, --help                  this text
 

@@ -52,6 +52,12 @@ constexpr int kBootLineWidth = 19;
 constexpr quint8 kPhoneOn = 0x01;
 constexpr quint8 kPhoneOff = 0x00;
 
+constexpr std::array kPasswordTexts{
+    MemoryRange{kMainAddress + kMainPasswordOffset + 1, kMainAddress + kMainPasswordOffset + kCountedWidth},
+    MemoryRange{kDealerAddress + 1, kDealerAddress + 1 + kDealerMaxBytes},
+    MemoryRange{kApnPasswordAddress + 1, kApnPasswordAddress + kCountedWidth},
+};
+
 // One transaction on freshly emptied receive strings.
 QString Ask(Link& link, const QByteArray& frame, int expectedLength) {
     link.ClearReceived();
@@ -212,6 +218,12 @@ bool TextOrEmptyMatches(const CountedField& field, const QString& box) {
 }
 
 } // namespace
+
+bool HoldsPasswordText(int address) {
+    return std::any_of(kPasswordTexts.begin(), kPasswordTexts.end(), [address](const MemoryRange& range) {
+        return address >= range.from && address < range.to;
+    });
+}
 
 // ----- main parameter block -----
 

@@ -12,6 +12,15 @@
 
 namespace pttprog::radio {
 
+// Where the radio keeps passwords: the text of the account's, the dealer's and the APN's
+// password fields (after each one's length byte), as memory addresses from..to-1. A trace for
+// support shows none of them.
+struct MemoryRange {
+    int from = 0;
+    int to = 0;
+};
+bool HoldsPasswordText(int address);
+
 // ----- main parameter block: server IP, account, password, telephone flag -----
 struct MainSettings {
     std::array<QString, 4> octets; // as typed: "010" stays three characters

@@ -2,6 +2,7 @@
 
 #include "protocol/codecs.h"
 #include "protocol/exchange.h"
+#include "protocol/radio.h"
 #include "protocol/user_files.h"
 
 #include <QDateTime>
@@ -67,50 +68,54 @@ QString TraceBytesLine(bool sent, const QByteArray& bytes, QTime time) {
                              QString::fromLatin1(bytes.toHex(' ').toUpper()));
 }
 
+namespace {
+
+// A read or write frame: 'R' or 'W', the address (high byte first), the count; a write's bytes
+// for that address on follow, and a reply repeats the four bytes before its data.
+constexpr qsizetype kFrameHeaderBytes = 4;
+
+int FrameAddress(const QByteArray& frame) {
+    return (static_cast<quint8>(frame[1]) << 8) | static_cast<quint8>(frame[2]);
+}
+
+} // namespace
+
 QByteArray MaskedForTrace(const QByteArray& sentFrame) {
-    qsizetype secretFrom = sentFrame.size();
-    if (sentFrame.startsWith(kLoginPrefix))
-        secretFrom = kLoginPrefix.size();
-    // 'W', the address, the count, the password's length byte, then the password.
-    constexpr qsizetype kDealerTextAt = 5;
-    const QByteArray dealerWrite = WriteFrame(kDealerPasswordAddress, {}).left(3); // 'W' and the address
-    if (sentFrame.startsWith(dealerWrite) && sentFrame.size() > kDealerTextAt)
-        secretFrom = kDealerTextAt;
     QByteArray masked = sentFrame;
-    masked.replace(secretFrom, masked.size() - secretFrom, QByteArray(masked.size() - secretFrom, '*'));
+    if (sentFrame.startsWith(kLoginPrefix)) {
+        for (qsizetype i = kLoginPrefix.size(); i < masked.size(); ++i)
+            masked[i] = '*';
+    } else if (sentFrame.size() > kFrameHeaderBytes && sentFrame.front() == 'W') {
+        const int address = FrameAddress(sentFrame);
+        for (qsizetype i = kFrameHeaderBytes; i < masked.size(); ++i)
+            if (radio::HoldsPasswordText(address + static_cast<int>(i - kFrameHeaderBytes)))
+                masked[i] = '*';
+    }
     return masked;
 }
 
 void ReplyMask::Sent(const QByteArray& frame) {
     received_ = 0;
-    secretFrom_ = secretTo_ = 0;
-    // 'R', the address, the count; the reply repeats these four bytes, then the data.
-    if (frame.size() != 4 || frame.front() != 'R')
-        return;
-    const int address = (static_cast<quint8>(frame[1]) << 8) | static_cast<quint8>(frame[2]);
-    const int end = address + static_cast<quint8>(frame[3]);
-    constexpr int kTextFrom = kDealerPasswordAddress + 1; // after the length byte
-    constexpr int kTextTo = kDealerPasswordAddress + 8;
-    const int from = std::max(address, kTextFrom);
-    const int to = std::min(end, kTextTo);
-    if (from >= to)
-        return;
-    constexpr qsizetype kReplyHeaderBytes = kReplyHeaderChars / 2;
-    secretFrom_ = kReplyHeaderBytes + (from - address);
-    secretTo_ = kReplyHeaderBytes + (to - address);
+    read_ = frame.size() == kFrameHeaderBytes && frame.front() == 'R';
+    if (read_) {
+        address_ = FrameAddress(frame);
+        count_ = static_cast<quint8>(frame[3]);
+    }
 }
 
 QByteArray ReplyMask::Received(QByteArray bytes) {
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        if (received_ + i >= secretFrom_ && received_ + i < secretTo_)
+    for (qsizetype i = 0; read_ && i < bytes.size(); ++i) {
+        const qsizetype offset = received_ + i - kFrameHeaderBytes; // within the data
+        if (offset >= 0 && offset < count_ && radio::HoldsPasswordText(address_ + static_cast<int>(offset)))
             bytes[i] = '*';
+    }
     received_ += bytes.size();
     return bytes;
 }
 
 QString TraceHead() {
-    return QStringLiteral("# pttprog trace: the dealer password is masked in logins, in writes of a new "
-                          "one and in replies to reads of it, each byte shown as 2A (\"*\")");
+    return QStringLiteral("# pttprog trace: passwords (the account's, the dealer's, the APN's) are masked in "
+                          "logins, in writes and in replies to reads, each byte shown as 2A (\"*\")");
 }
 
 QString TraceAttemptLine(int attempt, QTime time) {

@@ -18,20 +18,21 @@ namespace pttprog {
 
 // "12:34:56.789 > 56 65 72 5F 52" for bytes sent, "<" for bytes received.
 QString TraceBytesLine(bool sent, const QByteArray& bytes, QTime time = QTime::currentTime());
-// A trace goes to a dealer's support: the dealer password in a login frame and in a write of a
-// new one is replaced by as many "*" (2A), so the frame keeps its length. Other bytes stay.
+// A trace goes to a dealer's support: the passwords (radio::HoldsPasswordText) in a login frame
+// and in writes are replaced by as many "*" (2A), so the frame keeps its length. Other bytes stay.
 QByteArray MaskedForTrace(const QByteArray& sentFrame);
 
-// The reply to a read that covers the dealer password's field shows its text bytes (all seven,
-// whatever the length byte says) as "*", as the reply arrives, in pieces or whole.
+// The reply to a read that covers a password's text shows those bytes (the whole field, whatever
+// its length byte says) as "*", as the reply arrives, in pieces or whole.
 class ReplyMask {
 public:
     void Sent(const QByteArray& frame); // the frame the next bytes received answer
     QByteArray Received(QByteArray bytes);
 
 private:
-    qsizetype secretFrom_ = 0; // within the reply
-    qsizetype secretTo_ = 0;
+    bool read_ = false; // the frame sent was a read
+    int address_ = 0;   // its first address
+    int count_ = 0;
     qsizetype received_ = 0;
 };
 // The first line of every trace, saying what is masked.

@@ -87,8 +87,16 @@ private slots:
         QTest::newRow("login, one byte") << LoginFrame("x") << QByteArray("DLHK_DMM*");
         QTest::newRow("new dealer password") << ShortTextWriteFrame(kDealerPasswordAddress, "1234567")
                                              << QByteArray("W\x00\x48\x08\x07*******", 12);
-        QTest::newRow("other write") << ShortTextWriteFrame(0x0050, "cmnet")
-                                     << ShortTextWriteFrame(0x0050, "cmnet");
+        QTest::newRow("APN password")
+            << ShortTextWriteFrame(0x0070, "apnpw") << QByteArray("W\x00\x70\x06\x05*****", 10);
+        QTest::newRow("APN name, left as it is")
+            << ShortTextWriteFrame(0x0050, "cmnet") << ShortTextWriteFrame(0x0050, "cmnet");
+        // The main block: address, account, the password's field (length byte kept), the flag.
+        const QByteArray mainData = QByteArray(16, 'i') + QByteArray(16, 'a') + QByteArray(1, 2) + "pw" +
+                                    QByteArray(13, '\xFF') + QByteArray(1, 1);
+        QTest::newRow("main block") << QByteArray("W\x00\x10\x31", 4) + mainData
+                                    << QByteArray("W\x00\x10\x31", 4) + mainData.left(33) +
+                                           QByteArray(15, '*') + QByteArray(1, 1);
         QTest::newRow("read of the dealer password")
             << ReadFrame(kDealerPasswordAddress, 8) << ReadFrame(kDealerPasswordAddress, 8);
         QTest::newRow("version query") << kVersionQuery << kVersionQuery;
@@ -105,7 +113,7 @@ private slots:
         QCOMPARE(TracedBytes(lines.front().toUtf8(), "> "), traced);
     }
 
-    // A reply that holds the dealer password shows it masked, also when it comes in pieces.
+    // A reply that holds a password shows it masked, also when it comes in pieces.
     void replyPasswordMasked_data() {
         QTest::addColumn<QByteArray>("read");
         QTest::addColumn<QList<QByteArray>>("pieces");
@@ -117,14 +125,17 @@ private slots:
         QTest::newRow("in two pieces, split within the password")
             << dealer << QList<QByteArray>{dealer + field.left(3), field.mid(3)}
             << dealer + QByteArray(1, 6) + "*******";
+        // The main block's read reaches the dealer password's field too.
         const QByteArray main = ReadFrame(0x0010, 0x40);
-        const QByteArray mainData = QByteArray(0x38, 'm') + field;
-        QTest::newRow("main block, which reaches the password's field")
-            << main << QList<QByteArray>{main + mainData}
-            << main + QByteArray(0x38, 'm') + QByteArray(1, 6) + "*******";
+        const QByteArray mainData = QByteArray(0x21, 'm') + QByteArray(15, 'p') + QByteArray(8, 'm') + field;
+        QTest::newRow("main block") << main << QList<QByteArray>{main + mainData}
+                                    << main + QByteArray(0x21, 'm') + QByteArray(15, '*') +
+                                           QByteArray(8, 'm') + QByteArray(1, 6) + "*******";
         const QByteArray apn = ReadFrame(0x0050, 0x40);
-        QTest::newRow("APN block") << apn << QList<QByteArray>{apn + QByteArray(0x40, 'a')}
-                                   << apn + QByteArray(0x40, 'a');
+        QTest::newRow("APN block, in pieces")
+            << apn
+            << QList<QByteArray>{apn + QByteArray(0x20, 'a'), QByteArray(3, 'p'), QByteArray(0x1D, 'p')}
+            << apn + QByteArray(0x20, 'a') + "p" + QByteArray(15, '*') + QByteArray(0x10, 'p');
         QTest::newRow("reply to a write") << ShortTextWriteFrame(kDealerPasswordAddress, "1")
                                           << QList<QByteArray>{"\x06"} << QByteArray("\x06");
     }
@@ -141,7 +152,7 @@ private slots:
         QCOMPARE(TracedBytes(trace, "< "), traced);
     }
 
-    // Traces hold the account and APN passwords in the replies: for their owner alone, whatever
+    // Traces hold a radio's settings, its server and accounts: for their owner alone, whatever
     // the umask.
     void filesAndFoldersArePrivate() {
         const Umask usual(022);
@@ -246,8 +257,13 @@ private slots:
         QCOMPARE(names.size(), 1);
         const QByteArray first = ReadAll(files.folder + '/' + names.front());
         QVERIFY(!heard.isEmpty() && !sent.isEmpty());
-        QCOMPARE(TracedBytes(first, "> "), test::WithDealerMasked(heard));
-        QCOMPARE(TracedBytes(first, "< "), QByteArray(sent).replace("470258\xFF", "*******"));
+        QCOMPARE(TracedBytes(first, "> "), test::WithPasswordsMasked(heard));
+        // The main block's reply: the account password's text, then the dealer password's.
+        QByteArray replies = sent;
+        const qsizetype data = replies.indexOf(QByteArray("R\x00\x10\x40", 4)) + 4;
+        QVERIFY(data >= 4);
+        replies.replace(data + 0x21, 15, QByteArray(15, '*')).replace(data + 0x39, 7, QByteArray(7, '*'));
+        QCOMPARE(TracedBytes(first, "< "), replies);
         QVERIFY(first.startsWith((TraceHead() + '\n').toUtf8()));
         QVERIFY(first.contains(" attempt 1 at 4800 baud\n"));
         QVERIFY(first.contains(" attempt 2 at 57600 baud\n"));

@@ -27,9 +27,15 @@ inline QByteArray TracedBytes(const QByteArray& trace, const QString& direction)
     return bytes;
 }
 
-// What a trace shows of frames sent with the default dealer password: the password masked.
-inline QByteArray WithDealerMasked(QByteArray sent) {
-    return sent.replace("DLHK_DMM470258", "DLHK_DMM******");
+// What a trace shows of frames sent with the default dealer password: the login's password
+// masked, and in a write of the main block the account password's field after its length byte
+// (the block's bytes 0x21 to 0x2F).
+inline QByteArray WithPasswordsMasked(QByteArray sent) {
+    sent.replace("DLHK_DMM470258", "DLHK_DMM******");
+    const QByteArray mainWrite("W\x00\x10\x31", 4);
+    for (qsizetype at = sent.indexOf(mainWrite); at >= 0; at = sent.indexOf(mainWrite, at + 1))
+        sent.replace(at + mainWrite.size() + 0x21, 15, QByteArray(15, '*'));
+    return sent;
 }
 
 } // namespace pttprog::test

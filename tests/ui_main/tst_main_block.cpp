@@ -769,10 +769,10 @@ private slots:
         QCOMPARE(Messages(), QStringList{msg::kReadOk});
         const QByteArray readHeard = heardSinceLast();
         QVERIFY(readHeard.contains(kReadFrame));
-        QCOMPARE(test::TracedBytes(traceFile(0), "> "), test::WithDealerMasked(readHeard));
+        QCOMPARE(test::TracedBytes(traceFile(0), "> "), test::WithPasswordsMasked(readHeard));
 
         Click(window_->versionLabel, window_->writeButton);
-        QCOMPARE(test::TracedBytes(traceFile(1), "> "), test::WithDealerMasked(heardSinceLast()));
+        QCOMPARE(test::TracedBytes(traceFile(1), "> "), test::WithPasswordsMasked(heardSinceLast()));
         QVERIFY(traceFile(1).contains("> 56 65 72 5F 52\n"));
 
         QFile asked(traces.file);
