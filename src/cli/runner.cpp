@@ -462,7 +462,7 @@ std::variant<BackupTarget, FileError> BackupPath(const Invocation& call, const Q
         return BackupTarget{*call.backupFile, false};
     }
     const QString folder = DataHome() + QStringLiteral("/pttprog/backups");
-    if (!MakePrivateFolder(folder))
+    if (!MakeOwnFolder(folder))
         return FileError{
             QStringLiteral("cannot make the backup folder %1; nothing was written to the radio").arg(folder)};
     const QString stem = folder + '/' +

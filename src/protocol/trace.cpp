@@ -151,7 +151,7 @@ QString DefaultTraceFolder() {
 
 QString KeepTrace(const QString& folder, const QByteArray& text, int keep, const QDateTime& time) {
     const QDir dir(folder);
-    if (!MakePrivateFolder(folder))
+    if (!MakeOwnFolder(folder))
         return QStringLiteral("cannot make the trace folder %1").arg(folder);
     if (QString error = CreateTraceFile(dir, text, time); !error.isEmpty())
         return error;

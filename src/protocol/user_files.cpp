@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pttprog {
@@ -34,6 +35,17 @@ bool MakePrivateFolder(const QString& path) {
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
     // Another process may have made it meanwhile.
     return QDir().mkdir(folder, kOwnerOnly) || QFileInfo(folder).isDir();
+}
+
+bool MakeOwnFolder(const QString& folder) {
+    if (!MakePrivateFolder(folder))
+        return false;
+    struct stat status {};
+    const QByteArray name = QFile::encodeName(folder);
+    if (::lstat(name.constData(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() &&
+        (status.st_mode & 077) != 0)
+        ::chmod(name.constData(), status.st_mode & 0700);
+    return true;
 }
 
 QString HomeFolder() {

@@ -14,6 +14,10 @@ inline constexpr QFileDevice::Permissions kPrivateFilePermissions =
 // Makes the folder and every missing one above it, each for its owner alone; folders already
 // there are left as they are. Returns false when one could not be made.
 bool MakePrivateFolder(const QString& path);
+// A folder of this program's own (the backups, the traces, the station's daily logs): made as
+// MakePrivateFolder does, and one an older version left open to others, which may already hold
+// passwords, is closed to them when this user owns it. Never for a folder the user chose.
+bool MakeOwnFolder(const QString& folder);
 
 // The user's home folder: $HOME, or the password database's entry when HOME is unset or empty
 // (a service or cron job), so that nothing lands under "/".

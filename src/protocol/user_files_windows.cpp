@@ -13,6 +13,11 @@ bool MakePrivateFolder(const QString& path) {
     return QDir().mkpath(folder) || QFileInfo(folder).isDir();
 }
 
+// The profile folders' permissions already keep other users out.
+bool MakeOwnFolder(const QString& folder) {
+    return MakePrivateFolder(folder);
+}
+
 QString HomeFolder() {
     return QDir::homePath();
 }

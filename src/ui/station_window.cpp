@@ -68,6 +68,16 @@ QString LogFileFor(const QString& fleet) {
     return list.dir().filePath(list.completeBaseName() + QStringLiteral(".log"));
 }
 
+// The daily logs' folder is this program's own; a fleet list's folder is the dealer's, left as
+// it is but for making it when missing.
+void MakeLogFolder(const QString& logFile, const QString& fleet) {
+    const QString folder = QFileInfo(logFile).path();
+    if (fleet.isEmpty())
+        MakeOwnFolder(folder);
+    else
+        MakePrivateFolder(folder);
+}
+
 QString BlockCaption(const QString& block) {
     static const QMap<QString, QString> captions{
         {"main", QStringLiteral("主参数")},   {"apn", QStringLiteral("APN")},
@@ -548,7 +558,7 @@ void StationWindow::start() {
             return;
     }
     showLogFile(); // a new day, a new log
-    MakePrivateFolder(QFileInfo(logFile_).path());
+    MakeLogFolder(logFile_, fleetPath_);
 
     QStringList arguments{QStringLiteral("--json"), QStringLiteral("station"), profilePath_,
                           QStringLiteral("--log"), logFile_};
@@ -669,9 +679,8 @@ void StationWindow::stationFinished(int exitCode) {
 }
 
 void StationWindow::openLogFolder() {
-    const QString folder = QFileInfo(logFile_).path();
-    MakePrivateFolder(folder);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    MakeLogFolder(logFile_, fleetPath_);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(logFile_).path()));
 }
 
 // A running station is stopped as by Ctrl+C, after asking, and the window closes once it has

@@ -1135,6 +1135,17 @@ private slots:
         QCOMPARE(ModeOf(data.filePath("fresh/pttprog/backups")), mode_t(0700));
         QCOMPARE(ModeOf(data.filePath("fresh/pttprog")), mode_t(0700));
         QCOMPARE(ModeOf(data.filePath("fresh")), mode_t(0700));
+
+        // A backup folder an older version left open to others is closed when next used; the
+        // folders above it are the user's to set.
+        QVERIFY(QDir().mkpath(data.filePath("old/pttprog/backups")));
+        for (const char* folder : {"old", "old/pttprog", "old/pttprog/backups"})
+            QVERIFY(QFile::setPermissions(data.filePath(folder), QFileDevice::Permissions(0x7755)));
+        environment = EnvironmentWith("XDG_DATA_HOME", data.filePath("old"));
+        QCOMPARE(
+            RunCli({"--port", radio.path(), "load", saved}, {{}, kCli, UsualUmask, environment}).exitCode, 0);
+        QCOMPARE(ModeOf(data.filePath("old/pttprog/backups")), mode_t(0700));
+        QCOMPARE(ModeOf(data.filePath("old")), mode_t(0755));
     }
 
     // A backup never replaces another: a name taken meanwhile (two loads in one second, two

@@ -161,6 +161,10 @@ private slots:
         QCOMPARE(KeepTrace(folder, "x", 10), QString());
         QCOMPARE(ModeOf(folder), mode_t(0700));
         QCOMPARE(ModeOf(dir.filePath("cache/pttprog")), mode_t(0700));
+        // One an older version left open to others is closed when next used.
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions(0x7755)));
+        QCOMPARE(KeepTrace(folder, "y", 10), QString());
+        QCOMPARE(ModeOf(folder), mode_t(0700));
         QCOMPARE(ModeOf(folder + '/' + TraceFilesIn(folder).front()), mode_t(0600));
         QCOMPARE(StartTraceFile(dir.filePath("asked.trace")), QString());
         QCOMPARE(ModeOf(dir.filePath("asked.trace")), mode_t(0600));
