@@ -360,8 +360,9 @@ Commands:
                               nothing is written to the radio (exit 1).
                               "load BACKUP" puts the old values back.
                               --if-differs: a radio that already holds the profile (found in
-                              the same login, before any write) is written nothing: "the
-                              radio already holds the profile". --fleet-rows FILE and
+                              the same login, before any write) is written nothing, and
+                              no backup is saved: "the radio already holds the profile".
+                              --fleet-rows FILE and
                               --held-only are the station's own, for a fleet list.
   verify FILE                 read the blocks the profile holds and compare them with it,
                               field by field: exit 0 when the radio holds the profile, 7 when

@@ -482,12 +482,12 @@ public:
         , blocks_(OverwrittenBlocks(profile))
         , reporter_(reporter) {}
 
-    std::vector<SessionBlock> Steps() {
-        const QString operation = QStringLiteral("backup");
-        std::vector<SessionBlock> steps = ReadsOf(blocks_, values_, operation);
-        if (target_)
-            steps.push_back({std::nullopt, [this](Link&, int) { return Save(); }, operation, {}});
-        return steps;
+    std::vector<SessionBlock> Reads() { return ReadsOf(blocks_, values_, kOperation); }
+    // Saving the file, after the reads; none when the backup has no file.
+    std::optional<SessionBlock> SaveStep() {
+        if (!target_)
+            return std::nullopt;
+        return SessionBlock{std::nullopt, [this](Link&, int) { return Save(); }, kOperation, {}};
     }
 
     const QString& Error() const { return error_; }
@@ -495,6 +495,8 @@ public:
     Profile Held() const { return ProfileOf(blocks_, values_); }
 
 private:
+    inline static const QString kOperation = QStringLiteral("backup");
+
     std::variant<QString, FileError> Write(const QByteArray& contents) const {
         if (target_->newName)
             return SaveNewFile(target_->path, QStringLiteral(".json"), contents);
@@ -640,7 +642,7 @@ int RunLoad(const Invocation& call, Reporter& reporter) {
         backup.emplace(std::nullopt, profile, reporter);
     }
     Session session(call, port, reporter);
-    std::vector<SessionBlock> blocks = backup ? backup->Steps() : std::vector<SessionBlock>{};
+    std::vector<SessionBlock> blocks = backup ? backup->Reads() : std::vector<SessionBlock>{};
     WriteDecision decision;
     bool skip = false;
     if (decides)
@@ -654,6 +656,9 @@ int RunLoad(const Invocation& call, Reporter& reporter) {
                           },
                           QStringLiteral("verify"),
                           {}});
+    // Still before any write; a radio that gets nothing needs no backup of what it keeps.
+    if (const auto save = backup ? backup->SaveStep() : std::nullopt)
+        blocks.push_back(decides ? UnlessSkipped(*save, skip) : *save);
     const size_t firstWrite = blocks.size();
     for (const SessionBlock& write : writes)
         blocks.push_back(decides ? UnlessSkipped(write, skip) : write);

@@ -1118,6 +1118,32 @@ private slots:
         QCOMPARE(run.exitCode, exitCode);
     }
 
+    // --if-differs: a radio that already holds the profile is written nothing and gets no backup
+    // of what it keeps; one that differs gets both.
+    void loadIfDiffers() {
+        SimulatedRadio radio;
+        const QString profile = File("if-differs.json");
+        WriteFile(profile, Profile(FullProfile()));
+        QTemporaryDir data;
+        const RunOptions options{{}, kCli, {}, EnvironmentWith("XDG_DATA_HOME", data.path())};
+        const QString backups = data.filePath("pttprog/backups");
+        const auto backupCount = [&backups] { return QDir(backups).entryList(QDir::Files).size(); };
+
+        const CliRun first =
+            RunCli({"--port", radio.path(), "--json", "load", "--if-differs", profile}, options);
+        QCOMPARE(first.exitCode, 0);
+        QVERIFY(first.json().contains("backup"));
+        QCOMPARE(backupCount(), 1);
+
+        const CliRun again =
+            RunCli({"--port", radio.path(), "--json", "load", "--if-differs", profile}, options);
+        QCOMPARE(again.exitCode, 0);
+        QCOMPARE(again.message(), QStringLiteral("the radio already holds the profile"));
+        QCOMPARE(again.json().value("written"), QJsonValue(false));
+        QVERIFY2(!again.json().contains("backup"), again.out.constData());
+        QCOMPARE(backupCount(), 1);
+    }
+
     // Files that hold passwords are their owner's alone, whatever the umask.
     void filesArePrivate() {
         SimulatedRadio radio;
