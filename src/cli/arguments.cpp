@@ -350,8 +350,7 @@ Commands:
                               it back; stops at the first block that fails and names it.
                               First, in the same login, reads every block it will overwrite
                               and saves them as a profile (the backup), and prints its path:
-                              by default a new file in $XDG_DATA_HOME/pttprog/backups/
-                              (~/.local/share/pttprog/backups/ without it) named by the time
+                              by default a new file in %2 named by the time
                               and the port; --backup FILE saves it there instead, --no-backup
                               skips it (new radios on a production line). A backup never
                               replaces another: a name already taken gets "-2", "-3", ...;
@@ -443,9 +442,7 @@ Options:
 Environment:
   PTTPROG_DEALER              the dealer password, when neither --dealer nor --dealer-file
                               is given
-  XDG_DATA_HOME               where the backup folder goes (an absolute path; else
-                              ~/.local/share; without HOME, the home folder of the user)
-
+%3
 Texts are given in UTF-8 and written to the radio in GBK. Input that a window would refuse is
 refused before the port is opened. What a radio sends is printed with control characters
 escaped ("\x1b"). Profiles, backups and logs hold passwords: new ones are made readable by
@@ -474,7 +471,7 @@ Exit status:
        port is closed first. station: a stop by one of them is the normal end, with 0,
        1 or 8
 )")
-        .arg(program);
+        .arg(program, BackupFolderHelpText().folder, BackupFolderHelpText().environment);
 }
 
 } // namespace pttprog::cli
