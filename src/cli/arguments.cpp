@@ -323,6 +323,7 @@ CommandLine ParseCommandLine(const QStringList& arguments, const std::optional<Q
 }
 
 QString HelpText(const QString& program) {
+    const BackupFolderHelp backupFolder = BackupFolderHelpText();
     return QStringLiteral(
                R"(Usage: %1 [--port PATH] [--dealer PASSWORD | --dealer-file FILE] [--interval MS] [--json]
        [--trace] COMMAND ...
@@ -471,7 +472,7 @@ Exit status:
        port is closed first. station: a stop by one of them is the normal end, with 0,
        1 or 8
 )")
-        .arg(program, BackupFolderHelpText().folder, BackupFolderHelpText().environment);
+        .arg(program, backupFolder.folder, backupFolder.environment);
 }
 
 } // namespace pttprog::cli

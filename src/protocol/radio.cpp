@@ -52,6 +52,10 @@ constexpr int kBootLineWidth = 19;
 constexpr quint8 kPhoneOn = 0x01;
 constexpr quint8 kPhoneOff = 0x00;
 
+struct MemoryRange {
+    int from = 0; // the first address
+    int to = 0;   // the one after the last
+};
 constexpr std::array kPasswordTexts{
     MemoryRange{kMainAddress + kMainPasswordOffset + 1, kMainAddress + kMainPasswordOffset + kCountedWidth},
     MemoryRange{kDealerAddress + 1, kDealerAddress + 1 + kDealerMaxBytes},

@@ -12,13 +12,8 @@
 
 namespace pttprog::radio {
 
-// Where the radio keeps passwords: the text of the account's, the dealer's and the APN's
-// password fields (after each one's length byte), as memory addresses from..to-1. A trace for
-// support shows none of them.
-struct MemoryRange {
-    int from = 0;
-    int to = 0;
-};
+// Whether the radio keeps a password's text at this memory address: the account's, the dealer's
+// or the APN's password field, after its length byte. A trace for support shows none of them.
 bool HoldsPasswordText(int address);
 
 // ----- main parameter block: server IP, account, password, telephone flag -----

@@ -44,7 +44,7 @@ bool MakeOwnFolder(const QString& folder) {
     const QByteArray name = QFile::encodeName(folder);
     if (::lstat(name.constData(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() &&
         (status.st_mode & 077) != 0)
-        ::chmod(name.constData(), status.st_mode & 0700);
+        return ::chmod(name.constData(), status.st_mode & 0700) == 0; // open it stays: a failure
     return true;
 }
 

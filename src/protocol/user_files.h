@@ -16,7 +16,8 @@ inline constexpr QFileDevice::Permissions kPrivateFilePermissions =
 bool MakePrivateFolder(const QString& path);
 // A folder of this program's own (the backups, the traces, the station's daily logs): made as
 // MakePrivateFolder does, and one an older version left open to others, which may already hold
-// passwords, is closed to them when this user owns it. Never for a folder the user chose.
+// passwords, is closed to them when this user owns it. Never for a folder the user chose. False
+// when the folder could not be made, or stays open.
 bool MakeOwnFolder(const QString& folder);
 
 // The user's home folder: $HOME, or the password database's entry when HOME is unset or empty

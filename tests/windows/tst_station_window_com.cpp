@@ -31,10 +31,6 @@ namespace {
 
 constexpr int kRadioDeadlineMs = 120'000; // Wine starts each child slowly
 
-QString PortFromEnvironment(const char* name) {
-    return qEnvironmentVariable(name);
-}
-
 QByteArray ReadAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -130,8 +126,8 @@ private:
 private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
-        QVERIFY(!PortFromEnvironment("PTTPROG_TEST_STATION_PORT").isEmpty());
-        QVERIFY(!PortFromEnvironment("PTTPROG_TEST_SLOW_PORT").isEmpty());
+        QVERIFY(!qEnvironmentVariable("PTTPROG_TEST_STATION_PORT").isEmpty());
+        QVERIFY(!qEnvironmentVariable("PTTPROG_TEST_SLOW_PORT").isEmpty());
         // The window finds pttprog-cli beside its own executable or on PATH; a test is neither.
         const QString cliFolder = qEnvironmentVariable("PTTPROG_TEST_CLI_DIR");
         QVERIFY(!cliFolder.isEmpty());
@@ -144,7 +140,7 @@ private slots:
     // A new radio on the COM port is programmed and shown; 停止 ends the station; the radio then
     // reads back into a profile that shows what was written.
     void oneRadioProgrammedThenReadBack() {
-        const QString port = PortFromEnvironment("PTTPROG_TEST_STATION_PORT");
+        const QString port = qEnvironmentVariable("PTTPROG_TEST_STATION_PORT");
         Bench bench(port);
         StationWindow& station = *bench.station;
         const qsizetype programmed = ReadAll(station.LogFile()).count(R"("result":"programmed")");
@@ -190,7 +186,7 @@ private slots:
     void stopDuringALoadLetsItFinish() {
         QFETCH(bool, byClosing);
         const QString profile = ProfileWithAccount(byClosing ? "closed" : "stopped");
-        const QString port = PortFromEnvironment("PTTPROG_TEST_SLOW_PORT");
+        const QString port = qEnvironmentVariable("PTTPROG_TEST_SLOW_PORT");
         Bench bench(port);
         StationWindow& station = *bench.station;
         const QString log = station.LogFile();
@@ -222,7 +218,7 @@ private slots:
         QProcess owner;
         owner.start(QCoreApplication::applicationDirPath() + QStringLiteral("/station_owner_com.exe"),
                     {"--json", "station", ProfileWithAccount("killed"), "--port",
-                     PortFromEnvironment("PTTPROG_TEST_SLOW_PORT"), "--log", log});
+                     qEnvironmentVariable("PTTPROG_TEST_SLOW_PORT"), "--log", log});
         QVERIFY(owner.waitForReadyRead(kRadioDeadlineMs));
         const qint64 station = owner.readLine().trimmed().toLongLong();
         QVERIFY(station > 0);
