@@ -80,7 +80,7 @@ export PTTPROG_TEST_PORT=COM5 PTTPROG_TEST_HANGUP_PORT=COM6 PTTPROG_TEST_MISSING
 
 step "test programs"
 for test in serial/serial_platform serial/serial_port_fake serial/serial_ports protocol/tst_codecs \
-    windows/tst_com_port; do
+    windows/tst_com_port windows/tst_sqlite; do
     name=$(basename "$test")
     if wine_run "$name" "$windows/tests/$test.exe" -o "$work/$name.txt,txt"; then
         echo "PASS $name: $(grep '^Totals' "$work/$name.txt" | tr -d '\r')"
