@@ -7,13 +7,13 @@ Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
+; A file that cannot be written stops the install: no Ignore, and silent runs end with status 2.
+AllowSkipFiles off
 
 !include "MUI2.nsh"
 !include "LogicLib.nsh"
-!include "WinMessages.nsh"
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\pttprog"
-!define ENVIRONMENT_KEY "SYSTEM\CurrentControlSet\Control\Session Manager\Environment"
 
 Name "pttprog ${VERSION}"
 Caption "pttprog ${VERSION}"
@@ -24,6 +24,7 @@ BrandingText "pttprog ${VERSION}"
 !define MUI_ICON "${SOURCE}\packaging\windows\pttprog.ico"
 !define MUI_UNICON "${SOURCE}\packaging\windows\pttprog.ico"
 !insertmacro MUI_PAGE_LICENSE "${SOURCE}\LICENSE"
+!define MUI_PAGE_CUSTOMFUNCTION_PRE SkipFolderPageOnUpgrade
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_UNPAGE_CONFIRM
@@ -37,39 +38,74 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "FileDescription" "pttprog installer"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "GPL-3.0-or-later"
 
-; The installer's strings are limited to NSIS_MAX_STRLEN; a PATH that long would come back cut
-; and be written back cut, so it is left alone and the user is told.
-!define PATH_LIMIT 1000
+; The installer's own strings hold 1,023 characters, fewer than many a PATH: the PATH is changed
+; by pttprog-path.exe (path_helper.cpp), which reads and writes it whole, appends the folder only
+; when it is not there yet, and records what it appended; the uninstaller takes out only that.
 
-!macro PATH_FUNCTIONS UN
-; $5 and $6: the system PATH and its length.
-Function ${UN}ReadPath
-    ReadRegStr $5 HKLM "${ENVIRONMENT_KEY}" "Path"
-    StrLen $6 $5
+; A previous installation's folder: an upgrade goes there, and only there.
+InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
+Var PreviousFolder
+; The first of our programs that something holds open, or "".
+Var HeldProgram
+
+LangString AlreadyInstalled ${LANG_SIMPCHINESE} "pttprog 已安装在 $PreviousFolder。升级只装在原来的文件夹里；要换文件夹，请先卸载。"
+LangString AlreadyInstalled ${LANG_ENGLISH} "pttprog is installed in $PreviousFolder. An upgrade goes into that folder; to use another one, uninstall it first."
+LangString ProgramRunning ${LANG_SIMPCHINESE} "$HeldProgram 正在运行。请关闭 pttprog 的所有窗口和命令行，然后点“重试”。"
+LangString ProgramRunning ${LANG_ENGLISH} "$HeldProgram is running. Close every pttprog window and command line, then click Retry."
+LangString PathRefused ${LANG_SIMPCHINESE} "无法把 $INSTDIR 加入系统 PATH（注册表拒绝了更改）；PATH 保持原样。"
+LangString PathRefused ${LANG_ENGLISH} "Could not add $INSTDIR to the system PATH (the registry refused the change); PATH is as it was."
+
+Function .onInit
+    ReadRegStr $PreviousFolder HKLM "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} $PreviousFolder != ""
+    ${AndIf} $INSTDIR != $PreviousFolder
+        MessageBox MB_OK|MB_ICONSTOP "$(AlreadyInstalled)" /SD IDOK
+        SetErrorLevel 2
+        Quit
+    ${EndIf}
 FunctionEnd
 
-; $0: a directory, $5: ";PATH;". Sets $1 to the position of ";$0;" in $5, or -1; $3 to its length.
-Function ${UN}FindInPath
-    StrCpy $2 ";$0;"
-    StrLen $3 $2
-    StrCpy $1 0
+Function SkipFolderPageOnUpgrade
+    ${If} $PreviousFolder != ""
+        Abort
+    ${EndIf}
+FunctionEnd
+
+!macro FIND_HELD FILE
+    ${If} $HeldProgram == ""
+    ${AndIf} ${FileExists} "$INSTDIR\${FILE}"
+        ClearErrors
+        FileOpen $0 "$INSTDIR\${FILE}" a
+        ${If} ${Errors}
+            StrCpy $HeldProgram "${FILE}"
+        ${Else}
+            FileClose $0
+        ${EndIf}
+    ${EndIf}
+!macroend
+
+; A running program cannot be replaced or removed: nothing is changed until all are closed, so
+; old and new files never stand side by side. Silent runs end with status 2.
+!macro WAIT_FOR_CLOSED_PROGRAMS UN
+Function ${UN}WaitForClosedPrograms
     ${Do}
-        StrCpy $4 $5 $3 $1
-        ${If} $4 == $2
+        StrCpy $HeldProgram ""
+        !insertmacro FIND_HELD pttprog.exe
+        !insertmacro FIND_HELD pttprog-cli.exe
+        ${If} $HeldProgram == ""
             Return
         ${EndIf}
-        ${If} $4 == ""
-            StrCpy $1 -1
-            Return
-        ${EndIf}
-        IntOp $1 $1 + 1
+        DetailPrint "$(ProgramRunning)"
+        MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(ProgramRunning)" /SD IDCANCEL IDRETRY +2
+        Abort
     ${Loop}
 FunctionEnd
 !macroend
-!insertmacro PATH_FUNCTIONS ""
-!insertmacro PATH_FUNCTIONS "un."
+!insertmacro WAIT_FOR_CLOSED_PROGRAMS ""
+!insertmacro WAIT_FOR_CLOSED_PROGRAMS "un."
 
 Section "pttprog"
+    Call WaitForClosedPrograms
     SetOutPath "$INSTDIR"
     File "${PROGRAMS}\pttprog.exe"
     File "${PROGRAMS}\pttprog-cli.exe"
@@ -92,47 +128,25 @@ Section "pttprog"
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
 
     ; pttprog-cli from any console: the installation directory on the system PATH, once.
-    Call ReadPath
-    ${If} $6 > ${PATH_LIMIT}
-        DetailPrint "PATH is too long to change safely; add $INSTDIR to it by hand"
-    ${Else}
-        StrCpy $0 "$INSTDIR"
-        StrCpy $5 ";$5;"
-        Call FindInPath
-        ReadRegStr $5 HKLM "${ENVIRONMENT_KEY}" "Path"
-        ${If} $1 == -1
-            ${If} $5 == ""
-                WriteRegExpandStr HKLM "${ENVIRONMENT_KEY}" "Path" "$INSTDIR"
-            ${Else}
-                WriteRegExpandStr HKLM "${ENVIRONMENT_KEY}" "Path" "$5;$INSTDIR"
-            ${EndIf}
-            SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=2000
-        ${EndIf}
+    InitPluginsDir
+    File "/oname=$PLUGINSDIR\pttprog-path.exe" "${PROGRAMS}\pttprog-path.exe"
+    StrCpy $0 ""
+    ExecWait '"$PLUGINSDIR\pttprog-path.exe" add "${UNINSTALL_KEY}" "$INSTDIR"' $0
+    ${If} $0 != 0
+        MessageBox MB_OK|MB_ICONSTOP "$(PathRefused)" /SD IDOK
+        Abort
     ${EndIf}
 SectionEnd
 
 Section "Uninstall"
-    ; Takes the installation directory out of PATH again, leaving the rest as it was. The
-    ; directory is the one the installer recorded: the uninstaller runs from a copy of itself.
-    ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
-    ${If} $0 == ""
-        StrCpy $0 "$INSTDIR"
-    ${EndIf}
-    Call un.ReadPath
-    ${If} $6 <= ${PATH_LIMIT}
-        StrCpy $5 ";$5;"
-        Call un.FindInPath
-        ${If} $1 != -1
-            StrCpy $7 $5 $1          ; ";" and what stands before
-            IntOp $8 $1 + $3
-            IntOp $8 $8 - 1
-            StrCpy $9 $5 "" $8       ; ";" and what stands after
-            StrCpy $5 "$7$9"
-            StrCpy $5 $5 "" 1        ; drop the added separators again
-            StrCpy $5 $5 -1
-            WriteRegExpandStr HKLM "${ENVIRONMENT_KEY}" "Path" "$5"
-            SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=2000
-        ${EndIf}
+    Call un.WaitForClosedPrograms
+    ; Takes out of PATH what the install put there, and nothing else.
+    InitPluginsDir
+    File "/oname=$PLUGINSDIR\pttprog-path.exe" "${PROGRAMS}\pttprog-path.exe"
+    StrCpy $0 ""
+    ExecWait '"$PLUGINSDIR\pttprog-path.exe" remove "${UNINSTALL_KEY}"' $0
+    ${If} $0 != 0
+        DetailPrint "PATH could not be changed; take $INSTDIR out of it by hand"
     ${EndIf}
 
     SetShellVarContext all

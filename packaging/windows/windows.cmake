@@ -11,3 +11,9 @@ function(pttprog_windows_resources target description)
     configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/program.rc.in ${rc} @ONLY)
     target_sources(${target} PRIVATE ${rc})
 endfunction()
+
+# The installer's helper for the system PATH (packaging/windows/path_helper.cpp): plain Win32,
+# no console, beside the programs for makensis to take in.
+add_executable(pttprog-path WIN32 ${CMAKE_CURRENT_LIST_DIR}/path_helper.cpp)
+set_target_properties(pttprog-path PROPERTIES AUTOMOC OFF RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+target_link_options(pttprog-path PRIVATE -s)

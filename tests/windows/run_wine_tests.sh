@@ -5,8 +5,8 @@
 # line after the first command (one for the serial test, one for the command line), COM9 is
 # not there; COM10 and COM11 (slow) are the station window's. With INSTALLER, it is installed
 # silently, the installed pttprog-cli.exe reads the radio, the installed pttprog.exe shows a 读取
-# under Xvfb, each Start-menu entry opens its window, and the uninstaller removes it all. Any
-# failure ends the run with status 1.
+# under Xvfb, each Start-menu entry opens its window, and the uninstaller removes it all; then
+# wine_installer_check.sh. Any failure ends the run with status 1.
 #
 # Only our own pseudo-terminals are mapped. Wine itself maps the machine's /dev/ttyS* as COM1
 # and up when it starts; nothing here opens those.
@@ -221,6 +221,11 @@ if [ -n "$installer" ]; then
     if grep -qi 'Program Files\\pttprog' "$work/path_after.out"; then
         fail "PATH still holds the installation"
     fi
+
+    step "the installer keeps a long PATH whole, leaves others' entries, waits for running programs, upgrades in place"
+    . "$(dirname "$0")/wine_installer_check.sh"
+    # A station on a port that is not there runs until it is stopped.
+    installer_checks "$installer" --port COM9 --dealer 123456 station "$(winepath -w "$profile")" --no-backup
 fi
 
 step "done"
