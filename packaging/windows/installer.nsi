@@ -54,6 +54,8 @@ LangString ProgramRunning ${LANG_SIMPCHINESE} "$HeldProgram 正在运行。请�
 LangString ProgramRunning ${LANG_ENGLISH} "$HeldProgram is running. Close every pttprog window and command line, then click Retry."
 LangString PathRefused ${LANG_SIMPCHINESE} "无法把 $INSTDIR 加入系统 PATH（注册表拒绝了更改）；PATH 保持原样。"
 LangString PathRefused ${LANG_ENGLISH} "Could not add $INSTDIR to the system PATH (the registry refused the change); PATH is as it was."
+LangString PathKept ${LANG_SIMPCHINESE} "无法从系统 PATH 中去掉 $INSTDIR；请手动去掉。"
+LangString PathKept ${LANG_ENGLISH} "Could not take $INSTDIR out of the system PATH; take it out by hand."
 
 Function .onInit
     ReadRegStr $PreviousFolder HKLM "${UNINSTALL_KEY}" "InstallLocation"
@@ -146,7 +148,7 @@ Section "Uninstall"
     StrCpy $0 ""
     ExecWait '"$PLUGINSDIR\pttprog-path.exe" remove "${UNINSTALL_KEY}"' $0
     ${If} $0 != 0
-        DetailPrint "PATH could not be changed; take $INSTDIR out of it by hand"
+        MessageBox MB_OK|MB_ICONEXCLAMATION "$(PathKept)" /SD IDOK
     ${EndIf}
 
     SetShellVarContext all
@@ -155,6 +157,11 @@ Section "Uninstall"
     Delete "$INSTDIR\pttprog.exe"
     Delete "$INSTDIR\pttprog-cli.exe"
     Delete "$INSTDIR\LICENSE.txt"
+    ; Something that started in the meantime keeps the list entry, for another try.
+    ${If} ${FileExists} "$INSTDIR\pttprog.exe"
+    ${OrIf} ${FileExists} "$INSTDIR\pttprog-cli.exe"
+        Abort
+    ${EndIf}
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
