@@ -632,6 +632,11 @@ private slots:
                                                                          {"serverPort", "1"},
                                                                          {"phone", "1"},
                                                                          {"terminalId", ""}}}}));
+        WriteFile(File("gps-server.json"), Profile({{"gps", QJsonObject{{"mode", "server"},
+                                                                        {"address", "h"},
+                                                                        {"serverPort", "99999"},
+                                                                        {"phone", "1"},
+                                                                        {"terminalId", ""}}}}));
         WriteFile(File("huge.json"), QByteArray(1024 * 1024 + 1, ' '));
         WriteFile(File("chinese-dealer.json"),
                   Profile({{"dealer", QJsonObject{{"password", QStringLiteral("密码1")}}}}));
@@ -660,6 +665,12 @@ private slots:
         row("unknown gps mode", {"write", "gps", "--mode", "fast"}, "unknown GPS mode");
         row("letter in server port", {"write", "gps", "--mode", "server", "--server-port", "12a"},
             "must be digits");
+        row("server port longer than its box",
+            {"write", "gps", "--mode", "server", "--address", "h", "--server-port", "99999999"},
+            msg::kGpsPortTooLong);
+        row("server port longer than its box, set on a profile",
+            {"load", "--no-backup", File("gps-server.json"), "--set", "gps.serverPort=99999999"},
+            msg::kGpsPortTooLong);
         row("server option without server mode", {"write", "gps", "--mode", "off", "--address", "a"},
             "need --mode server");
         row("gps phone too long", {"write", "gps", "--mode", "server", "--phone", "1234567890123"},
