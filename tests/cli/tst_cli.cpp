@@ -1077,6 +1077,14 @@ private slots:
         QCOMPARE(LoginsIn(AllHeard(radio)), 1);
     }
 
+    // On a line that echoes every byte our own login comes back on the received side.
+    void echoedLoginMaskedInTheTrace() {
+        SimulatedRadio radio({"--wire-echo"});
+        const CliRun run = RunCli({"--port", radio.path(), "--trace", "read", "main"});
+        QVERIFY2(run.err.contains("< 44 4C 48 4B 5F 44 4D 4D 2A 2A 2A 2A 2A 2A"), run.err.constData());
+        QVERIFY2(!run.err.contains("34 37 30 32 35 38"), run.err.constData()); // "470258"
+    }
+
     void interruptedLoadNamesItsBlock() {
         WriteFile(File("interrupted.json"), Profile({{"url", QJsonObject{{"url", "http://u"}}}}));
         SimulatedRadio radio({"--silent"});
