@@ -249,12 +249,19 @@ std::optional<Refusal> ParseCommandArguments(const QString& program, const QStri
     return std::nullopt;
 }
 
-// The file's first line; a final line end is the file's, not the password's.
-std::variant<QString, Refusal> DealerFromFile(const QString& path) {
+// The file's first line; a final line end is the file's, not the password's. A file others may
+// read is still used, as the dealer asked for it, but they are told.
+std::variant<QString, Refusal> DealerFromFile(const QString& path, QStringList& warnings) {
     auto contents = ReadSecretFile(path);
     if (const auto* error = std::get_if<FileError>(&contents))
         return Usage(error->text);
-    QByteArray bytes = std::get<QByteArray>(contents);
+    const SecretFile& file = std::get<SecretFile>(contents);
+    if (file.openMode)
+        warnings << QStringLiteral("warning: --dealer-file %1 is open to others (mode %2); "
+                                   "`chmod 600` keeps the dealer password yours alone")
+                        .arg(path)
+                        .arg(*file.openMode, 4, 8, QChar('0'));
+    QByteArray bytes = file.contents;
     if (bytes.endsWith('\n'))
         bytes.chop(bytes.endsWith("\r\n") ? 2 : 1);
     if (bytes.contains('\n'))
@@ -267,12 +274,14 @@ std::optional<Refusal> TakeDealer(CommandLine& line, const std::optional<QString
     if (line.dealerGiven && line.dealerFile)
         return Usage(QStringLiteral("--dealer and --dealer-file exclude each other"));
     if (line.dealerFile) {
-        auto dealer = DealerFromFile(*line.dealerFile);
+        auto dealer = DealerFromFile(*line.dealerFile, line.warnings);
         if (const auto* refusal = std::get_if<Refusal>(&dealer))
             return *refusal;
         line.invocation.dealer = std::get<QString>(dealer);
+        line.invocation.dealerSource = QStringLiteral("--dealer-file %1").arg(*line.dealerFile);
     } else if (!line.dealerGiven && environmentDealer) {
         line.invocation.dealer = *environmentDealer;
+        line.invocation.dealerSource = QString::fromLatin1(kDealerVariable);
     }
     return std::nullopt;
 }

@@ -28,6 +28,7 @@ struct Invocation {
     std::optional<QString> port; // unset: the first port the system lists
     QStringList ports;           // every --port given, in order (station)
     QString dealer = kDefaultDealerPassword;
+    QString dealerSource = QStringLiteral("--dealer"); // where dealer came from, for messages
     bool json = false;
     bool trace = false;
     quint32 intervalMs = kDefaultIntervalMs;
@@ -55,6 +56,7 @@ struct CommandLine {
     Invocation invocation;             // as far as it was understood; its json flag is set even on an error
     bool dealerGiven = false;          // --dealer
     std::optional<QString> dealerFile; // --dealer-file
+    QStringList warnings;              // for standard error, whatever the outcome
 };
 
 // The dealer password can stay out of the process's arguments, which every user of the
