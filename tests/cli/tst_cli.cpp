@@ -255,17 +255,23 @@ private slots:
     }
     void cleanupTestCase() { idleRadio_.reset(); }
 
+    // An answer the radio sends in pieces is taken whole.
     void version_data() {
         QTest::addColumn<QString>("baud");
-        QTest::newRow("4800, first query") << "4800";
-        QTest::newRow("2400, third query") << "2400";
+        QTest::addColumn<QStringList>("faults");
+        QTest::newRow("4800, first query") << "4800" << QStringList{};
+        QTest::newRow("2400, third query") << "2400" << QStringList{};
+        QTest::newRow("4800, in pieces") << "4800" << QStringList{"--split"};
+        QTest::newRow("2400, in pieces") << "2400" << QStringList{"--split"};
     }
     void version() {
         QFETCH(QString, baud);
+        QFETCH(QStringList, faults);
         QByteArray escaped;
         for (char byte : Gbk(QStringLiteral("固件 V2\r\n")))
             escaped += "\\x" + QByteArray(1, byte).toHex();
-        SimulatedRadio radio({"--baud", baud, "--version-text", QString::fromLatin1(escaped)});
+        SimulatedRadio radio(QStringList{"--baud", baud, "--version-text", QString::fromLatin1(escaped)} +
+                             faults);
         const CliRun run = RunCli({"--port", radio.path(), "--trace", "version"});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(QString::fromUtf8(run.out), QStringLiteral("固件 V2\r\n"));
