@@ -3,6 +3,7 @@
 #include "cli/files.h"
 #include "cli/nametable.h"
 #include "serial/osname.h"
+#include "serial/serialports.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
@@ -72,8 +73,8 @@ std::optional<Refusal> TakeInterval(const QString& text, Invocation& call) {
 std::optional<Refusal> TakeGlobalOptions(const QCommandLineParser& parser, CommandLine& line) {
     Invocation& call = line.invocation;
     if (parser.isSet(kPort))
-        call.port = parser.value(kPort);
-    call.ports += parser.values(kPort);
+        call.port = GivenPortName(parser.value(kPort));
+    call.ports = DistinctPorts(call.ports + parser.values(kPort));
     if (parser.isSet(kDealer)) {
         call.dealer = parser.value(kDealer);
         line.dealerGiven = true;

@@ -364,6 +364,22 @@ private slots:
         QCOMPARE(summary.value("failed").toInt(), 1);
     }
 
+    // A port given by two names (a link and the device) is one port: one line polls it, and
+    // its radio is programmed once, not also counted failed by a second line.
+    void onePortByTwoNames() {
+        const QString link = File("radio-link");
+        Cable cable({"--link", link});
+        StationRun station({profile_, "--json", "--port", link, "--port", cable.path(), "--no-backup"});
+        QTRY_COMPARE_WITH_TIMEOUT(station.Events("radio").size(), 1, kRadioDeadlineMs);
+        QCOMPARE(station.Events("start").value(0).value("ports").toArray(), QJsonArray{link});
+        const qsizetype queries = cable.VersionQueries();
+        QTRY_VERIFY_WITH_TIMEOUT(cable.VersionQueries() >= queries + 2, kRadioDeadlineMs);
+        station.CtrlC();
+        QCOMPARE(station.Finish(), 0);
+        QCOMPARE(station.Events("radio").size(), 1);
+        CheckRecord(station.Events("radio").first(), link, true);
+    }
+
     // Ctrl+C in the terminal reaches the station alone: the load in progress runs to its end and
     // is reported before the summary.
     void ctrlCDuringALoadFinishesThatRadio() {
