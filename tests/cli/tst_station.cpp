@@ -225,13 +225,12 @@ private:
         return file.fileName();
     }
 
-    // A split reply may leave the version answer cut short: the version query waits a fixed time.
-    static void CheckRecord(const QJsonObject& record, const QString& port, bool ok,
-                            const QString& version = QStringLiteral("PTT-SIM V1.0")) {
+    // The version answer whole, also when the radio sends it in pieces.
+    static void CheckRecord(const QJsonObject& record, const QString& port, bool ok) {
         QCOMPARE(record.value("port").toString(), port);
         QCOMPARE(record.value("ok").toBool(), ok);
         QCOMPARE(record.value("result").toString(), ok ? "programmed" : "failed");
-        QVERIFY(record.value("version").toString().startsWith(version));
+        QCOMPARE(record.value("version").toString(), QStringLiteral("PTT-SIM V1.0"));
     }
 
 private slots:
@@ -391,7 +390,7 @@ private slots:
         QCOMPARE(station.Finish(), 0);
         QCOMPARE(station.Events("stopping").value(0).value("finishing").toArray(), QJsonArray{cable.path()});
         QCOMPARE(station.Events("radio").size(), 1);
-        CheckRecord(station.Events("radio").first(), cable.path(), true, QStringLiteral("PTT-SIM"));
+        CheckRecord(station.Events("radio").first(), cable.path(), true);
         QCOMPARE(station.Events("radio").first().value("blocksWritten").toArray(), kBlocksWritten);
         QCOMPARE(station.Events("summary").value(0).value("programmed").toInt(), 1);
         QVERIFY(station.Lines().last().contains("\"summary\""));
