@@ -332,10 +332,9 @@ CommandLine ParseCommandLine(const QStringList& arguments, const std::optional<Q
     return line;
 }
 
-QString HelpText(const QString& program) {
-    const BackupFolderHelp backupFolder = BackupFolderHelpText();
+QString HelpText(const QString& program, const HelpWords& words) {
     return QStringLiteral(
-               R"(Usage: %1 [--port PATH] [--dealer PASSWORD | --dealer-file FILE] [--interval MS] [--json]
+               R"(Usage: %1 [--port %2] [--dealer PASSWORD | --dealer-file FILE] [--interval MS] [--json]
        [--trace] COMMAND ...
 
 Reads and writes a push-to-talk radio's settings over a serial port, with the same exchanges,
@@ -361,7 +360,7 @@ Commands:
                               it back; stops at the first block that fails and names it.
                               First, in the same login, reads every block it will overwrite
                               and saves them as a profile (the backup), and prints its path:
-                              by default a new file in %2 named by the time
+                              by default a new file in %3 named by the time
                               and the port; --backup FILE saves it there instead, --no-backup
                               skips it (new radios on a production line). A backup never
                               replaces another: a name already taken gets "-2", "-3", ...;
@@ -397,8 +396,7 @@ Commands:
                               one JSON line per radio (time, port, version, profile path and
                               SHA-256, result, exit status, blocks written, backup). --json
                               prints JSON lines instead.
-                              Ctrl+C (or SIGTERM, SIGHUP) lets the radios in progress finish
-                              and report, then prints the summary (programmed, failed). The
+%4
                               profile is read and checked once, at the start. The children
                               get the dealer password in their environment, never in their
                               arguments. A radio counts as gone once it missed polls for 3 s
@@ -431,9 +429,7 @@ profile that holds both the boot lines and a GPS server, and reads only a regula
 1 MiB. A key given twice in a profile, or an unknown key, is refused.
 
 Options:
-  --port PATH                 serial port (default: the first listed port); a name with a
-                              slash is a path as given, a bare name is looked for under /dev;
-                              station takes it more than once
+%5
   --dealer PASSWORD           dealer password to log in with (default 470258). Every user
                               of the machine can read a process's arguments: prefer
                               --dealer-file or PTTPROG_DEALER
@@ -453,11 +449,11 @@ Options:
 Environment:
   PTTPROG_DEALER              the dealer password, when neither --dealer nor --dealer-file
                               is given
-%3
+%6
 Texts are given in UTF-8 and written to the radio in GBK. Input that a window would refuse is
 refused before the port is opened. What a radio sends is printed with control characters
-escaped ("\x1b"). Profiles, backups and logs hold passwords: new ones are made readable by
-their owner only (0600), and the backup folder for the owner only (0700).
+escaped ("\x1b").
+%7
 
 Exit status:
   0    success
@@ -474,15 +470,13 @@ Exit status:
        the exchange, not permitted, or this process's own terminal)
   7    verify: the radio does not hold the profile
   8    station: at least one radio failed (each one's own status is in its line)
-  129  hung up (SIGHUP: the terminal or SSH session closed)
-  130  interrupted (Ctrl+C, SIGINT)
-  143  stopped (SIGTERM)
-       On each of these three, a block that has begun writing is finished (with its
+%8
        read-back) before the exchange stops, so the radio holds whole blocks only; the
        port is closed first. station: a stop by one of them is the normal end, with 0,
        1 or 8
 )")
-        .arg(program, backupFolder.folder, backupFolder.environment);
+        .arg(program, words.portValue, words.backupFolder, words.stationStop, words.portOption,
+             words.backupEnvironment, words.privateFiles, words.stopStatuses);
 }
 
 } // namespace pttprog::cli

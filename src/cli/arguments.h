@@ -3,6 +3,7 @@
 // Only the form is checked here; the values themselves are checked with the blocks.
 
 #include "cli/blocks.h"
+#include "cli/help_words.h"
 
 #include <QString>
 #include <QStringList>
@@ -69,6 +70,6 @@ std::optional<QString> EnvironmentDealer();
 // --dealer-file's file, else environmentDealer, else the default.
 CommandLine ParseCommandLine(const QStringList& arguments,
                              const std::optional<QString>& environmentDealer = std::nullopt);
-QString HelpText(const QString& program);
+QString HelpText(const QString& program, const HelpWords& words = SystemHelpWords());
 
 } // namespace pttprog::cli

@@ -201,15 +201,6 @@ std::optional<std::variant<QString, FileError>> SaveUnderNewName(const QString& 
     return path;
 }
 
-BackupFolderHelp BackupFolderHelpText() {
-    return {
-        QStringLiteral("$XDG_DATA_HOME/pttprog/backups/\n"
-                       "                              (~/.local/share/pttprog/backups/ without it)"),
-        QStringLiteral(
-            "  XDG_DATA_HOME               where the backup folder goes (an absolute path; else\n"
-            "                              ~/.local/share; without HOME, the home folder of the user)\n")};
-}
-
 bool SameFile(const QString& first, const QString& second) {
     struct stat a {};
     struct stat b {};

@@ -44,14 +44,6 @@ std::variant<QString, FileError> SaveNewFile(const QString& stem, const QString&
 // Whether both names reach the same file (a symbolic or hard link included).
 bool SameFile(const QString& first, const QString& second);
 
-// How --help names this system's default backup folder, and the variables that move it: text
-// for the help's columns, each line after the first indented to them.
-struct BackupFolderHelp {
-    QString folder;      // "in FOLDER named by the time ..."
-    QString environment; // lines of the Environment list; empty when none
-};
-BackupFolderHelp BackupFolderHelpText();
-
 // Why a save could not work, or nothing when it could: the target is a regular file we may
 // write, or a new name in a directory we may write.
 std::optional<QString> SaveProblem(const QString& path);

@@ -168,11 +168,6 @@ std::optional<std::variant<QString, FileError>> SaveUnderNewName(const QString& 
 }
 
 // The volume and the file index say which file a name reaches, links included.
-BackupFolderHelp BackupFolderHelpText() {
-    // The words after the folder go on the next line, within the help's width.
-    return {QStringLiteral("%LOCALAPPDATA%\\pttprog\\backups\\\n                             "), {}};
-}
-
 bool SameFile(const QString& first, const QString& second) {
     const auto identity = [](const QString& path) -> std::optional<std::tuple<DWORD, DWORD, DWORD>> {
         const HANDLE file =

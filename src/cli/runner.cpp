@@ -514,7 +514,7 @@ private:
                     QStringLiteral("cannot write the backup file %1")
                         .arg(target_->newName ? target_->path + QStringLiteral(".json") : target_->path)};
         }
-        const QString& path = std::get<QString>(saved);
+        const QString path = ShownPath(std::get<QString>(saved));
         reporter_.Set("backup", path);
         reporter_.Output(QStringLiteral("backup %1\n").arg(path));
         return {StepVerdict::Success, {}};

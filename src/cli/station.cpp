@@ -716,7 +716,7 @@ void Station::FinishWhenIdle() {
         summary.insert("failedRows", FailedRows());
         const std::optional<int> next = NextFreeRow();
         summary.insert("nextRow", next ? QJsonValue(*next) : QJsonValue());
-        summary.insert("delivery", DeliveryPath(logPath_));
+        summary.insert("delivery", ShownPath(DeliveryPath(logPath_)));
     }
     Print(summary);
     emit Finished(exitCode);
