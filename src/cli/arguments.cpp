@@ -26,6 +26,7 @@ const QString kNoBackup = QStringLiteral("no-backup");
 const QString kLog = QStringLiteral("log");
 const QString kSet = QStringLiteral("set");
 const QString kFleet = QStringLiteral("fleet");
+const QString kEncoding = QStringLiteral("encoding");
 const QString kIfDiffers = QStringLiteral("if-differs");
 const QString kFleetRows = QStringLiteral("fleet-rows");
 const QString kHeldOnly = QStringLiteral("held-only");
@@ -163,6 +164,20 @@ std::optional<Refusal> TakeSettings(const QCommandLineParser& parser, Invocation
     return std::nullopt;
 }
 
+// station --encoding: how the fleet list is coded, when its bytes cannot tell.
+std::optional<Refusal> TakeListEncoding(const QCommandLineParser& parser, Invocation& call) {
+    if (!parser.isSet(kEncoding))
+        return std::nullopt;
+    if (call.fleetFile.isEmpty())
+        return Usage(QStringLiteral("station: --encoding is the fleet list's: give it with --fleet"));
+    const std::optional<ListEncoding> encoding = ListEncodingNamed(parser.value(kEncoding));
+    if (!encoding)
+        return Usage(
+            QStringLiteral("station: --encoding \"%1\": give gbk or utf-8").arg(parser.value(kEncoding)));
+    call.listEncoding = *encoding;
+    return std::nullopt;
+}
+
 // The load options the station gives its children.
 void TakeStationLoadOptions(const QCommandLineParser& parser, Invocation& call) {
     call.ifDiffers = parser.isSet(kIfDiffers);
@@ -202,6 +217,7 @@ std::optional<Refusal> ParseCommandArguments(const QString& program, const QStri
         parser.addOption({kNoBackup, {}});
         parser.addOption({kLog, {}, QStringLiteral("FILE")});
         parser.addOption({kFleet, {}, QStringLiteral("LIST")});
+        parser.addOption({kEncoding, {}, QStringLiteral("gbk|utf-8")});
     }
     const qsizetype skipped = (call.command == Command::Read || write) ? 1 : 0;
     if (!parser.parse(QStringList{program} + rest.mid(skipped)))
@@ -245,7 +261,7 @@ std::optional<Refusal> ParseCommandArguments(const QString& program, const QStri
         // The log is the record of which rows went out: without it a restart would hand them out again.
         if (!call.fleetFile.isEmpty() && call.logFile.isEmpty())
             return Usage(QStringLiteral("station: --fleet needs --log FILE, the record of the rows taken"));
-        return std::nullopt;
+        return TakeListEncoding(parser, call);
     }
     return std::nullopt;
 }
@@ -402,11 +418,14 @@ Commands:
                               arguments. A radio counts as gone once it missed polls for 3 s
                               or its port went; a radio that already holds the profile is
                               written nothing.
-  station FILE --fleet LIST.csv --log FILE
+  station FILE --fleet LIST.csv --log FILE [--encoding gbk|utf-8]
                               one row of the list per radio: its first row names profile
                               fields (main.account, main.password, gps.terminalId, ...), each
                               further row gives one radio's values (CSV from a spreadsheet:
-                              UTF-8 or GBK). Every value is checked before any port is used.
+                              UTF-8 or GBK). A list without a UTF-8 byte-order mark whose
+                              text reads both as UTF-8 and as GBK is refused unless
+                              --encoding says which it is. Every value is checked before
+                              any port is used.
                               A row is recorded in the log before the radio's first write; a
                               station started again on the same log goes on after the rows
                               taken; the log is locked while a station uses it. A radio that

@@ -3,6 +3,7 @@
 // Only the form is checked here; the values themselves are checked with the blocks.
 
 #include "cli/blocks.h"
+#include "cli/fleet.h"
 #include "cli/help_words.h"
 
 #include <QString>
@@ -45,6 +46,7 @@ struct Invocation {
     // Per-radio values and the station's fleet list.
     std::vector<std::pair<QString, QString>> settings; // load, verify --set PATH=VALUE, in order
     QString fleetFile;                                 // station --fleet LIST.csv
+    ListEncoding listEncoding = ListEncoding::Auto;    // station --encoding
     bool ifDiffers = false;                            // load --if-differs
     QString fleetRows;                                 // load --fleet-rows FILE (the station's)
     bool heldOnly = false;                             // load --held-only (the station's)

@@ -752,7 +752,7 @@ struct FleetStart {
 };
 std::variant<FleetStart, Refusal> CheckedFleet(const Invocation& call, const Profile& profile,
                                                const LogLock& log) {
-    auto list = ReadFleetList(call.fleetFile, profile);
+    auto list = ReadFleetList(call.fleetFile, profile, call.listEncoding);
     if (auto* refusal = std::get_if<Refusal>(&list))
         return *refusal;
     const auto contents = log.Contents();
