@@ -132,6 +132,7 @@ private slots:
         windows("other device names", {"\\\\.\\CNCA0", "cnca0"}, {"\\\\.\\CNCA0"});
         windows("not a COM name", {"COM5x:", "COMx"}, {"COM5x:", "COMx"});
 
+#ifndef _WIN32 // the Posix rules resolve links in the file system, which Windows makes otherwise
         const QString device = dir_.filePath("ttyUSB0");
         const QString link = dir_.filePath("radio");
         const QString other = dir_.filePath("ttyUSB1");
@@ -145,7 +146,9 @@ private slots:
         posix("a path by another spelling", {device, dir_.path() + "/./ttyUSB0", other}, {device, other});
         posix("paths kept as they are", {"COM5:", "/dev/ttyUSB0", "/dev/TTYUSB0"},
               {"COM5:", "/dev/ttyUSB0", "/dev/TTYUSB0"});
+#endif
     }
+
     void distinctPorts() {
         QFETCH(PortNaming, naming);
         QFETCH(QStringList, given);
