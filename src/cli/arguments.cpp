@@ -3,6 +3,7 @@
 #include "cli/files.h"
 #include "cli/nametable.h"
 #include "serial/osname.h"
+#include "serial/serialports.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
@@ -25,6 +26,7 @@ const QString kNoBackup = QStringLiteral("no-backup");
 const QString kLog = QStringLiteral("log");
 const QString kSet = QStringLiteral("set");
 const QString kFleet = QStringLiteral("fleet");
+const QString kEncoding = QStringLiteral("encoding");
 const QString kIfDiffers = QStringLiteral("if-differs");
 const QString kFleetRows = QStringLiteral("fleet-rows");
 const QString kHeldOnly = QStringLiteral("held-only");
@@ -72,8 +74,8 @@ std::optional<Refusal> TakeInterval(const QString& text, Invocation& call) {
 std::optional<Refusal> TakeGlobalOptions(const QCommandLineParser& parser, CommandLine& line) {
     Invocation& call = line.invocation;
     if (parser.isSet(kPort))
-        call.port = parser.value(kPort);
-    call.ports += parser.values(kPort);
+        call.port = GivenPortName(parser.value(kPort));
+    call.ports = DistinctPorts(call.ports + parser.values(kPort));
     if (parser.isSet(kDealer)) {
         call.dealer = parser.value(kDealer);
         line.dealerGiven = true;
@@ -162,6 +164,20 @@ std::optional<Refusal> TakeSettings(const QCommandLineParser& parser, Invocation
     return std::nullopt;
 }
 
+// station --encoding: how the fleet list is coded, when its bytes cannot tell.
+std::optional<Refusal> TakeListEncoding(const QCommandLineParser& parser, Invocation& call) {
+    if (!parser.isSet(kEncoding))
+        return std::nullopt;
+    if (call.fleetFile.isEmpty())
+        return Usage(QStringLiteral("station: --encoding is the fleet list's: give it with --fleet"));
+    const std::optional<ListEncoding> encoding = ListEncodingNamed(parser.value(kEncoding));
+    if (!encoding)
+        return Usage(
+            QStringLiteral("station: --encoding \"%1\": give gbk or utf-8").arg(parser.value(kEncoding)));
+    call.listEncoding = *encoding;
+    return std::nullopt;
+}
+
 // The load options the station gives its children.
 void TakeStationLoadOptions(const QCommandLineParser& parser, Invocation& call) {
     call.ifDiffers = parser.isSet(kIfDiffers);
@@ -201,6 +217,7 @@ std::optional<Refusal> ParseCommandArguments(const QString& program, const QStri
         parser.addOption({kNoBackup, {}});
         parser.addOption({kLog, {}, QStringLiteral("FILE")});
         parser.addOption({kFleet, {}, QStringLiteral("LIST")});
+        parser.addOption({kEncoding, {}, QStringLiteral("gbk|utf-8")});
     }
     const qsizetype skipped = (call.command == Command::Read || write) ? 1 : 0;
     if (!parser.parse(QStringList{program} + rest.mid(skipped)))
@@ -244,17 +261,24 @@ std::optional<Refusal> ParseCommandArguments(const QString& program, const QStri
         // The log is the record of which rows went out: without it a restart would hand them out again.
         if (!call.fleetFile.isEmpty() && call.logFile.isEmpty())
             return Usage(QStringLiteral("station: --fleet needs --log FILE, the record of the rows taken"));
-        return std::nullopt;
+        return TakeListEncoding(parser, call);
     }
     return std::nullopt;
 }
 
-// The file's first line; a final line end is the file's, not the password's.
-std::variant<QString, Refusal> DealerFromFile(const QString& path) {
+// The file's first line; a final line end is the file's, not the password's. A file others may
+// read is still used, as the dealer asked for it, but they are told.
+std::variant<QString, Refusal> DealerFromFile(const QString& path, QStringList& warnings) {
     auto contents = ReadSecretFile(path);
     if (const auto* error = std::get_if<FileError>(&contents))
         return Usage(error->text);
-    QByteArray bytes = std::get<QByteArray>(contents);
+    const SecretFile& file = std::get<SecretFile>(contents);
+    if (file.openMode)
+        warnings << QStringLiteral("warning: --dealer-file %1 is open to others (mode %2); "
+                                   "`chmod 600` keeps the dealer password yours alone")
+                        .arg(path)
+                        .arg(*file.openMode, 4, 8, QChar('0'));
+    QByteArray bytes = file.contents;
     if (bytes.endsWith('\n'))
         bytes.chop(bytes.endsWith("\r\n") ? 2 : 1);
     if (bytes.contains('\n'))
@@ -267,12 +291,14 @@ std::optional<Refusal> TakeDealer(CommandLine& line, const std::optional<QString
     if (line.dealerGiven && line.dealerFile)
         return Usage(QStringLiteral("--dealer and --dealer-file exclude each other"));
     if (line.dealerFile) {
-        auto dealer = DealerFromFile(*line.dealerFile);
+        auto dealer = DealerFromFile(*line.dealerFile, line.warnings);
         if (const auto* refusal = std::get_if<Refusal>(&dealer))
             return *refusal;
         line.invocation.dealer = std::get<QString>(dealer);
+        line.invocation.dealerSource = QStringLiteral("--dealer-file %1").arg(*line.dealerFile);
     } else if (!line.dealerGiven && environmentDealer) {
         line.invocation.dealer = *environmentDealer;
+        line.invocation.dealerSource = QString::fromLatin1(kDealerVariable);
     }
     return std::nullopt;
 }
@@ -322,10 +348,9 @@ CommandLine ParseCommandLine(const QStringList& arguments, const std::optional<Q
     return line;
 }
 
-QString HelpText(const QString& program) {
-    const BackupFolderHelp backupFolder = BackupFolderHelpText();
+QString HelpText(const QString& program, const HelpWords& words) {
     return QStringLiteral(
-               R"(Usage: %1 [--port PATH] [--dealer PASSWORD | --dealer-file FILE] [--interval MS] [--json]
+               R"(Usage: %1 [--port %2] [--dealer PASSWORD | --dealer-file FILE] [--interval MS] [--json]
        [--trace] COMMAND ...
 
 Reads and writes a push-to-talk radio's settings over a serial port, with the same exchanges,
@@ -351,7 +376,7 @@ Commands:
                               it back; stops at the first block that fails and names it.
                               First, in the same login, reads every block it will overwrite
                               and saves them as a profile (the backup), and prints its path:
-                              by default a new file in %2 named by the time
+                              by default a new file in %3 named by the time
                               and the port; --backup FILE saves it there instead, --no-backup
                               skips it (new radios on a production line). A backup never
                               replaces another: a name already taken gets "-2", "-3", ...;
@@ -387,18 +412,20 @@ Commands:
                               one JSON line per radio (time, port, version, profile path and
                               SHA-256, result, exit status, blocks written, backup). --json
                               prints JSON lines instead.
-                              Ctrl+C (or SIGTERM, SIGHUP) lets the radios in progress finish
-                              and report, then prints the summary (programmed, failed). The
+%4
                               profile is read and checked once, at the start. The children
                               get the dealer password in their environment, never in their
                               arguments. A radio counts as gone once it missed polls for 3 s
                               or its port went; a radio that already holds the profile is
                               written nothing.
-  station FILE --fleet LIST.csv --log FILE
+  station FILE --fleet LIST.csv --log FILE [--encoding gbk|utf-8]
                               one row of the list per radio: its first row names profile
                               fields (main.account, main.password, gps.terminalId, ...), each
                               further row gives one radio's values (CSV from a spreadsheet:
-                              UTF-8 or GBK). Every value is checked before any port is used.
+                              UTF-8 or GBK). A list without a UTF-8 byte-order mark whose
+                              text reads both as UTF-8 and as GBK is refused unless
+                              --encoding says which it is. Every value is checked before
+                              any port is used.
                               A row is recorded in the log before the radio's first write; a
                               station started again on the same log goes on after the rows
                               taken; the log is locked while a station uses it. A radio that
@@ -421,9 +448,7 @@ profile that holds both the boot lines and a GPS server, and reads only a regula
 1 MiB. A key given twice in a profile, or an unknown key, is refused.
 
 Options:
-  --port PATH                 serial port (default: the first listed port); a name with a
-                              slash is a path as given, a bare name is looked for under /dev;
-                              station takes it more than once
+%5
   --dealer PASSWORD           dealer password to log in with (default 470258). Every user
                               of the machine can read a process's arguments: prefer
                               --dealer-file or PTTPROG_DEALER
@@ -443,11 +468,11 @@ Options:
 Environment:
   PTTPROG_DEALER              the dealer password, when neither --dealer nor --dealer-file
                               is given
-%3
+%6
 Texts are given in UTF-8 and written to the radio in GBK. Input that a window would refuse is
 refused before the port is opened. What a radio sends is printed with control characters
-escaped ("\x1b"). Profiles, backups and logs hold passwords: new ones are made readable by
-their owner only (0600), and the backup folder for the owner only (0700).
+escaped ("\x1b").
+%7
 
 Exit status:
   0    success
@@ -464,15 +489,13 @@ Exit status:
        the exchange, not permitted, or this process's own terminal)
   7    verify: the radio does not hold the profile
   8    station: at least one radio failed (each one's own status is in its line)
-  129  hung up (SIGHUP: the terminal or SSH session closed)
-  130  interrupted (Ctrl+C, SIGINT)
-  143  stopped (SIGTERM)
-       On each of these three, a block that has begun writing is finished (with its
+%8
        read-back) before the exchange stops, so the radio holds whole blocks only; the
        port is closed first. station: a stop by one of them is the normal end, with 0,
        1 or 8
 )")
-        .arg(program, backupFolder.folder, backupFolder.environment);
+        .arg(program, words.portValue, words.backupFolder, words.stationStop, words.portOption,
+             words.backupEnvironment, words.privateFiles, words.stopStatuses);
 }
 
 } // namespace pttprog::cli

@@ -3,6 +3,8 @@
 // Only the form is checked here; the values themselves are checked with the blocks.
 
 #include "cli/blocks.h"
+#include "cli/fleet.h"
+#include "cli/help_words.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,6 +30,7 @@ struct Invocation {
     std::optional<QString> port; // unset: the first port the system lists
     QStringList ports;           // every --port given, in order (station)
     QString dealer = kDefaultDealerPassword;
+    QString dealerSource = QStringLiteral("--dealer"); // where dealer came from, for messages
     bool json = false;
     bool trace = false;
     quint32 intervalMs = kDefaultIntervalMs;
@@ -43,6 +46,7 @@ struct Invocation {
     // Per-radio values and the station's fleet list.
     std::vector<std::pair<QString, QString>> settings; // load, verify --set PATH=VALUE, in order
     QString fleetFile;                                 // station --fleet LIST.csv
+    ListEncoding listEncoding = ListEncoding::Auto;    // station --encoding
     bool ifDiffers = false;                            // load --if-differs
     QString fleetRows;                                 // load --fleet-rows FILE (the station's)
     bool heldOnly = false;                             // load --held-only (the station's)
@@ -55,6 +59,7 @@ struct CommandLine {
     Invocation invocation;             // as far as it was understood; its json flag is set even on an error
     bool dealerGiven = false;          // --dealer
     std::optional<QString> dealerFile; // --dealer-file
+    QStringList warnings;              // for standard error, whatever the outcome
 };
 
 // The dealer password can stay out of the process's arguments, which every user of the
@@ -67,6 +72,6 @@ std::optional<QString> EnvironmentDealer();
 // --dealer-file's file, else environmentDealer, else the default.
 CommandLine ParseCommandLine(const QStringList& arguments,
                              const std::optional<QString>& environmentDealer = std::nullopt);
-QString HelpText(const QString& program);
+QString HelpText(const QString& program, const HelpWords& words = SystemHelpWords());
 
 } // namespace pttprog::cli

@@ -105,10 +105,9 @@ bool WriteToDisk(int fd, const QByteArray& contents, int& error) {
     return true;
 }
 
-} // namespace
-
-std::variant<QByteArray, FileError> ReadSmallFile(const QString& path, const QString& kind,
-                                                  qint64 mostBytes) {
+// ReadSmallFile's work; mode gets the file's mode.
+std::variant<QByteArray, FileError> ReadRegularFile(const QString& path, const QString& kind,
+                                                    qint64 mostBytes, mode_t& mode) {
     const QString what = QStringLiteral("cannot read the %1 file").arg(kind);
     const QByteArray name = NameToOs(path);
     // Non-blocking, so that a pipe without a writer is refused instead of waited on.
@@ -121,6 +120,7 @@ std::variant<QByteArray, FileError> ReadSmallFile(const QString& path, const QSt
     if (!S_ISREG(status.st_mode))
         return FileError{
             QStringLiteral("%1 %2: it is %3, not a regular file").arg(what, path, KindOf(status.st_mode))};
+    mode = status.st_mode;
     if (status.st_size > mostBytes)
         return FileError{QStringLiteral("%1 %2: it holds over %3 bytes, more than any %4")
                              .arg(what, path, QString::number(mostBytes), kind)};
@@ -140,6 +140,25 @@ std::variant<QByteArray, FileError> ReadSmallFile(const QString& path, const QSt
             return FileError{
                 QStringLiteral("%1 %2: it holds over %3 bytes").arg(what, path, QString::number(mostBytes))};
     }
+}
+
+} // namespace
+
+std::variant<QByteArray, FileError> ReadSmallFile(const QString& path, const QString& kind,
+                                                  qint64 mostBytes) {
+    mode_t mode = 0;
+    return ReadRegularFile(path, kind, mostBytes, mode);
+}
+
+std::variant<SecretFile, FileError> ReadSecretFile(const QString& path) {
+    mode_t mode = 0;
+    auto contents = ReadRegularFile(path, kSecretFileKind, kMostProfileBytes, mode);
+    if (auto* error = std::get_if<FileError>(&contents))
+        return *error;
+    SecretFile secret{std::get<QByteArray>(contents), std::nullopt};
+    if ((mode & (S_IRWXG | S_IRWXO)) != 0)
+        secret.openMode = mode & 07777;
+    return secret;
 }
 
 std::variant<std::monostate, FileError> SaveFileAtomically(const QString& path, const QByteArray& contents) {
@@ -180,15 +199,6 @@ std::optional<std::variant<QString, FileError>> SaveUnderNewName(const QString& 
         return SystemError(QStringLiteral("cannot write the file"), path, errno);
     cleanup.Keep();
     return path;
-}
-
-BackupFolderHelp BackupFolderHelpText() {
-    return {
-        QStringLiteral("$XDG_DATA_HOME/pttprog/backups/\n"
-                       "                              (~/.local/share/pttprog/backups/ without it)"),
-        QStringLiteral(
-            "  XDG_DATA_HOME               where the backup folder goes (an absolute path; else\n"
-            "                              ~/.local/share; without HOME, the home folder of the user)\n")};
 }
 
 bool SameFile(const QString& first, const QString& second) {

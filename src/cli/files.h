@@ -23,8 +23,13 @@ struct FileError {
 std::variant<QByteArray, FileError> ReadProfileFile(const QString& path);
 // The same for another kind of small file ("fleet list"): its messages name the kind.
 std::variant<QByteArray, FileError> ReadSmallFile(const QString& path, const QString& kind, qint64 mostBytes);
-// A file holding a password (--dealer-file), checked alike.
-std::variant<QByteArray, FileError> ReadSecretFile(const QString& path);
+// A file holding a password (--dealer-file), checked alike; openMode is its mode when its group
+// or others have any right to it (POSIX modes; never set on Windows).
+struct SecretFile {
+    QByteArray contents;
+    std::optional<unsigned> openMode;
+};
+std::variant<SecretFile, FileError> ReadSecretFile(const QString& path);
 
 // Writes a temporary file beside the target, checks every write and the flush to the disk,
 // then renames it over the target. A new file is its owner's alone (0600), an existing one keeps
@@ -38,14 +43,6 @@ std::variant<QString, FileError> SaveNewFile(const QString& stem, const QString&
 
 // Whether both names reach the same file (a symbolic or hard link included).
 bool SameFile(const QString& first, const QString& second);
-
-// How --help names this system's default backup folder, and the variables that move it: text
-// for the help's columns, each line after the first indented to them.
-struct BackupFolderHelp {
-    QString folder;      // "in FOLDER named by the time ..."
-    QString environment; // lines of the Environment list; empty when none
-};
-BackupFolderHelp BackupFolderHelpText();
 
 // Why a save could not work, or nothing when it could: the target is a regular file we may
 // write, or a new name in a directory we may write.

@@ -8,10 +8,6 @@ std::variant<QByteArray, FileError> ReadProfileFile(const QString& path) {
     return ReadSmallFile(path, QStringLiteral("profile"), kMostProfileBytes);
 }
 
-std::variant<QByteArray, FileError> ReadSecretFile(const QString& path) {
-    return ReadSmallFile(path, QStringLiteral("password"), kMostProfileBytes);
-}
-
 std::variant<QString, FileError> SaveNewFile(const QString& stem, const QString& suffix,
                                              const QByteArray& contents) {
     constexpr int kMostNames = 1000;

@@ -9,6 +9,8 @@
 
 namespace pttprog::cli {
 
+inline const QString kSecretFileKind = QStringLiteral("password");
+
 // Saves the contents, flushed to the disk, into a new private file of that name; nothing when
 // the name is already taken, so that the caller tries the next one.
 std::optional<std::variant<QString, FileError>> SaveUnderNewName(const QString& path,

@@ -99,6 +99,14 @@ std::variant<QByteArray, FileError> ReadSmallFile(const QString& path, const QSt
     }
 }
 
+// Windows gives files no modes to check: what others may read is the folder's access list.
+std::variant<SecretFile, FileError> ReadSecretFile(const QString& path) {
+    auto contents = ReadSmallFile(path, kSecretFileKind, kMostProfileBytes);
+    if (auto* error = std::get_if<FileError>(&contents))
+        return *error;
+    return SecretFile{std::get<QByteArray>(contents), std::nullopt};
+}
+
 std::variant<std::monostate, FileError> SaveFileAtomically(const QString& path, const QByteArray& contents) {
     const QString what = QStringLiteral("cannot write the profile file");
     QString temporary;
@@ -160,11 +168,6 @@ std::optional<std::variant<QString, FileError>> SaveUnderNewName(const QString& 
 }
 
 // The volume and the file index say which file a name reaches, links included.
-BackupFolderHelp BackupFolderHelpText() {
-    // The words after the folder go on the next line, within the help's width.
-    return {QStringLiteral("%LOCALAPPDATA%\\pttprog\\backups\\\n                             "), {}};
-}
-
 bool SameFile(const QString& first, const QString& second) {
     const auto identity = [](const QString& path) -> std::optional<std::tuple<DWORD, DWORD, DWORD>> {
         const HANDLE file =

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStringDecoder>
+#include <algorithm>
 #include <map>
 
 namespace pttprog::cli {
@@ -216,13 +217,68 @@ QString ResultText(const QJsonObject& radio) {
                            : QStringLiteral("failed at block %1").arg(block);
 }
 
+const QByteArray kUtf8Bom("\xEF\xBB\xBF");
+const QString kGiveEncoding =
+    QStringLiteral("save the list from the spreadsheet as CSV, or give --encoding gbk or "
+                   "--encoding utf-8");
+
+bool IsAscii(const QByteArray& bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char byte) { return static_cast<uchar>(byte) < 0x80; });
+}
+
+// The first line whose bytes are not plain ASCII, read both ways, for the dealer to see which
+// one is the list's.
+QString BothReadings(const QByteArray& bytes, const QString& utf8, const QString& gbk) {
+    const QList<QByteArray> lines = bytes.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (!IsAscii(lines[i]))
+            return QStringLiteral("line %1 reads as \"%2\" in UTF-8 and as \"%3\" in GBK")
+                .arg(i + 1)
+                .arg(utf8.section('\n', i, i).trimmed(), gbk.section('\n', i, i).trimmed());
+    return {};
+}
+
 } // namespace
 
-std::optional<QString> ListText(const QByteArray& bytes) {
-    static const QByteArray bom("\xEF\xBB\xBF");
-    if (auto text = StrictUtf8(bytes.startsWith(bom) ? QByteArrayView(bytes).sliced(bom.size()) : bytes))
-        return text;
-    return FromGbkStrictly(bytes);
+std::optional<ListEncoding> ListEncodingNamed(const QString& name) {
+    if (name.compare(QStringLiteral("utf-8"), Qt::CaseInsensitive) == 0)
+        return ListEncoding::Utf8;
+    if (name.compare(QStringLiteral("gbk"), Qt::CaseInsensitive) == 0)
+        return ListEncoding::Gbk;
+    return std::nullopt;
+}
+
+std::variant<QString, Refusal> ListText(const QByteArray& bytes, ListEncoding encoding, const QString& path) {
+    const bool marked = bytes.startsWith(kUtf8Bom);
+    const std::optional<QString> utf8 =
+        StrictUtf8(marked ? QByteArrayView(bytes).sliced(kUtf8Bom.size()) : bytes);
+    const std::optional<QString> gbk = marked ? std::nullopt : FromGbkStrictly(bytes);
+    const auto refused = [&path](const QString& what, const QString& detail) {
+        return Refusal{QStringLiteral("%1: %2").arg(path, what), detail};
+    };
+    switch (encoding) {
+    case ListEncoding::Utf8:
+        if (utf8)
+            return *utf8;
+        return refused(QStringLiteral("not UTF-8 text"), QStringLiteral("the list was given as UTF-8"));
+    case ListEncoding::Gbk:
+        if (gbk)
+            return *gbk;
+        return refused(marked ? QStringLiteral("a UTF-8 list (it starts with a byte-order mark), not GBK")
+                              : QStringLiteral("not GBK text"),
+                       QStringLiteral("the list was given as GBK"));
+    case ListEncoding::Auto:
+        break;
+    }
+    if (utf8 && (marked || !gbk || IsAscii(bytes)))
+        return *utf8;
+    if (gbk && !utf8)
+        return *gbk;
+    if (utf8 && gbk)
+        return refused(QStringLiteral("its text reads both as UTF-8 and as GBK; give --encoding utf-8 or "
+                                      "--encoding gbk"),
+                       BothReadings(bytes, *utf8, *gbk));
+    return refused(QStringLiteral("neither UTF-8 nor GBK text"), kGiveEncoding);
 }
 
 std::variant<std::vector<CsvRecord>, Refusal> ParseCsv(const QString& text) {
@@ -252,15 +308,15 @@ std::optional<Refusal> CheckedWholeProfile(const Profile& profile) {
     return std::nullopt;
 }
 
-std::variant<FleetList, Refusal> ReadFleetList(const QString& path, const Profile& profile) {
+std::variant<FleetList, Refusal> ReadFleetList(const QString& path, const Profile& profile,
+                                               ListEncoding encoding) {
     auto contents = ReadSmallFile(path, QStringLiteral("fleet list"), kMostListBytes);
     if (auto* error = std::get_if<FileError>(&contents))
         return Refusal{error->text, {}};
-    const std::optional<QString> text = ListText(std::get<QByteArray>(contents));
-    if (!text)
-        return Refusal{QStringLiteral("%1: neither UTF-8 nor GBK text").arg(path),
-                       QStringLiteral("save the list from the spreadsheet as CSV")};
-    auto parsed = ParseCsv(*text);
+    auto text = ListText(std::get<QByteArray>(contents), encoding, path);
+    if (auto* refusal = std::get_if<Refusal>(&text))
+        return *refusal;
+    auto parsed = ParseCsv(std::get<QString>(text));
     if (auto* refusal = std::get_if<Refusal>(&parsed))
         return Refusal{path + ' ' + refusal->message, refusal->detail};
     std::vector<CsvRecord>& records = std::get<std::vector<CsvRecord>>(parsed);

@@ -21,10 +21,17 @@ namespace pttprog::cli {
 // A list holds a few thousand rows at most; anything much larger is not one.
 inline constexpr qint64 kMostListBytes = 4 * 1024 * 1024;
 
-// The text of a spreadsheet's file: UTF-8 with or without a byte-order mark, or else GBK (what a
-// spreadsheet program saves on a Chinese system), told apart by whether the bytes are valid
-// UTF-8. Nothing when they are neither.
-std::optional<QString> ListText(const QByteArray& bytes);
+// How a list's text is coded: UTF-8, or GBK (what a spreadsheet program saves on a Chinese
+// system), or Auto: told by evidence that cannot mislead.
+enum class ListEncoding { Auto, Utf8, Gbk };
+// "utf-8" or "gbk", in any case; nothing for another name.
+std::optional<ListEncoding> ListEncodingNamed(const QString& name);
+
+// The text of a spreadsheet's file. Auto takes a byte-order mark as UTF-8, plain ASCII as it is,
+// bytes that are not UTF-8 as GBK, and UTF-8 that is no GBK as UTF-8. Bytes valid both ways
+// ("小谢" in GBK is D0 A1 D0 BB, which is also the UTF-8 of "Сл") are refused: validity cannot
+// tell them apart, and a guess would program a wrong account. The refusal names the path.
+std::variant<QString, Refusal> ListText(const QByteArray& bytes, ListEncoding encoding, const QString& path);
 
 // One record of a CSV text and the line it starts on (1 for the first).
 struct CsvRecord {
@@ -55,7 +62,8 @@ struct FleetList {
 // Reads the list and checks every value by its profile field's rules; a refusal names the
 // file, the line and the column. The header names fields by their paths ("main.account");
 // main.account is required, and accounts and terminal IDs are unique within the list.
-std::variant<FleetList, Refusal> ReadFleetList(const QString& path, const Profile& profile);
+std::variant<FleetList, Refusal> ReadFleetList(const QString& path, const Profile& profile,
+                                               ListEncoding encoding = ListEncoding::Auto);
 
 // The profile checked as a load checks it, through its own file form: what a child is handed
 // is what it will accept.

@@ -43,6 +43,8 @@ QStringList OsArguments(int argc, char* argv[]) {
 int RunCommandLine(const QStringList& arguments) {
     using namespace pttprog::cli;
     const CommandLine line = ParseCommandLine(arguments, EnvironmentDealer());
+    for (const QString& warning : line.warnings)
+        WriteStream(stderr, (QStringLiteral("pttprog-cli: ") + warning + '\n').toUtf8());
     if (line.help) {
         WriteStream(stdout, HelpText(QFileInfo(arguments.value(0)).fileName()).toUtf8());
         return kExitSuccess;

@@ -2,6 +2,7 @@
 
 #include "serial/osname.h"
 
+#include <QDir>
 #include <QJsonDocument>
 #include <cerrno>
 #include <cstring>
@@ -55,6 +56,10 @@ int OutputChecked(int exitCode) {
     std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
     std::fflush(stderr);
     return exitCode == kExitSuccess ? kExitFileNotWritten : exitCode;
+}
+
+QString ShownPath(const QString& path) {
+    return QDir::toNativeSeparators(path);
 }
 
 QString ForTerminal(const QString& text) {

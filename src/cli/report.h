@@ -33,6 +33,9 @@ bool WriteStream(std::FILE* stream, const QByteArray& bytes);
 // failure is said on standard error (if that still works).
 int OutputChecked(int exitCode);
 
+// A path the program made, as this system writes paths: backslashes on Windows.
+QString ShownPath(const QString& path);
+
 // A radio's text for a terminal: control characters shown as "\x1b", so that what a radio sends
 // cannot move the cursor, retitle the window or clear the screen.
 QString ForTerminal(const QString& text);

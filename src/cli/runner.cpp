@@ -169,11 +169,11 @@ std::variant<QString, Refusal> CheckedPort(const Invocation& call, const QString
 std::variant<QByteArray, Refusal> CheckedLogin(const Invocation& call, Block block, bool write) {
     if (call.dealer.isEmpty())
         return Refusal{PrecheckMessage(block, write, Missing::DealerPassword),
-                       QStringLiteral("the dealer password is empty")};
+                       QStringLiteral("the dealer password is empty (%1)").arg(call.dealerSource)};
     // The radio's field holds at most 7 bytes: a longer password can never match it, and the
     // main window's box would not let it be typed.
     if (auto refusal = radio::RefuseDealerPassword(call.dealer))
-        return Refusal{*refusal, QStringLiteral("in the dealer password (--dealer)")};
+        return Refusal{*refusal, QStringLiteral("in the dealer password (%1)").arg(call.dealerSource)};
     return ToRadioText(call.dealer).value();
 }
 
@@ -514,7 +514,7 @@ private:
                     QStringLiteral("cannot write the backup file %1")
                         .arg(target_->newName ? target_->path + QStringLiteral(".json") : target_->path)};
         }
-        const QString& path = std::get<QString>(saved);
+        const QString path = ShownPath(std::get<QString>(saved));
         reporter_.Set("backup", path);
         reporter_.Output(QStringLiteral("backup %1\n").arg(path));
         return {StepVerdict::Success, {}};

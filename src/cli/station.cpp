@@ -716,7 +716,7 @@ void Station::FinishWhenIdle() {
         summary.insert("failedRows", FailedRows());
         const std::optional<int> next = NextFreeRow();
         summary.insert("nextRow", next ? QJsonValue(*next) : QJsonValue());
-        summary.insert("delivery", DeliveryPath(logPath_));
+        summary.insert("delivery", ShownPath(DeliveryPath(logPath_)));
     }
     Print(summary);
     emit Finished(exitCode);
@@ -752,7 +752,7 @@ struct FleetStart {
 };
 std::variant<FleetStart, Refusal> CheckedFleet(const Invocation& call, const Profile& profile,
                                                const LogLock& log) {
-    auto list = ReadFleetList(call.fleetFile, profile);
+    auto list = ReadFleetList(call.fleetFile, profile, call.listEncoding);
     if (auto* refusal = std::get_if<Refusal>(&list))
         return *refusal;
     const auto contents = log.Contents();

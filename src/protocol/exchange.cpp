@@ -14,6 +14,10 @@ constexpr std::array<quint32, 3> kBaudOrder{4800, 57600, 2400};
 constexpr quint32 kSettleMs = 100;
 constexpr quint32 kEchoOffMs = 50;
 constexpr quint32 kVersionWaitMs = 100;
+// The answer has no length: it is whole once the line has been quiet this long. Longer than the
+// pauses within an answer a radio sends in pieces (over 100 ms between them), and shorter than the
+// fixed wait, so an answer that came at once is taken when the fixed wait ends.
+constexpr quint32 kVersionQuietMs = 160;
 constexpr quint32 kVersionReadOnCapMs = 1000;
 // Longer than one character at the slowest rate: a full chunk is handed over while the line is
 // still busy, and its next byte shows within this.
@@ -48,20 +52,26 @@ private:
     SerialPort& comm_;
 };
 
-// After the fixed wait an answer may still be arriving, and its bytes reach the receive strings
-// only once the line has paused for the receive interval. Reads on while the component holds
-// bytes not yet handed over or the last slice brought some, for at most the cap. The first
-// slice is always taken: a full chunk may just have come in while the line stays busy.
-void ReadOnWhileArriving(Link& link) {
+// Waits the fixed 200 ms, then on until the line has been quiet for kVersionQuietMs, for at most
+// the cap: an answer may come in pieces, or still be arriving. Bytes the component holds but has
+// not handed over yet count as arriving: they reach the receive strings only once the line has
+// paused for the receive interval.
+void WaitForWholeAnswer(Link& link) {
     const quint32 start = SystemTickCount();
-    qsizetype seen = -1;
+    quint32 lastArrival = start;
+    qsizetype seen = 0;
     for (;;) {
-        const bool arriving = link.serialPort.pendingReceiveBytes() > 0 || link.RxHex.size() != seen;
-        const quint32 spent = SystemTickCount() - start;
-        if (!arriving || link.LineLost() || spent >= kVersionReadOnCapMs)
+        DelayMs(kVersionSliceMs);
+        const quint32 now = SystemTickCount();
+        if (link.RxHex.size() != seen || link.serialPort.pendingReceiveBytes() > 0) {
+            seen = link.RxHex.size();
+            lastArrival = now;
+        }
+        const quint32 spent = now - start;
+        const bool waitedFixed = spent >= 2 * kVersionWaitMs;
+        if (link.LineLost() || spent >= 2 * kVersionWaitMs + kVersionReadOnCapMs ||
+            (waitedFixed && now - lastArrival >= kVersionQuietMs))
             return;
-        seen = link.RxHex.size();
-        DelayMs(std::min(kVersionSliceMs, kVersionReadOnCapMs - spent));
     }
 }
 
@@ -236,9 +246,7 @@ VersionReply AskVersion(Link& link, const QString& portText) {
             DelayMs(kSettleMs);
             link.ClearReceived();
             link.Send(kVersionQuery);
-            DelayMs(kVersionWaitMs); // a fixed wait: the answer has no length to wait for
-            DelayMs(kVersionWaitMs);
-            ReadOnWhileArriving(link);
+            WaitForWholeAnswer(link);
             answer = link.RxText;
         } catch (const SerialError& error) {
             return {OpenFailureOutcome(error), {}};

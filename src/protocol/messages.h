@@ -36,6 +36,7 @@ inline const QString kApnPasswordTooLong = QStringLiteral("APN密码不能超过
 inline const QString kGpsServerTooLong = QStringLiteral("GPS服务器地址和端口不能超过31个字节!");
 inline const QString kGpsAddressInvalid = QStringLiteral("GPS服务器地址不能含有空格或逗号!");
 inline const QString kGpsPortDigits = QStringLiteral("GPS服务器端口只能是数字!");
+inline const QString kGpsPortTooLong = QStringLiteral("GPS服务器端口不能超过5位!");
 inline const QString kGpsPhoneInvalid = QStringLiteral("终端手机号含有无效字符!");
 inline const QString kGpsPhoneTooLong = QStringLiteral("终端手机号不能超过12位!");
 inline const QString kGpsTerminalIdTooLong = QStringLiteral("终端ID不能超过15个字节!");

@@ -440,6 +440,7 @@ std::optional<QString> RefuseGpsInput(GpsMode mode, const GpsServer& server) {
     };
     return FirstRefusal({
         unless(AllDigits(server.port), msg::kGpsPortDigits),
+        unless(server.port.size() <= kGpsPortMaxDigits, msg::kGpsPortTooLong),
         RefuseText(ServerText(server), kGpsServerWidth - 1, msg::kGpsServerTooLong),
         unless(ServerSplitsBack(server), msg::kGpsAddressInvalid),
         unless(Typable(server.phone), msg::kGpsPhoneInvalid),

@@ -79,8 +79,10 @@ struct GpsServer {
     QString phone;
     QString terminalId;
 };
-// In server mode: a port of digits, the server text within 31 GBK bytes and splitting back into
-// address and port, a phone of what typing allows within 12 bytes, a terminal ID within 15.
+// The port box holds five digits; nothing checks a range, so 99999 goes as typed.
+inline constexpr int kGpsPortMaxDigits = 5;
+// In server mode: a port of up to five digits, the server text within 31 GBK bytes and splitting
+// back into address and port, a phone of what typing allows within 12 bytes, a terminal ID within 15.
 std::optional<QString> RefuseGpsInput(GpsMode mode, const GpsServer& server);
 QString ZeroFilledPhone(const QString& phone); // twelve characters, "0" in front
 GpsServer DecodeGpsBlock(const QString& reply);

@@ -78,35 +78,58 @@ int FrameAddress(const QByteArray& frame) {
     return (static_cast<quint8>(frame[1]) << 8) | static_cast<quint8>(frame[2]);
 }
 
+// Whether byte i of a frame we send belongs to a password: everything after a login's prefix,
+// and in a write, the bytes at a password's addresses.
+bool SentPasswordByte(const QByteArray& frame, qsizetype i) {
+    if (frame.startsWith(kLoginPrefix))
+        return i >= kLoginPrefix.size();
+    if (frame.size() > kFrameHeaderBytes && frame.front() == 'W')
+        return i >= kFrameHeaderBytes &&
+               radio::HoldsPasswordText(FrameAddress(frame) + static_cast<int>(i - kFrameHeaderBytes));
+    return false;
+}
+
 } // namespace
 
 QByteArray MaskedForTrace(const QByteArray& sentFrame) {
     QByteArray masked = sentFrame;
-    if (sentFrame.startsWith(kLoginPrefix)) {
-        for (qsizetype i = kLoginPrefix.size(); i < masked.size(); ++i)
+    for (qsizetype i = 0; i < masked.size(); ++i)
+        if (SentPasswordByte(sentFrame, i))
             masked[i] = '*';
-    } else if (sentFrame.size() > kFrameHeaderBytes && sentFrame.front() == 'W') {
-        const int address = FrameAddress(sentFrame);
-        for (qsizetype i = kFrameHeaderBytes; i < masked.size(); ++i)
-            if (radio::HoldsPasswordText(address + static_cast<int>(i - kFrameHeaderBytes)))
-                masked[i] = '*';
-    }
     return masked;
 }
 
 void ReplyMask::Sent(const QByteArray& frame) {
+    frame_ = frame;
     received_ = 0;
     read_ = frame.size() == kFrameHeaderBytes && frame.front() == 'R';
     if (read_) {
         address_ = FrameAddress(frame);
         count_ = static_cast<quint8>(frame[3]);
     }
+    // A read's reply repeats the frame's four bytes, so on an echoing line they come twice.
+    echo_ = read_ ? frame + frame : frame;
+    echoing_ = true;
 }
 
+bool ReplyMask::ReadPasswordByte(qsizetype dataOffset) const {
+    return read_ && dataOffset >= 0 && dataOffset < count_ &&
+           radio::HoldsPasswordText(address_ + static_cast<int>(dataOffset));
+}
+
+// Both readings stay open while the bytes allow them: a reply straight away, or our own frame
+// coming back first (a line that echoes every byte) with the reply after it. A byte a password's
+// in either reading is masked.
 QByteArray ReplyMask::Received(QByteArray bytes) {
-    for (qsizetype i = 0; read_ && i < bytes.size(); ++i) {
-        const qsizetype offset = received_ + i - kFrameHeaderBytes; // within the data
-        if (offset >= 0 && offset < count_ && radio::HoldsPasswordText(address_ + static_cast<int>(offset)))
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const qsizetype at = received_ + i;
+        const bool inEcho = echoing_ && at < frame_.size();
+        const bool mask = ReadPasswordByte(at - kFrameHeaderBytes) ||
+                          (inEcho && SentPasswordByte(frame_, at)) ||
+                          (echoing_ && ReadPasswordByte(at - frame_.size() - kFrameHeaderBytes));
+        if (at < echo_.size() && bytes[i] != echo_[at])
+            echoing_ = false;
+        if (mask)
             bytes[i] = '*';
     }
     received_ += bytes.size();
@@ -114,8 +137,9 @@ QByteArray ReplyMask::Received(QByteArray bytes) {
 }
 
 QString TraceHead() {
-    return QStringLiteral("# pttprog trace: passwords (the account's, the dealer's, the APN's) are masked in "
-                          "logins, in writes and in replies to reads, each byte shown as 2A (\"*\")");
+    return QStringLiteral(
+        "# pttprog trace: passwords (the account's, the dealer's, the APN's) are masked in "
+        "logins, in writes, in their echoes and in replies to reads, each byte shown as 2A (\"*\")");
 }
 
 QString TraceAttemptLine(int attempt, QTime time) {

@@ -23,15 +23,22 @@ QString TraceBytesLine(bool sent, const QByteArray& bytes, QTime time = QTime::c
 QByteArray MaskedForTrace(const QByteArray& sentFrame);
 
 // The reply to a read that covers a password's text shows those bytes (the whole field, whatever
-// its length byte says) as "*", as the reply arrives, in pieces or whole.
+// its length byte says) as "*", as the reply arrives, in pieces or whole. On a line that echoes
+// every byte, the frame sent comes back before the reply: its passwords are masked as when sent,
+// and the reply after it as any reply.
 class ReplyMask {
 public:
     void Sent(const QByteArray& frame); // the frame the next bytes received answer
     QByteArray Received(QByteArray bytes);
 
 private:
-    bool read_ = false; // the frame sent was a read
-    int address_ = 0;   // its first address
+    bool ReadPasswordByte(qsizetype dataOffset) const;
+
+    QByteArray frame_;     // the frame sent
+    QByteArray echo_;      // what an echoing line puts before the reply's data
+    bool echoing_ = false; // the bytes received so far are an echo's
+    bool read_ = false;    // the frame sent was a read
+    int address_ = 0;      // its first address
     int count_ = 0;
     qsizetype received_ = 0;
 };

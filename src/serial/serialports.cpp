@@ -2,6 +2,7 @@
 
 #include "serial/udev_properties.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
@@ -81,6 +82,53 @@ QStringList ComposePortList(const QStringList& givenPorts, const QStringList& sy
             if (!ports.contains(port))
                 ports.append(port);
         }
+    }
+    return ports;
+}
+
+namespace {
+
+// "\\.\" or "\\?\" in front of a Windows device name.
+QString WithoutDevicePrefix(const QString& name) {
+    static const QRegularExpression prefix(QStringLiteral(R"(^\\\\[.?]\\)"));
+    return QString(name).remove(prefix);
+}
+
+// What tells devices apart: names with one identity reach one device.
+QString PortIdentity(const QString& name, PortNaming naming) {
+    if (naming == PortNaming::Windows) {
+        QString bare = WithoutDevicePrefix(name);
+        if (bare.endsWith(':'))
+            bare.chop(1);
+        return bare.toCaseFolded();
+    }
+    const QString resolved = QFileInfo(name).canonicalFilePath();
+    return resolved.isEmpty() ? name : resolved;
+}
+
+} // namespace
+
+QString GivenPortName(const QString& given, PortNaming naming) {
+    if (naming != PortNaming::Windows)
+        return given;
+    // Only a COM name loses its prefix: the port-name rule puts it back on names of five
+    // characters or more, and a short name without it would be a file in the working folder.
+    static const QRegularExpression comName(QStringLiteral(R"(^(?:\\\\[.?]\\)?COM([0-9]+):?$)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch com = comName.match(given);
+    return com.hasMatch() ? QStringLiteral("COM") + com.captured(1) : given;
+}
+
+QStringList DistinctPorts(const QStringList& given, PortNaming naming) {
+    QStringList ports;
+    QStringList identities;
+    for (const QString& name : given) {
+        const QString port = GivenPortName(name, naming);
+        const QString identity = PortIdentity(port, naming);
+        if (identities.contains(identity))
+            continue;
+        identities.append(identity);
+        ports.append(port);
     }
     return ports;
 }

@@ -77,6 +77,22 @@ private:
     std::unique_ptr<Watch> watch_;
 };
 
+// How a system names its serial ports. Windows' device names ignore case and may come with the
+// "\\.\" prefix, and many tools print a colon after them ("COM5:"). POSIX names are paths: one
+// device under every path that resolves to it (a symbolic link and its target).
+enum class PortNaming { Posix, Windows };
+#ifdef Q_OS_WIN
+inline constexpr PortNaming kSystemPortNaming = PortNaming::Windows;
+#else
+inline constexpr PortNaming kSystemPortNaming = PortNaming::Posix;
+#endif
+
+// The name to open and show for a port a user gave: "com5:", "\\.\COM5" and "COM5" are all
+// "COM5" on Windows. Other names stay as given.
+QString GivenPortName(const QString& given, PortNaming naming = kSystemPortNaming);
+// The ports given, by GivenPortName, each device once: the first name given for it is kept.
+QStringList DistinctPorts(const QStringList& given, PortNaming naming = kSystemPortNaming);
+
 // The ports a user can choose from: the given ones first, then the system's.
 QStringList ListSerialPorts(const QStringList& givenPorts = {});
 

@@ -144,6 +144,7 @@ struct Parser {
     static std::map<std::string_view, SwitchHandler> switchFlags() {
         return {
             {"--echo", [](Options& o) { o.echo = true; }},
+            {"--wire-echo", [](Options& o) { o.wireEcho = true; }},
             {"--log", [](Options& o) { o.log = true; }},
             {"--absent", [](Options& o) { o.absent = true; }},
             {"--silent", [](Options& o) { o.silent = true; }},
@@ -219,6 +220,7 @@ The terminal stands for a programming cable that stays plugged in; radios come a
   --link PATH           also make a symlink PATH to the terminal; removed on exit
   --absent              start with no radio on the cable (as after SIGUSR1)
   --echo                echo what is heard until "ATE0" + CR
+  --wire-echo           echo everything heard, "ATE0" or not, as a one-wire cable does
   --log                 print every frame on stderr: seconds since start, baud rate,
                         direction (heard, sent, or ignored when heard at a foreign speed), hex bytes
   --version             print the program's version

@@ -22,6 +22,7 @@ struct Options {
     std::string memoryFile;                       // 512-byte image, loaded at start, saved on writes
     std::string link;                             // symlink to the program's side, removed on exit
     bool echo = false;                            // echo what it hears until "ATE0" + CR
+    bool wireEcho = false;                        // echo all it hears, "ATE0" or not (one-wire cable)
     bool log = false;                             // every frame on stderr
     bool absent = false;                          // starts unplugged: the line is there, the radio not
 

@@ -324,7 +324,7 @@ private:
             return {}; // the bytes end at the cable's open end
         record(Direction::Heard, command.bytes, baud);
         Output out;
-        if (echo_)
+        if (echo_ || options_.wireEcho)
             out.echo = command.bytes;
         out.reply = replyTo(command);
         // Only after what a logged-in session asks for: a stray byte after the login would keep

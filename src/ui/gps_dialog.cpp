@@ -14,7 +14,6 @@ GpsDialog::GpsDialog(RadioAccess& access, QWidget* parent)
     const QFont labelFont = SongtiFont(23);
     const QFont boxFont = SongtiFont(19);
     constexpr int kAddressLength = 25;
-    constexpr int kPortLength = 5;
     constexpr int kTerminalLength = 15;
     offButton = addModeButton("offButton", QStringLiteral("关"), {28, 19, 68, 20});
     pocButton = addModeButton("pocButton", QStringLiteral("POC开"), {151, 19, 96, 20});
@@ -26,7 +25,8 @@ GpsDialog::GpsDialog(RadioAccess& access, QWidget* parent)
         AddBox("serverAddressBox", serverAddressLabel, {226, 61, 324, 27}, boxFont, kAddressLength);
     serverPortLabel =
         AddLabel("serverPortLabel", QStringLiteral("GPS服务器端口     :"), {18, 102, 223, 23}, labelFont);
-    serverPortBox = AddBox("serverPortBox", serverPortLabel, {226, 102, 324, 27}, boxFont, kPortLength);
+    serverPortBox =
+        AddBox("serverPortBox", serverPortLabel, {226, 102, 324, 27}, boxFont, radio::kGpsPortMaxDigits);
     phoneLabel = AddLabel("phoneLabel", QStringLiteral("终端手机号(设备ID):"), {18, 142, 221, 23}, labelFont);
     phoneBox = AddBox("phoneBox", phoneLabel, {226, 142, 324, 27}, boxFont, kTerminalLength);
     terminalIdLabel =

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
@@ -242,6 +243,13 @@ void StationWindow::createControls() {
     fleetGroup->setObjectName(QStringLiteral("fleetGroup"));
     openFleetButton = AddLayoutButton(fleetGroup, "openFleetButton", QStringLiteral("打开…"));
     closeFleetButton = AddLayoutButton(fleetGroup, "closeFleetButton", QStringLiteral("不用号码表"));
+    fleetEncodingBox = new QComboBox(fleetGroup);
+    fleetEncodingBox->setObjectName(QStringLiteral("fleetEncodingBox"));
+    fleetEncodingBox->addItem(QStringLiteral("自动"), QString());
+    fleetEncodingBox->addItem(QStringLiteral("UTF-8"), QStringLiteral("utf-8"));
+    fleetEncodingBox->addItem(QStringLiteral("GBK"), QStringLiteral("gbk"));
+    auto* fleetEncodingLabel = AddLayoutLabel(fleetGroup, "fleetEncodingLabel", QStringLiteral("编码:"));
+    fleetEncodingLabel->setBuddy(fleetEncodingBox);
     fleetLabel = AddLayoutLabel(fleetGroup, "fleetLabel", QStringLiteral("不用号码表"));
     fleetTable = AddTable(fleetGroup, "fleetTable",
                           {QStringLiteral("行"), QStringLiteral("账号"), QStringLiteral("状态")});
@@ -252,6 +260,8 @@ void StationWindow::createControls() {
     auto* fleetButtons = new QHBoxLayout;
     fleetButtons->addWidget(openFleetButton);
     fleetButtons->addWidget(closeFleetButton);
+    fleetButtons->addWidget(fleetEncodingLabel);
+    fleetButtons->addWidget(fleetEncodingBox);
     fleetButtons->addStretch();
     fleetLayout->addLayout(fleetButtons);
     fleetLayout->addWidget(fleetLabel);
@@ -369,9 +379,9 @@ bool StationWindow::idle() const {
 // While a child runs, nothing that would change its work or start another one can be clicked.
 void StationWindow::showBusy() {
     const bool running = station_->Running();
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{readFromRadioButton, openProfileButton, saveProfileAsButton,
-                                         openFleetButton, closeFleetButton, newPortsCheck, startButton})
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             readFromRadioButton, openProfileButton, saveProfileAsButton, openFleetButton, closeFleetButton,
+             fleetEncodingBox, newPortsCheck, startButton})
         control->setEnabled(idle());
     portList->setEnabled(idle() && !newPortsCheck->isChecked());
     stopButton->setEnabled(running && !station_->Interrupted());
@@ -567,6 +577,9 @@ void StationWindow::start() {
             arguments << QStringLiteral("--port") << port;
     if (!fleetPath_.isEmpty())
         arguments << QStringLiteral("--fleet") << fleetPath_;
+    if (const QString encoding = fleetEncodingBox->currentData().toString();
+        !fleetPath_.isEmpty() && !encoding.isEmpty())
+        arguments << QStringLiteral("--encoding") << encoding;
 
     started_ = false;
     answer_ = {};

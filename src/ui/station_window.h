@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+
+class QComboBox;
 #include <memory>
 
 class QCheckBox;
@@ -48,6 +50,7 @@ public:
     QGroupBox* fleetGroup;
     QPushButton* openFleetButton;
     QPushButton* closeFleetButton;
+    QComboBox* fleetEncodingBox; // 自动, UTF-8 or GBK: how the list is coded, when its bytes cannot tell
     QLabel* fleetLabel;
     QTableWidget* fleetTable;
     QLabel* nextRowLabel;

@@ -255,17 +255,23 @@ private slots:
     }
     void cleanupTestCase() { idleRadio_.reset(); }
 
+    // An answer the radio sends in pieces is taken whole.
     void version_data() {
         QTest::addColumn<QString>("baud");
-        QTest::newRow("4800, first query") << "4800";
-        QTest::newRow("2400, third query") << "2400";
+        QTest::addColumn<QStringList>("faults");
+        QTest::newRow("4800, first query") << "4800" << QStringList{};
+        QTest::newRow("2400, third query") << "2400" << QStringList{};
+        QTest::newRow("4800, in pieces") << "4800" << QStringList{"--split"};
+        QTest::newRow("2400, in pieces") << "2400" << QStringList{"--split"};
     }
     void version() {
         QFETCH(QString, baud);
+        QFETCH(QStringList, faults);
         QByteArray escaped;
         for (char byte : Gbk(QStringLiteral("固件 V2\r\n")))
             escaped += "\\x" + QByteArray(1, byte).toHex();
-        SimulatedRadio radio({"--baud", baud, "--version-text", QString::fromLatin1(escaped)});
+        SimulatedRadio radio(QStringList{"--baud", baud, "--version-text", QString::fromLatin1(escaped)} +
+                             faults);
         const CliRun run = RunCli({"--port", radio.path(), "--trace", "version"});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(QString::fromUtf8(run.out), QStringLiteral("固件 V2\r\n"));
@@ -632,6 +638,11 @@ private slots:
                                                                          {"serverPort", "1"},
                                                                          {"phone", "1"},
                                                                          {"terminalId", ""}}}}));
+        WriteFile(File("gps-server.json"), Profile({{"gps", QJsonObject{{"mode", "server"},
+                                                                        {"address", "h"},
+                                                                        {"serverPort", "99999"},
+                                                                        {"phone", "1"},
+                                                                        {"terminalId", ""}}}}));
         WriteFile(File("huge.json"), QByteArray(1024 * 1024 + 1, ' '));
         WriteFile(File("chinese-dealer.json"),
                   Profile({{"dealer", QJsonObject{{"password", QStringLiteral("密码1")}}}}));
@@ -660,6 +671,12 @@ private slots:
         row("unknown gps mode", {"write", "gps", "--mode", "fast"}, "unknown GPS mode");
         row("letter in server port", {"write", "gps", "--mode", "server", "--server-port", "12a"},
             "must be digits");
+        row("server port longer than its box",
+            {"write", "gps", "--mode", "server", "--address", "h", "--server-port", "99999999"},
+            msg::kGpsPortTooLong);
+        row("server port longer than its box, set on a profile",
+            {"load", "--no-backup", File("gps-server.json"), "--set", "gps.serverPort=99999999"},
+            msg::kGpsPortTooLong);
         row("server option without server mode", {"write", "gps", "--mode", "off", "--address", "a"},
             "need --mode server");
         row("gps phone too long", {"write", "gps", "--mode", "server", "--phone", "1234567890123"},
@@ -1066,6 +1083,14 @@ private slots:
         QCOMPARE(LoginsIn(AllHeard(radio)), 1);
     }
 
+    // On a line that echoes every byte our own login comes back on the received side.
+    void echoedLoginMaskedInTheTrace() {
+        SimulatedRadio radio({"--wire-echo"});
+        const CliRun run = RunCli({"--port", radio.path(), "--trace", "read", "main"});
+        QVERIFY2(run.err.contains("< 44 4C 48 4B 5F 44 4D 4D 2A 2A 2A 2A 2A 2A"), run.err.constData());
+        QVERIFY2(!run.err.contains("34 37 30 32 35 38"), run.err.constData()); // "470258"
+    }
+
     void interruptedLoadNamesItsBlock() {
         WriteFile(File("interrupted.json"), Profile({{"url", QJsonObject{{"url", "http://u"}}}}));
         SimulatedRadio radio({"--silent"});
@@ -1083,39 +1108,71 @@ private slots:
     }
 
     // --dealer-file and PTTPROG_DEALER keep the password out of the arguments; --dealer wins
-    // over both, the file over the variable. The radio's password is 470258.
+    // over both, the file over the variable. The radio's password is 470258. A password that is
+    // refused is named by where it came from; a file others may read is used, with a warning.
     void dealerPasswordKeptPrivate_data() {
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<std::optional<QString>>("variable");
         QTest::addColumn<int>("exitCode");
-        WriteFile(File("right.dealer"), "470258\n");
-        WriteFile(File("right-crlf.dealer"), "470258\r\n");
-        WriteFile(File("right-bare.dealer"), "470258");
-        WriteFile(File("wrong.dealer"), "111111\n");
+        QTest::addColumn<QString>("said"); // on standard error; empty: no warning
+        const auto privateFile = [this](const QString& name, const QByteArray& contents) {
+            WriteFile(File(name), contents);
+            QFile::setPermissions(File(name), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            return File(name);
+        };
+        const QString right = privateFile("right.dealer", "470258\n");
+        const QString open = privateFile("open.dealer", "470258\n");
+        QVERIFY(QFile::setPermissions(open, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        const QString longer = privateFile("long.dealer", "12345678\n");
+        const QString empty = privateFile("empty.dealer", "\n");
         const std::optional<QString> none;
-        QTest::newRow("file") << QStringList{"--dealer-file", File("right.dealer")} << none << 0;
+        QTest::newRow("file") << QStringList{"--dealer-file", right} << none << 0 << QString();
         QTest::newRow("file with CR LF")
-            << QStringList{"--dealer-file", File("right-crlf.dealer")} << none << 0;
+            << QStringList{"--dealer-file", privateFile("crlf.dealer", "470258\r\n")} << none << 0
+            << QString();
         QTest::newRow("file without a line end")
-            << QStringList{"--dealer-file", File("right-bare.dealer")} << none << 0;
-        QTest::newRow("wrong file") << QStringList{"--dealer-file", File("wrong.dealer")} << none << 3;
-        QTest::newRow("variable") << QStringList{} << std::optional<QString>("470258") << 0;
-        QTest::newRow("wrong variable") << QStringList{} << std::optional<QString>("111111") << 3;
+            << QStringList{"--dealer-file", privateFile("bare.dealer", "470258")} << none << 0 << QString();
+        QTest::newRow("wrong file") << QStringList{"--dealer-file", privateFile("wrong.dealer", "111111\n")}
+                                    << none << 3 << QString();
+        QTest::newRow("variable") << QStringList{} << std::optional<QString>("470258") << 0 << QString();
+        QTest::newRow("wrong variable")
+            << QStringList{} << std::optional<QString>("111111") << 3 << QString();
         QTest::newRow("file over variable")
-            << QStringList{"--dealer-file", File("right.dealer")} << std::optional<QString>("111111") << 0;
+            << QStringList{"--dealer-file", right} << std::optional<QString>("111111") << 0 << QString();
         QTest::newRow("option over variable")
-            << QStringList{"--dealer", "470258"} << std::optional<QString>("111111") << 0;
-        QTest::newRow("empty variable") << QStringList{} << std::optional<QString>("") << 2;
+            << QStringList{"--dealer", "470258"} << std::optional<QString>("111111") << 0 << QString();
+        QTest::newRow("empty variable") << QStringList{} << std::optional<QString>("") << 2
+                                        << "the dealer password is empty (PTTPROG_DEALER)";
+        QTest::newRow("file open to others")
+            << QStringList{"--dealer-file", open} << none << 0
+            << QStringLiteral("warning: --dealer-file %1 is open to others (mode 0644)").arg(open);
+        QTest::newRow("too long in a file")
+            << QStringList{"--dealer-file", longer} << none << 2
+            << QStringLiteral("in the dealer password (--dealer-file %1)").arg(longer);
+        QTest::newRow("empty in a file")
+            << QStringList{"--dealer-file", empty} << none << 2
+            << QStringLiteral("the dealer password is empty (--dealer-file %1)").arg(empty);
+        QTest::newRow("too long in the variable") << QStringList{} << std::optional<QString>("12345678") << 2
+                                                  << "in the dealer password (PTTPROG_DEALER)";
+        QTest::newRow("too long in the option")
+            << QStringList{"--dealer", "12345678"} << none << 2 << "in the dealer password (--dealer)";
     }
     void dealerPasswordKeptPrivate() {
         QFETCH(QStringList, options);
         QFETCH(std::optional<QString>, variable);
         QFETCH(int, exitCode);
+        QFETCH(QString, said);
         SimulatedRadio radio;
         const CliRun run =
             RunCli(QStringList{"--port", radio.path()} + options + QStringList{"read", "dealer"},
                    {{}, kCli, {}, EnvironmentWith("PTTPROG_DEALER", variable)});
         QCOMPARE(run.exitCode, exitCode);
+        const QString err = QString::fromUtf8(run.err);
+        if (said.isEmpty())
+            QVERIFY2(!err.contains("warning"), run.err.constData());
+        else
+            QVERIFY2(err.contains(said), run.err.constData());
     }
 
     // --if-differs: a radio that already holds the profile is written nothing and gets no backup

@@ -17,6 +17,8 @@
 using namespace pttprog;
 using namespace pttprog::cli;
 
+Q_DECLARE_METATYPE(pttprog::cli::ListEncoding)
+
 namespace {
 
 const QString kCli = QStringLiteral(PTTPROG_CLI);
@@ -38,9 +40,9 @@ QString Value(const Profile& profile, Block block, const QString& key) {
     return {};
 }
 
-QString RefusalText(const std::variant<FleetList, Refusal>& read) {
+template <typename Value> QString RefusalText(const std::variant<Value, Refusal>& read) {
     const auto* refusal = std::get_if<Refusal>(&read);
-    return refusal ? refusal->message : QString();
+    return refusal ? refusal->message + ' ' + refusal->detail : QString();
 }
 
 // GBK bytes of a UTF-8 text, as a spreadsheet on a Chinese system saves it.
@@ -70,27 +72,57 @@ private slots:
         qputenv("XDG_DATA_HOME", QFile::encodeName(dir_.filePath("data")));
     }
 
-    // What a spreadsheet saves, told apart by whether it is valid UTF-8.
+    // What a spreadsheet saves, read only by evidence that cannot mislead: bytes that read both
+    // as UTF-8 and as GBK need the list's encoding given.
     void listText_data() {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QString>("text");
+        QTest::addColumn<ListEncoding>("encoding");
+        QTest::addColumn<QString>("text");    // null: refused
+        QTest::addColumn<QString>("refusal"); // in the refusal's message and detail
         const QString names = QStringLiteral("main.account\n张三,李四\n");
-        QTest::newRow("UTF-8") << names.toUtf8() << names;
-        QTest::newRow("UTF-8 with a byte-order mark") << QByteArray("\xEF\xBB\xBF") + names.toUtf8() << names;
-        QTest::newRow("GBK") << Gbk(names) << names;
-        QTest::newRow("ASCII") << QByteArray("main.account\n1001\n")
-                               << QStringLiteral("main.account\n1001\n");
+        const QString xie = QStringLiteral("main.account\n小谢\n");
+        const QByteArray bom("\xEF\xBB\xBF");
+        const auto row = [](const char* name, const QByteArray& bytes, ListEncoding encoding,
+                            const QString& text, const QString& refusal = {}) {
+            QTest::newRow(name) << bytes << encoding << text << refusal;
+        };
+        const ListEncoding automatic = ListEncoding::Auto;
+        row("ASCII", "main.account\n1001\n", automatic, QStringLiteral("main.account\n1001\n"));
+        row("UTF-8 with a byte-order mark", bom + names.toUtf8(), automatic, names);
+        row("GBK, not UTF-8", Gbk(names), automatic, names);
+        // 小谢 in GBK is D0 A1 D0 BB, the UTF-8 of "Сл".
+        row("GBK that is also UTF-8", Gbk(xie), automatic, {},
+            QStringLiteral("line 2 reads as \"Сл\" in UTF-8 and as \"小谢\" in GBK"));
+        row("UTF-8 that is also GBK", names.toUtf8(), automatic, {}, "--encoding");
+        // 张 is E5 BC A0 in UTF-8: read as GBK, A0 would lead a character, and a line end ends none.
+        row("UTF-8 that is no GBK", QStringLiteral("main.account\n张\n").toUtf8(), automatic,
+            QStringLiteral("main.account\n张\n"));
+        row("given as GBK", Gbk(xie), ListEncoding::Gbk, xie);
+        row("given as UTF-8", names.toUtf8(), ListEncoding::Utf8, names);
+        row("given as UTF-8, with a byte-order mark", bom + names.toUtf8(), ListEncoding::Utf8, names);
+        row("given as UTF-8, not UTF-8", Gbk(names), ListEncoding::Utf8, {}, "not UTF-8 text");
+        row("given as GBK, with a byte-order mark", bom + names.toUtf8(), ListEncoding::Gbk, {},
+            "byte-order mark");
+        // 0xFF is no GBK byte, and a lead byte at the very end has no second byte.
+        row("neither", "a,\xFF\n", automatic, {}, "neither UTF-8 nor GBK");
+        row("cut GBK", Gbk(QStringLiteral("张")).left(1), automatic, {}, "neither UTF-8 nor GBK");
     }
     void listText() {
         QFETCH(QByteArray, bytes);
+        QFETCH(ListEncoding, encoding);
         QFETCH(QString, text);
-        QCOMPARE(ListText(bytes), std::optional<QString>(text));
-    }
-
-    void textNeitherUtf8NorGbkIsRefused() {
-        // 0xFF is no GBK byte, and a lead byte at the very end has no second byte.
-        QCOMPARE(ListText(QByteArray("a,\xFF\n")), std::nullopt);
-        QCOMPARE(ListText(Gbk(QStringLiteral("张")).left(1)), std::nullopt);
+        QFETCH(QString, refusal);
+        const auto read = ListText(bytes, encoding, QStringLiteral("list.csv"));
+        if (!text.isNull()) {
+            QVERIFY2(std::holds_alternative<QString>(read), qPrintable(RefusalText(read)));
+            QCOMPARE(std::get<QString>(read), text);
+            return;
+        }
+        QVERIFY(std::holds_alternative<Refusal>(read));
+        const Refusal& refused = std::get<Refusal>(read);
+        QVERIFY2(refused.message.startsWith("list.csv: "), qPrintable(refused.message));
+        QVERIFY2((refused.message + ' ' + refused.detail).contains(refusal),
+                 qPrintable(refused.message + ' ' + refused.detail));
     }
 
     void csv_data() {
@@ -193,7 +225,7 @@ private slots:
         QTest::newRow("account too long for the radio")
             << head + "1001,p1,1\n" + QByteArray(40, '9') + ",p2,2\n"
             << "line 3, column 1 (main.account)";
-        QTest::newRow("password the radio cannot hold") << head + "1001,\xF0\x9F\x93\xBB,1\n"
+        QTest::newRow("password the radio cannot hold") << "\xEF\xBB\xBF" + head + "1001,\xF0\x9F\x93\xBB,1\n"
                                                         << "line 2, column 2 (main.password)";
         QTest::newRow("no account") << head + "1001,p1,1\n,p2,2\n"
                                     << "line 3, column 1 (main.account): no account";

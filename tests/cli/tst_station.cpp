@@ -225,13 +225,12 @@ private:
         return file.fileName();
     }
 
-    // A split reply may leave the version answer cut short: the version query waits a fixed time.
-    static void CheckRecord(const QJsonObject& record, const QString& port, bool ok,
-                            const QString& version = QStringLiteral("PTT-SIM V1.0")) {
+    // The version answer whole, also when the radio sends it in pieces.
+    static void CheckRecord(const QJsonObject& record, const QString& port, bool ok) {
         QCOMPARE(record.value("port").toString(), port);
         QCOMPARE(record.value("ok").toBool(), ok);
         QCOMPARE(record.value("result").toString(), ok ? "programmed" : "failed");
-        QVERIFY(record.value("version").toString().startsWith(version));
+        QCOMPARE(record.value("version").toString(), QStringLiteral("PTT-SIM V1.0"));
     }
 
 private slots:
@@ -243,6 +242,8 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.write(ProfileBytes()) > 0);
         QVERIFY(!WriteList("list.csv", FleetCsv(2)).isEmpty());
+        QVERIFY(!WriteList("both.csv", ToRadioText(QStringLiteral("main.account\r\n小谢\r\n")).value())
+                     .isEmpty());
         QVERIFY(
             !WriteList("bad.csv", "main.account,main.ip\r\n1001,10.0.0.1\r\n1002,10.0.0.256\r\n").isEmpty());
     }
@@ -364,6 +365,22 @@ private slots:
         QCOMPARE(summary.value("failed").toInt(), 1);
     }
 
+    // A port given by two names (a link and the device) is one port: one line polls it, and
+    // its radio is programmed once, not also counted failed by a second line.
+    void onePortByTwoNames() {
+        const QString link = File("radio-link");
+        Cable cable({"--link", link});
+        StationRun station({profile_, "--json", "--port", link, "--port", cable.path(), "--no-backup"});
+        QTRY_COMPARE_WITH_TIMEOUT(station.Events("radio").size(), 1, kRadioDeadlineMs);
+        QCOMPARE(station.Events("start").value(0).value("ports").toArray(), QJsonArray{link});
+        const qsizetype queries = cable.VersionQueries();
+        QTRY_VERIFY_WITH_TIMEOUT(cable.VersionQueries() >= queries + 2, kRadioDeadlineMs);
+        station.CtrlC();
+        QCOMPARE(station.Finish(), 0);
+        QCOMPARE(station.Events("radio").size(), 1);
+        CheckRecord(station.Events("radio").first(), link, true);
+    }
+
     // Ctrl+C in the terminal reaches the station alone: the load in progress runs to its end and
     // is reported before the summary.
     void ctrlCDuringALoadFinishesThatRadio() {
@@ -375,7 +392,7 @@ private slots:
         QCOMPARE(station.Finish(), 0);
         QCOMPARE(station.Events("stopping").value(0).value("finishing").toArray(), QJsonArray{cable.path()});
         QCOMPARE(station.Events("radio").size(), 1);
-        CheckRecord(station.Events("radio").first(), cable.path(), true, QStringLiteral("PTT-SIM"));
+        CheckRecord(station.Events("radio").first(), cable.path(), true);
         QCOMPARE(station.Events("radio").first().value("blocksWritten").toArray(), kBlocksWritten);
         QCOMPARE(station.Events("summary").value(0).value("programmed").toInt(), 1);
         QVERIFY(station.Lines().last().contains("\"summary\""));
@@ -399,6 +416,13 @@ private slots:
         QTest::newRow("list without a log") << ProfileBytes() << QStringList{"--fleet", "list.csv"} << 2;
         QTest::newRow("bad row in the list")
             << ProfileBytes() << QStringList{"--fleet", "bad.csv", "--log", "bad.log"} << 2;
+        QTest::newRow("list that reads as UTF-8 and as GBK")
+            << ProfileBytes() << QStringList{"--fleet", "both.csv", "--log", "both.log"} << 2;
+        QTest::newRow("unknown list encoding")
+            << ProfileBytes() << QStringList{"--fleet", "both.csv", "--log", "both.log", "--encoding", "big5"}
+            << 2;
+        QTest::newRow("list encoding without a list")
+            << ProfileBytes() << QStringList{"--encoding", "gbk"} << 2;
     }
     void refusedBeforeAnyPort() {
         QFETCH(QByteArray, profile);
@@ -418,6 +442,9 @@ private slots:
         const QJsonObject answer = QJsonDocument::fromJson(station.readAllStandardOutput()).object();
         QCOMPARE(answer.value("exitCode").toInt(), exitCode);
         QVERIFY(!answer.value("message").toString().isEmpty());
+        if (options.contains("both.csv") && !options.contains("--encoding"))
+            QVERIFY2(answer.value("message").toString().contains("reads both as UTF-8 and as GBK"),
+                     qPrintable(answer.value("message").toString()));
         if (options.contains("bad.csv"))
             QVERIFY2(answer.value("message").toString().startsWith("bad.csv line 3, column 2 (main.ip): "),
                      qPrintable(answer.value("message").toString()));
@@ -614,6 +641,20 @@ private slots:
     // Three radios from a GBK list, each with a row of its own; the log is locked against a
     // second station; a station started again on the same log takes row 4 next, and then says
     // that the rows ran out.
+    // 小谢 saved as GBK is also UTF-8 ("Сл"): given as GBK, the radio gets 小谢.
+    void listGivenAsGbk() {
+        const QString log = File("xie.log");
+        QFile::remove(log);
+        Cable cable;
+        StationRun station({profile_, "--json", "--fleet", File("both.csv"), "--encoding", "gbk", "--log",
+                            log, "--no-backup", "--port", cable.path()});
+        QTRY_COMPARE_WITH_TIMEOUT(station.Events("radio").size(), 1, kRadioDeadlineMs);
+        station.CtrlC();
+        QCOMPARE(station.Finish(), 0);
+        const QJsonObject held = SavedBlocks(cable.path(), File("xie.json"));
+        QCOMPARE(held.value("main").toObject().value("account").toString(), QStringLiteral("小谢"));
+    }
+
     void fleetOfRadiosFromAGbkList() {
         const QString list = WriteList("gbk.csv", FleetCsv(4));
         const QString log = File("fleet.log");

@@ -177,8 +177,15 @@ private slots:
             return RefuseBootLines({"", QStringLiteral("中文中文中文中文中")});
         }) << QString();
         QTest::newRow("gps server 32") << Check([] {
-            return RefuseGpsInput(GpsMode::Server, {QString(25, 'a'), "123456", "", ""});
+            return RefuseGpsInput(GpsMode::Server, {QString(26, 'a'), "12345", "", ""});
         }) << msg::kGpsServerTooLong;
+        // What the port box holds, and nothing longer, though it would fit the server's field.
+        QTest::newRow("gps port 5 digits") << Check([] {
+            return RefuseGpsInput(GpsMode::Server, {"a", "99999", "", ""});
+        }) << QString();
+        QTest::newRow("gps port 6 digits") << Check([] {
+            return RefuseGpsInput(GpsMode::Server, {"a", "123456", "", ""});
+        }) << msg::kGpsPortTooLong;
         QTest::newRow("gps address blank") << Check([] {
             return RefuseGpsInput(GpsMode::Server, {"a b", "80", "", ""});
         }) << msg::kGpsAddressInvalid;

@@ -138,6 +138,30 @@ private slots:
             << apn + QByteArray(0x20, 'a') + "p" + QByteArray(15, '*') + QByteArray(0x10, 'p');
         QTest::newRow("reply to a write") << ShortTextWriteFrame(kDealerPasswordAddress, "1")
                                           << QList<QByteArray>{"\x06"} << QByteArray("\x06");
+        // A line that echoes every byte brings our own frame back before the reply.
+        const QByteArray login = LoginFrame("470258");
+        QTest::newRow("echo of the login")
+            << login << QList<QByteArray>{login + "\x06"} << QByteArray("DLHK_DMM******\x06");
+        QTest::newRow("echo of the login, in pieces")
+            << login << QList<QByteArray>{login.left(9), login.mid(9, 2), login.mid(11) + "\x06"}
+            << QByteArray("DLHK_DMM******\x06");
+        const QByteArray newDealer = ShortTextWriteFrame(kDealerPasswordAddress, "1234567");
+        QTest::newRow("echo of a new dealer password")
+            << newDealer << QList<QByteArray>{newDealer.left(6), newDealer.mid(6) + "\x06"}
+            << QByteArray("W\x00\x48\x08\x07*******\x06", 13);
+        const QByteArray mainWrite = QByteArray("W\x00\x10\x31", 4) + QByteArray(16, 'i') +
+                                     QByteArray(16, 'a') + QByteArray(1, 2) + "pw" + QByteArray(13, '\xFF') +
+                                     QByteArray(1, 1);
+        QTest::newRow("echo of the main block")
+            << mainWrite << QList<QByteArray>{mainWrite + "\x06"}
+            << mainWrite.left(37) + QByteArray(15, '*') + QByteArray(1, 1) + "\x06";
+        // Until the bytes tell, the reply may begin at either place: what would be a password's
+        // in either reading is masked, a few of the reply's own bytes with it.
+        QTest::newRow("echo of a read, then its reply")
+            << dealer << QList<QByteArray>{dealer, dealer + field.left(2), field.mid(2)}
+            << dealer + "R***" + QByteArray(8, '*');
+        // A reply that is no echo is left as it is.
+        QTest::newRow("login refused, no echo") << login << QList<QByteArray>{"ERROR"} << QByteArray("ERROR");
     }
     void replyPasswordMasked() {
         QFETCH(QByteArray, read);

@@ -2,11 +2,14 @@
 // them (a fixture, not this machine's devices).
 #include "serial/serialports.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace pttprog;
 
 Q_DECLARE_METATYPE(pttprog::DeviceProperties)
+Q_DECLARE_METATYPE(pttprog::PortNaming)
 
 class TestSerialPorts : public QObject {
     Q_OBJECT
@@ -113,6 +116,47 @@ private slots:
         QCOMPARE(InNaturalOrder(ports), ordered);
     }
 
+    // Names that reach one device are one port, on either system's rules.
+    void distinctPorts_data() {
+        QTest::addColumn<PortNaming>("naming");
+        QTest::addColumn<QStringList>("given");
+        QTest::addColumn<QStringList>("ports");
+        const auto windows = [](const char* name, const QStringList& given, const QStringList& ports) {
+            QTest::newRow(name) << PortNaming::Windows << given << ports;
+        };
+        windows("colon after the name", {"COM5:"}, {"COM5"});
+        windows("lower case", {"com12", "COM12"}, {"COM12"});
+        windows("device prefix", {"\\\\.\\COM12", "com12:", "\\\\?\\Com12"}, {"COM12"});
+        windows("ports apart", {"COM1", "COM10", "COM1:"}, {"COM1", "COM10"});
+        // Only a COM name is rewritten; other device names keep their prefix, still one device.
+        windows("other device names", {"\\\\.\\CNCA0", "cnca0"}, {"\\\\.\\CNCA0"});
+        windows("not a COM name", {"COM5x:", "COMx"}, {"COM5x:", "COMx"});
+
+#ifndef _WIN32 // the Posix rules resolve links in the file system, which Windows makes otherwise
+        const QString device = dir_.filePath("ttyUSB0");
+        const QString link = dir_.filePath("radio");
+        const QString other = dir_.filePath("ttyUSB1");
+        QFile(device).open(QIODevice::WriteOnly);
+        QFile(other).open(QIODevice::WriteOnly);
+        QFile::link(device, link);
+        const auto posix = [](const char* name, const QStringList& given, const QStringList& ports) {
+            QTest::newRow(name) << PortNaming::Posix << given << ports;
+        };
+        posix("a link and its target", {link, device}, {link});
+        posix("a path by another spelling", {device, dir_.path() + "/./ttyUSB0", other}, {device, other});
+        posix("paths kept as they are", {"COM5:", "/dev/ttyUSB0", "/dev/TTYUSB0"},
+              {"COM5:", "/dev/ttyUSB0", "/dev/TTYUSB0"});
+#endif
+    }
+
+    void distinctPorts() {
+        QFETCH(PortNaming, naming);
+        QFETCH(QStringList, given);
+        QFETCH(QStringList, ports);
+        QCOMPARE(DistinctPorts(given, naming), ports);
+        QCOMPARE(GivenPortName(given.front(), naming), ports.front());
+    }
+
 #ifndef _WIN32
     // A pseudo-terminal is no serial port of the system: it is not described, and nothing is
     // opened to find that out.
@@ -123,6 +167,9 @@ private slots:
         QCOMPARE(ports.Description(QStringLiteral("/tmp")), QString());
     }
 #endif
+
+private:
+    QTemporaryDir dir_;
 };
 
 QTEST_GUILESS_MAIN(TestSerialPorts)

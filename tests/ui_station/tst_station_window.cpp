@@ -2,12 +2,14 @@
 // run the real pttprog-cli as their child against simulated radios (the real pttprog-sim) on
 // kernel pseudo-terminals. File dialogs and questions are answered by hooks.
 #include "cli/sim_process.h"
+#include "protocol/codecs.h"
 #include "support/profile_support.h"
 #include "ui/main_window.h"
 #include "ui/station_window.h"
 #include "ui/ui_test_support.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -106,6 +108,19 @@ struct Bench {
     std::unique_ptr<MainWindow> main;
     StationWindow* station = nullptr;
 };
+
+// The account the radio on the port holds now.
+QString AccountOnRadio(const QString& port) {
+    QProcess read;
+    read.start(kCli, {"--port", port, "--json", "read", "main"});
+    read.waitForFinished(kRadioDeadlineMs);
+    return QJsonDocument::fromJson(read.readAllStandardOutput())
+        .object()
+        .value("values")
+        .toObject()
+        .value("account")
+        .toString();
+}
 
 } // namespace
 
@@ -388,12 +403,28 @@ private slots:
         QVERIFY2(bench.messages.texts.isEmpty(), qPrintable(bench.messages.texts.join('\n')));
         QVERIFY(ReadAll(File("two-rows-delivery.csv")).contains("13900001002"));
         // The radio holds its row's account.
-        QProcess read;
-        read.start(kCli, {"--port", bench.cable.path(), "--json", "read", "main"});
-        QVERIFY(read.waitForFinished(kRadioDeadlineMs));
-        const QJsonObject values =
-            QJsonDocument::fromJson(read.readAllStandardOutput()).object().value("values").toObject();
-        QCOMPARE(values.value("account").toString(), QStringLiteral("13900001002"));
+        QCOMPARE(AccountOnRadio(bench.cable.path()), QStringLiteral("13900001002"));
+    }
+
+    // The list's encoding chosen in the window: a GBK list that is also valid UTF-8 programs
+    // its own account.
+    void fleetListEncodingChosen() {
+        Bench bench;
+        StationWindow& station = *bench.station;
+        const QString list = File("xie.csv");
+        QVERIFY(WriteFile(list,
+                          ToRadioText(QStringLiteral("main.account,main.password\r\n小谢,pw1\r\n")).value()));
+        bench.answers.files = {list};
+        QTest::mouseClick(station.openFleetButton, Qt::LeftButton);
+        station.fleetEncodingBox->setFocus();
+        QTest::keyClick(station.fleetEncodingBox, Qt::Key_End);
+        QCOMPARE(station.fleetEncodingBox->currentText(), QStringLiteral("GBK"));
+        StartOn(station, bench.answers, bench.cable.path());
+        QTRY_COMPARE_WITH_TIMEOUT(station.radioTable->rowCount(), 1, kRadioDeadlineMs);
+        QCOMPARE(Cell(station, 0, StationWindow::ResultColumn), QStringLiteral("成功"));
+        StopAndWait(station);
+        QVERIFY2(bench.messages.texts.isEmpty(), qPrintable(bench.messages.texts.join('\n')));
+        QCOMPARE(AccountOnRadio(bench.cable.path()), QStringLiteral("小谢"));
     }
 
     // A profile being read from the radio is not asked about: the window closes once the read
@@ -442,6 +473,10 @@ private slots:
         QTest::newRow("fleet row without its password")
             << ProfileBytes() << QByteArray("main.account,main.password\n13900001001,pw1\n13900001002,\n")
             << QStringLiteral("line 3");
+        // 小谢 saved as GBK is also the UTF-8 of "Сл": the list's encoding must be chosen.
+        QTest::newRow("fleet list that reads as UTF-8 and as GBK")
+            << ProfileBytes() << ToRadioText(QStringLiteral("main.account,main.password\n小谢,pw1\n")).value()
+            << QStringLiteral("reads both as UTF-8 and as GBK");
     }
     void refusedBeforeStart() {
         QFETCH(QByteArray, profile);
