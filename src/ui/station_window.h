@@ -13,6 +13,7 @@
 class QCheckBox;
 class QGroupBox;
 class QLabel;
+class QLayout;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
@@ -88,6 +89,7 @@ protected:
 
 private:
     void createControls();
+    void arrangeParts(QWidget* run, QLayout* logRow);
     void connectHandlers();
     void listPorts();
     QStringList tickedPorts() const;
