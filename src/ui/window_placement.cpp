@@ -17,6 +17,14 @@ int StartWithin(int start, int length, int availableStart, int availableLength) 
     return std::max(availableStart, std::min(start, availableStart + availableLength - length));
 }
 
+// frame moved as little as it takes to lie inside available; one larger than available keeps its
+// top left corner there, so that its title bar can be reached.
+QRect MovedInside(QRect frame, QRect available) {
+    frame.moveTo(StartWithin(frame.left(), frame.width(), available.left(), available.width()),
+                 StartWithin(frame.top(), frame.height(), available.top(), available.height()));
+    return frame;
+}
+
 // The window's frame around its client area; none before the window manager has framed it.
 QMargins FrameMargins(const QWidget& window) {
     const QRect frame = window.frameGeometry();
@@ -75,12 +83,6 @@ private:
 };
 
 } // namespace
-
-QRect MovedInside(QRect frame, QRect available) {
-    frame.moveTo(StartWithin(frame.left(), frame.width(), available.left(), available.width()),
-                 StartWithin(frame.top(), frame.height(), available.top(), available.height()));
-    return frame;
-}
 
 void KeepOnScreen(QWidget* window) {
     new ScreenKeeper(window);

@@ -2,15 +2,9 @@
 // Where a window opens: wholly inside the free area of its screen (the screen less its task bars
 // and panels), whatever the screen's size and scaling.
 
-#include <QRect>
-
 class QWidget;
 
 namespace pttprog {
-
-// frame moved as little as it takes to lie inside available; one larger than available keeps its
-// top left corner there, so that its title bar can be reached.
-QRect MovedInside(QRect frame, QRect available);
 
 // Each time the window is shown, and once the window manager has framed it, it is shrunk to the
 // free area of its screen (as far as its minimum size lets it) and moved inside it. Moves and
