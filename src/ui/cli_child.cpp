@@ -1,6 +1,8 @@
 #include "ui/cli_child.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QStandardPaths>
 
@@ -16,11 +18,16 @@ constexpr int kKilledDeadlineMs = 5'000;
 
 } // namespace
 
-// findExecutable adds the system's suffix for programs (.exe) where there is one.
+// findExecutable adds the system's suffix for programs (.exe) where there is one. One beside
+// this program that may not be run is still the one it came with: trying it tells why it fails.
 QString CliProgram() {
     const QString name = QString::fromLatin1(kCliName);
-    const QString beside = QStandardPaths::findExecutable(name, {QCoreApplication::applicationDirPath()});
-    return beside.isEmpty() ? QStandardPaths::findExecutable(name) : beside;
+    const QDir own(QCoreApplication::applicationDirPath());
+    if (const QString beside = QStandardPaths::findExecutable(name, {own.path()}); !beside.isEmpty())
+        return beside;
+    if (QFileInfo(own.filePath(name)).isFile())
+        return own.filePath(name);
+    return QStandardPaths::findExecutable(name);
 }
 
 CliChild::CliChild(QObject* parent)
@@ -31,8 +38,11 @@ CliChild::CliChild(QObject* parent)
             [this] { errors_ += QString::fromUtf8(process_.readAllStandardError()); });
     connect(&process_, &QProcess::finished, this, &CliChild::ChildFinished);
     connect(&process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            ChildFinished(-1, QProcess::CrashExit);
+        if (error != QProcess::FailedToStart)
+            return;
+        errors_ = QStringLiteral("无法运行 pttprog-cli: %1: %2")
+                      .arg(QDir::toNativeSeparators(process_.program()), process_.errorString());
+        ChildFinished(-1, QProcess::CrashExit);
     });
 }
 

@@ -12,8 +12,8 @@
 
 namespace pttprog {
 
-// pttprog-cli beside this program's own executable (an installed package, a Windows folder),
-// else the one on PATH (a build tree); empty when there is none.
+// pttprog-cli beside this program's own executable (a build tree, an installed package, a
+// Windows folder), else the one on PATH; empty when there is none.
 QString CliProgram();
 
 // What Ctrl+C in a terminal does to a station: radios in progress finish and are reported, then
@@ -40,7 +40,8 @@ public:
     // Once only: a second Ctrl+C would end the station at once, leaving radios unreported.
     void Interrupt();
     bool Interrupted() const { return interrupted_; }
-    // What it printed on stderr (with --json, what did not fit one of its JSON lines).
+    // What it printed on stderr (with --json, what did not fit one of its JSON lines), or why it
+    // could not be run at all.
     const QString& Errors() const { return errors_; }
     qint64 ProcessId() const { return process_.processId(); }
 

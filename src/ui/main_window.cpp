@@ -14,6 +14,7 @@
 #include "ui/station_window.h"
 #include "ui/url_dialog.h"
 #include "ui/window_exchange.h"
+#include "ui/window_placement.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -81,6 +82,7 @@ MainWindow::MainWindow(MainWindowSetup setup)
     setFont(SongtiFont(16));
     move(kPosition);
     KeepOuterSize(this, kOuterSize, true);
+    KeepOnScreen(this);
 
     createControls();
     orderTabStops();

@@ -8,6 +8,7 @@
 #include "ui/cli_child.h"
 #include "ui/messagebox.h"
 #include "ui/window_exchange.h"
+#include "ui/window_placement.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,7 +30,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScrollArea>
 #include <QSettings>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -208,7 +211,8 @@ StationWindow::StationWindow(StationWindowSetup setup, QWidget* parent)
     connectHandlers();
     listPorts();
     showLogFile();
-    resize(WindowSettings().value(kSizeKey, kDefaultSize).toSize());
+    resize(WindowSettings().value(kSizeKey, kDefaultSize.expandedTo(sizeHint())).toSize());
+    KeepOnScreen(this);
     SetTabOrder({readFromRadioButton, openProfileButton, saveProfileAsButton, openFleetButton,
                  closeFleetButton, portList, newPortsCheck, startButton, stopButton, radioTable,
                  openLogFolderButton, profileSummary, fleetTable});
@@ -253,8 +257,9 @@ void StationWindow::createControls() {
     fleetLabel = AddLayoutLabel(fleetGroup, "fleetLabel", QStringLiteral("不用号码表"));
     fleetTable = AddTable(fleetGroup, "fleetTable",
                           {QStringLiteral("行"), QStringLiteral("账号"), QStringLiteral("状态")});
+    // An account is shown whole: its last digits tell the rows apart.
     fleetTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    fleetTable->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    fleetTable->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     nextRowLabel = AddLayoutLabel(fleetGroup, "nextRowLabel");
     auto* fleetLayout = new QVBoxLayout(fleetGroup);
     auto* fleetButtons = new QHBoxLayout;
@@ -272,22 +277,19 @@ void StationWindow::createControls() {
     portGroup->setObjectName(QStringLiteral("portGroup"));
     portList = new QListWidget(portGroup);
     portList->setObjectName(QStringLiteral("portList"));
+    portList->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents); // the names whole
     newPortsCheck = new QCheckBox(QStringLiteral("新插入的端口"), portGroup);
     newPortsCheck->setObjectName(QStringLiteral("newPortsCheck"));
     auto* portLayout = new QVBoxLayout(portGroup);
     portLayout->addWidget(portList);
     portLayout->addWidget(newPortsCheck);
 
-    auto* groups = new QHBoxLayout;
-    groups->addWidget(profileGroup, 3);
-    groups->addWidget(fleetGroup, 2);
-    groups->addWidget(portGroup, 2);
-
     startButton = AddLayoutButton(this, "startButton", QStringLiteral("开始"));
     stopButton = AddLayoutButton(this, "stopButton", QStringLiteral("停止"));
     programmedLabel = AddLayoutLabel(this, "programmedLabel");
     failedLabel = AddLayoutLabel(this, "failedLabel");
     statusLabel = AddLayoutLabel(this, "statusLabel");
+    statusLabel->setWordWrap(true); // a long reason takes lines, not the screen's width
     auto* runRow = new QHBoxLayout;
     runRow->addWidget(startButton);
     runRow->addWidget(stopButton);
@@ -306,17 +308,51 @@ void StationWindow::createControls() {
 
     logLabel = AddLayoutLabel(this, "logLabel");
     logLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long path is cut (its tooltip holds it whole), not the window widened past the screen.
+    logLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     openLogFolderButton = AddLayoutButton(this, "openLogFolderButton", QStringLiteral("打开日志文件夹"));
     auto* logRow = new QHBoxLayout;
     logRow->addWidget(logLabel, 1);
     logRow->addWidget(openLogFolderButton);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(groups, 1);
-    layout->addLayout(runRow);
-    layout->addWidget(radioTable, 1);
-    layout->addLayout(logRow);
+    auto* run = new QWidget(this);
+    auto* runLayout = new QVBoxLayout(run);
+    runLayout->setContentsMargins({});
+    runLayout->addLayout(runRow);
+    runLayout->addWidget(radioTable);
+    arrangeParts(run, logRow);
     showCounts();
+}
+
+// The groups side by side above the run, split so that the dealer can give each the room it
+// needs; the whole scrolls on a screen too small for even their least sizes.
+void StationWindow::arrangeParts(QWidget* run, QLayout* logRow) {
+    auto* groups = new QSplitter(Qt::Horizontal, this);
+    groups->setChildrenCollapsible(false);
+    groups->addWidget(profileGroup);
+    groups->addWidget(fleetGroup);
+    groups->addWidget(portGroup);
+    groups->setStretchFactor(0, 1); // the ports and the fleet list keep the room their texts need
+    groups->setStretchFactor(1, 0);
+    groups->setStretchFactor(2, 0);
+
+    auto* parts = new QSplitter(Qt::Vertical, this);
+    parts->setChildrenCollapsible(false);
+    parts->addWidget(groups);
+    parts->addWidget(run);
+
+    auto* content = new QWidget(this);
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->addWidget(parts, 1);
+    contentLayout->addLayout(logRow);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins({});
+    layout->addWidget(scroll);
 }
 
 void StationWindow::connectHandlers() {
@@ -508,6 +544,7 @@ void StationWindow::closeFleet() {
 void StationWindow::showLogFile() {
     logFile_ = LogFileFor(fleetPath_);
     logLabel->setText(QStringLiteral("日志: ") + QDir::toNativeSeparators(logFile_));
+    logLabel->setToolTip(QDir::toNativeSeparators(logFile_));
 }
 
 // The station's rows as it read them from its log at the start: each row's account and whether

@@ -15,6 +15,7 @@ class QComboBox;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
+class QLayout;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
@@ -91,6 +92,7 @@ protected:
 
 private:
     void createControls();
+    void arrangeParts(QWidget* run, QLayout* logRow);
     void connectHandlers();
     void listPorts();
     QStringList tickedPorts() const;

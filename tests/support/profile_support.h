@@ -1,7 +1,9 @@
 #pragma once
-// A profile that sets every block a load writes, as the station and its window are tested with.
+// A profile that sets every block a load writes, as the station and its window are tested with,
+// and the files (profiles, fleet lists) handed to them.
 
 #include <QByteArray>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
@@ -19,6 +21,11 @@ inline const QJsonObject kProfileBlocks{
 inline QByteArray ProfileBytes(const QJsonObject& blocks = kProfileBlocks) {
     return QJsonDocument(QJsonObject{{"format", "pttprog-profile"}, {"version", 1}, {"blocks", blocks}})
         .toJson();
+}
+
+inline bool WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 } // namespace pttprog::test

@@ -9,8 +9,10 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFile>
 #include <QList>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <functional>
 
@@ -89,6 +91,12 @@ public:
 private:
     ChoiceHooks previous_;
 };
+
+// The windows' backups, logs and settings in the test's own folder, not the user's.
+inline void KeepFilesIn(const QTemporaryDir& dir) {
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
+}
 
 // The port list's entries, in order.
 inline QStringList PortEntries(const MainWindow& window) {

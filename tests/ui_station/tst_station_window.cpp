@@ -501,15 +501,15 @@ private slots:
         QCOMPARE(bench.cable.TakeHeard().size(), 0);
     }
 
-    // The window opens at the size it was closed with.
+    // The window opens at the size it was closed with (one that fits the screen).
     void remembersItsSize() {
         {
             Bench bench;
-            bench.station->resize(1111, 777);
+            bench.station->resize(777, 555);
             bench.station->close();
         }
         Bench bench;
-        QCOMPARE(bench.station->size(), QSize(1111, 777));
+        QCOMPARE(bench.station->size(), QSize(777, 555));
     }
 };
 

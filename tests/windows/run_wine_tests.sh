@@ -14,8 +14,8 @@ set -euo pipefail
 windows=$(cd "$1" && pwd)
 linux=$(cd "$2" && pwd)
 installer=${3:+$(cd "$(dirname "$3")" && pwd)/$(basename "$3")}
-sim=$linux/src/sim/pttprog-sim
-linux_cli=$linux/src/cli/pttprog-cli
+sim=$linux/bin/pttprog-sim
+linux_cli=$linux/bin/pttprog-cli
 
 work=$(mktemp -d)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEARCH=win64
