@@ -265,10 +265,14 @@ void StationWindow::createControls() {
     auto* fleetButtons = new QHBoxLayout;
     fleetButtons->addWidget(openFleetButton);
     fleetButtons->addWidget(closeFleetButton);
-    fleetButtons->addWidget(fleetEncodingLabel);
-    fleetButtons->addWidget(fleetEncodingBox);
     fleetButtons->addStretch();
+    // A row of its own: beside the buttons it would widen the group and squeeze the ports.
+    auto* fleetEncodingRow = new QHBoxLayout;
+    fleetEncodingRow->addWidget(fleetEncodingLabel);
+    fleetEncodingRow->addWidget(fleetEncodingBox);
+    fleetEncodingRow->addStretch();
     fleetLayout->addLayout(fleetButtons);
+    fleetLayout->addLayout(fleetEncodingRow);
     fleetLayout->addWidget(fleetLabel);
     fleetLayout->addWidget(fleetTable);
     fleetLayout->addWidget(nextRowLabel);
