@@ -23,6 +23,11 @@ struct FileError {
 std::variant<QByteArray, FileError> ReadProfileFile(const QString& path);
 // The same for another kind of small file ("fleet list"): its messages name the kind.
 std::variant<QByteArray, FileError> ReadSmallFile(const QString& path, const QString& kind, qint64 mostBytes);
+// The name that stands for standard input where a command reads a file.
+inline const QString kStandardInput = QStringLiteral("-");
+// Standard input to its end, at most mostBytes; refused when it is a terminal, where nobody
+// would know that the program waits for a whole file to be typed.
+std::variant<QByteArray, FileError> ReadStandardInput(const QString& kind, qint64 mostBytes);
 // A file holding a password (--dealer-file), checked alike.
 std::variant<QByteArray, FileError> ReadSecretFile(const QString& path);
 
