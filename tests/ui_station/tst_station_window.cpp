@@ -149,6 +149,14 @@ private:
         return item ? item->text() : QString();
     }
 
+    // Every cell of the radio's line on the failure colour.
+    static bool ShownRed(const StationWindow& station, int row) {
+        for (int column = 0; column < station.radioTable->columnCount(); ++column)
+            if (station.radioTable->item(row, column)->background().color().red() != 255)
+                return false;
+        return true;
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
@@ -292,8 +300,7 @@ private slots:
         QCOMPARE(station.programmedLabel->text(), QStringLiteral("成功: 0"));
         const QString result = Cell(station, 0, StationWindow::ResultColumn);
         QVERIFY2(result.startsWith(QStringLiteral("失败 (主参数)")), qPrintable(result));
-        for (int column = 0; column < station.radioTable->columnCount(); ++column)
-            QCOMPARE(station.radioTable->item(0, column)->background().color().red(), 255);
+        QVERIFY(ShownRed(station, 0));
         QTRY_COMPARE_WITH_TIMEOUT(station.statusLabel->text(),
                                   bench.cable.path() + QStringLiteral(": 失败, 请取下对讲机"),
                                   kRadioDeadlineMs);
@@ -344,8 +351,7 @@ private slots:
         if (loading) {
             QCOMPARE(Cell(station, 0, StationWindow::PortColumn), bench.cable.path());
             QVERIFY(Cell(station, 0, StationWindow::ResultColumn).startsWith(QStringLiteral("结果未知")));
-            for (int column = 0; column < station.radioTable->columnCount(); ++column)
-                QCOMPARE(station.radioTable->item(0, column)->background().color().red(), 255);
+            QVERIFY(ShownRed(station, 0));
         }
         QVERIFY(station.startButton->isEnabled());
         QTest::mouseClick(station.startButton, Qt::LeftButton);
