@@ -246,6 +246,10 @@ std::optional<Refusal> ParseCommandArguments(const QString& program, const QStri
         if (auto refusal = ExpectOperands(operands, 1, QStringLiteral("give one profile file")))
             return refusal;
         call.file = operands.front();
+        // Load and verify read "-" as standard input; save writes no profile to a terminal.
+        if (call.command == Command::Save && call.file == kStandardInput)
+            return Usage(QStringLiteral("save writes the profile to a file: give its name (./- for a file "
+                                        "named -)"));
         return std::nullopt;
     case Command::Station:
         if (auto refusal = ExpectOperands(operands, 1, QStringLiteral("give one profile file")))
@@ -389,6 +393,8 @@ Commands:
                               no backup is saved: "the radio already holds the profile".
                               --fleet-rows FILE and
                               --held-only are the station's own, for a fleet list.
+                              FILE "-" is standard input (load - < profile.json; a file
+                              named "-" is ./-); the same for verify.
   verify FILE                 read the blocks the profile holds and compare them with it,
                               field by field: exit 0 when the radio holds the profile, 7 when
                               it differs, listing each differing field with the profile's and

@@ -124,25 +124,24 @@ std::variant<QByteArray, FileError> ReadRegularFile(const QString& path, const Q
     if (status.st_size > mostBytes)
         return FileError{QStringLiteral("%1 %2: it holds over %3 bytes, more than any %4")
                              .arg(what, path, QString::number(mostBytes), kind)};
-    QByteArray contents;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return SystemError(what, path, errno);
-        }
-        if (got == 0)
-            return contents;
-        contents.append(buffer, got);
-        if (contents.size() > mostBytes) // grew while being read
-            return FileError{
-                QStringLiteral("%1 %2: it holds over %3 bytes").arg(what, path, QString::number(mostBytes))};
-    }
+    return ReadToEnd(file.get(), what, path, mostBytes);
 }
 
 } // namespace
+
+qint64 ReadSome(int fd, char* buffer, qint64 size) {
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, static_cast<size_t>(size));
+        if (got >= 0 || errno != EINTR)
+            return got;
+    }
+}
+
+std::optional<int> StandardInputUnlessTerminal() {
+    if (::isatty(STDIN_FILENO))
+        return std::nullopt;
+    return STDIN_FILENO;
+}
 
 std::variant<QByteArray, FileError> ReadSmallFile(const QString& path, const QString& kind,
                                                   qint64 mostBytes) {

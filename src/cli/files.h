@@ -30,6 +30,11 @@ struct SecretFile {
     std::optional<unsigned> openMode;
 };
 std::variant<SecretFile, FileError> ReadSecretFile(const QString& path);
+// The name that stands for standard input where a command reads a file.
+inline const QString kStandardInput = QStringLiteral("-");
+// Standard input to its end, at most mostBytes; refused when it is a terminal, where nobody
+// would know that the program waits for a whole file to be typed.
+std::variant<QByteArray, FileError> ReadStandardInput(const QString& kind, qint64 mostBytes);
 
 // Writes a temporary file beside the target, checks every write and the flush to the disk,
 // then renames it over the target. A new file is its owner's alone (0600), an existing one keeps

@@ -16,4 +16,14 @@ inline const QString kSecretFileKind = QStringLiteral("password");
 std::optional<std::variant<QString, FileError>> SaveUnderNewName(const QString& path,
                                                                  const QByteArray& contents);
 
+// One read of at most size bytes: the count, 0 at the end, -1 with errno set.
+qint64 ReadSome(int fd, char* buffer, qint64 size);
+
+// Standard input's descriptor, ready for bytes; nothing when it is a terminal.
+std::optional<int> StandardInputUnlessTerminal();
+
+// Reads fd to its end, at most mostBytes; what and path name it in errors.
+std::variant<QByteArray, FileError> ReadToEnd(int fd, const QString& what, const QString& path,
+                                              qint64 mostBytes);
+
 } // namespace pttprog::cli

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <io.h>
@@ -84,19 +85,19 @@ std::variant<QByteArray, FileError> ReadSmallFile(const QString& path, const QSt
     if (status.st_size > mostBytes)
         return FileError{QStringLiteral("%1 %2: it holds over %3 bytes, more than any %4")
                              .arg(what, path, QString::number(mostBytes), kind)};
-    QByteArray contents;
-    char buffer[16384];
-    for (;;) {
-        const int got = ::_read(file.get(), buffer, sizeof buffer);
-        if (got < 0)
-            return SystemError(what, path, errno);
-        if (got == 0)
-            return contents;
-        contents.append(buffer, got);
-        if (contents.size() > mostBytes) // grew while being read
-            return FileError{
-                QStringLiteral("%1 %2: it holds over %3 bytes").arg(what, path, QString::number(mostBytes))};
-    }
+    return ReadToEnd(file.get(), what, path, mostBytes);
+}
+
+qint64 ReadSome(int fd, char* buffer, qint64 size) {
+    return ::_read(fd, buffer, static_cast<unsigned>(size));
+}
+
+std::optional<int> StandardInputUnlessTerminal() {
+    const int input = ::_fileno(stdin);
+    if (::_isatty(input))
+        return std::nullopt;
+    ::_setmode(input, _O_BINARY); // the bytes as sent: no line ends turned, no Ctrl+Z as the end
+    return input;
 }
 
 // Windows gives files no modes to check: what others may read is the folder's access list.

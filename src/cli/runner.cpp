@@ -404,13 +404,48 @@ struct CheckedProfileFile {
     std::vector<SessionBlock> writes;
 };
 
-// Every block of the profile, with the values --set gives, is checked before the first one is
-// sent.
-std::variant<CheckedProfileFile, Refusal> CheckedProfile(const Invocation& call, Reporter& reporter) {
-    auto contents = ReadProfileFile(call.file);
+// What a load or verify reads before it sends anything: the profile, and for the station's
+// loads the list's accounts by row.
+struct CommandInput {
+    QByteArray profile;
+    QByteArray fleetRows; // empty without --fleet-rows
+};
+
+// "-" is standard input. The station hands its children what they load that way, so that no copy
+// of a profile (passwords and all) waits on the disk for a station that was killed; with
+// --fleet-rows - too, standard input holds both: {"profile": {...}, "rows": [...]}.
+std::variant<CommandInput, Refusal> ReadCommandInput(const Invocation& call) {
+    const bool fromInput = call.file == kStandardInput;
+    const bool rowsFromInput = call.fleetRows == kStandardInput;
+    if (rowsFromInput && !fromInput)
+        return Refusal{QStringLiteral("--fleet-rows - comes with the profile on standard input"),
+                       QStringLiteral("give the profile as - too")};
+    auto contents =
+        fromInput ? ReadStandardInput(QStringLiteral("profile"),
+                                      rowsFromInput ? kMostProfileBytes + kMostListBytes : kMostProfileBytes)
+                  : ReadProfileFile(call.file);
     if (auto* error = std::get_if<FileError>(&contents))
         return Refusal{error->text, {}};
-    auto parsed = ParseProfile(std::get<QByteArray>(contents));
+    CommandInput input{std::get<QByteArray>(contents), {}};
+    if (rowsFromInput) {
+        const QJsonObject both = QJsonDocument::fromJson(input.profile).object();
+        input.profile = QJsonDocument(both.value("profile").toObject()).toJson(QJsonDocument::Compact);
+        input.fleetRows =
+            QJsonDocument(QJsonObject{{"rows", both.value("rows")}}).toJson(QJsonDocument::Compact);
+    } else if (!call.fleetRows.isEmpty()) {
+        auto rows = ReadSmallFile(call.fleetRows, QStringLiteral("fleet rows"), kMostListBytes);
+        if (auto* error = std::get_if<FileError>(&rows))
+            return Refusal{error->text, {}};
+        input.fleetRows = std::get<QByteArray>(rows);
+    }
+    return input;
+}
+
+// Every block of the profile, with the values --set gives, is checked before the first one is
+// sent.
+std::variant<CheckedProfileFile, Refusal> CheckedProfile(const Invocation& call, const QByteArray& bytes,
+                                                         Reporter& reporter) {
+    auto parsed = ParseProfile(bytes);
     if (auto* refusal = std::get_if<Refusal>(&parsed))
         return *refusal;
     CheckedProfileFile checked{std::get<Profile>(parsed), {}};
@@ -531,30 +566,31 @@ private:
 struct ProfileCommand {
     CheckedProfileFile checked;
     Target target;
+    QByteArray fleetRows;
 };
 std::variant<ProfileCommand, Refusal> CheckedProfileCommand(const Invocation& call, bool write,
                                                             Reporter& reporter) {
     reporter.Set("file", call.file);
-    auto checked = CheckedProfile(call, reporter);
+    const auto input = ReadCommandInput(call);
+    if (const auto* refusal = std::get_if<Refusal>(&input))
+        return *refusal;
+    auto checked = CheckedProfile(call, std::get<CommandInput>(input).profile, reporter);
     if (auto* refusal = std::get_if<Refusal>(&checked))
         return *refusal;
     auto target = CheckedTarget(call, Block::Main, write);
     if (auto* refusal = std::get_if<Refusal>(&target))
         return *refusal;
-    return ProfileCommand{std::get<CheckedProfileFile>(checked), std::get<Target>(target)};
+    return ProfileCommand{std::get<CheckedProfileFile>(checked), std::get<Target>(target),
+                          std::get<CommandInput>(input).fleetRows};
 }
 
 // The station's fleet list as its children see it: the row of each account.
 using RowsByAccount = std::map<QString, int>;
-std::variant<RowsByAccount, Refusal> ReadFleetRows(const QString& path) {
+std::variant<RowsByAccount, Refusal> ParseFleetRows(const QString& path, const QByteArray& contents) {
     if (path.isEmpty())
         return RowsByAccount{};
-    auto contents = ReadSmallFile(path, QStringLiteral("fleet rows"), kMostListBytes);
-    if (auto* error = std::get_if<FileError>(&contents))
-        return Refusal{error->text, {}};
     RowsByAccount rows;
-    const QJsonArray list =
-        QJsonDocument::fromJson(std::get<QByteArray>(contents)).object().value("rows").toArray();
+    const QJsonArray list = QJsonDocument::fromJson(contents).object().value("rows").toArray();
     for (const QJsonValue& row : list)
         rows.emplace(row.toObject().value("account").toString(), row.toObject().value("row").toInt());
     if (rows.empty())
@@ -620,14 +656,14 @@ int RunLoad(const Invocation& call, Reporter& reporter) {
         return Refused(reporter, *refusal);
     const auto& [port, login] = std::get<ProfileCommand>(command).target;
     const auto& [profile, writes] = std::get<ProfileCommand>(command).checked;
-    const auto rows = ReadFleetRows(call.fleetRows);
+    const auto rows = ParseFleetRows(call.fleetRows, std::get<ProfileCommand>(command).fleetRows);
     if (const auto* refusal = std::get_if<Refusal>(&rows))
         return Refused(reporter, *refusal);
     const bool decides = call.ifDiffers || !call.fleetRows.isEmpty();
     std::optional<Backup> backup;
     if (call.backup) {
         // The radio's old values saved over the profile would lose the profile itself.
-        if (call.backupFile && SameFile(*call.backupFile, call.file))
+        if (call.backupFile && call.file != kStandardInput && SameFile(*call.backupFile, call.file))
             return Refused(
                 reporter,
                 {QStringLiteral("the backup file %1 is the profile being loaded").arg(*call.backupFile),

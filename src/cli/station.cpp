@@ -5,17 +5,16 @@
 #include "cli/interrupt.h"
 #include "cli/profile.h"
 #include "cli/runner.h"
+#include "protocol/messages.h"
 #include "protocol/radio.h"
 #include "serial/osname.h"
 #include "serial/serialports.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTemporaryDir>
 #include <cmath>
 #include <cstdio>
 
@@ -74,19 +73,56 @@ QString ClockText(const QJsonValue& isoTime) {
         .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-// The dealer password a profile (a file this station wrote and checked) gives the radio.
-std::optional<QString> DealerPasswordSetBy(const QString& profilePath) {
-    const auto bytes = ReadProfileFile(profilePath);
-    if (!std::holds_alternative<QByteArray>(bytes))
-        return std::nullopt;
-    const QJsonValue dealer = QJsonDocument::fromJson(std::get<QByteArray>(bytes))
-                                  .object()
-                                  .value("blocks")
-                                  .toObject()
-                                  .value("dealer");
+// A port's state, as the events name it: what the dealer is to do there.
+const QString kStateWaiting = QStringLiteral("waiting");         // put a radio on
+const QString kStateProgramming = QStringLiteral("programming"); // leave it
+const QString kStateDone = QStringLiteral("done");               // take it off
+const QString kStateFailed = QStringLiteral("failed");           // take it off, it is not programmed
+const QString kStateUnusable = QStringLiteral("unusable");       // the port itself needs seeing to
+
+const QString kHoldsProfile = QStringLiteral("holds the profile");
+
+// The dealer password a profile (checked by this station) gives the radio.
+std::optional<QString> DealerPasswordSetBy(const QByteArray& profile) {
+    const QJsonValue dealer =
+        QJsonDocument::fromJson(profile).object().value("blocks").toObject().value("dealer");
     if (!dealer.toObject().contains(QStringLiteral("password")))
         return std::nullopt;
     return dealer.toObject().value(QStringLiteral("password")).toString();
+}
+
+// A port another program holds for a while is no sign of the radio on it.
+bool PortBusy(int exitCode, const QJsonObject& answer) {
+    return exitCode == kExitPortUnavailable && answer.value("message").toString() == msg::kPortBusy;
+}
+
+// What a check found the radio to hold, to be compared with the next check's; nothing when the
+// check could not tell (the radio went quiet, a read failed part-way).
+std::optional<QString> HeldByRadio(int exitCode, const QJsonObject& answer) {
+    switch (exitCode) {
+    case kExitSuccess:
+        return kHoldsProfile;
+    case kExitLoginRefused:
+        return QStringLiteral("refuses the login");
+    case kExitDiffers:
+        return QString::fromUtf8(
+            QJsonDocument(answer.value("differences").toArray()).toJson(QJsonDocument::Compact));
+    default:
+        return std::nullopt;
+    }
+}
+
+// What the dealer is to do at the port, in the words of the terminal.
+QString StateText(const QString& state) {
+    if (state == kStateWaiting)
+        return QStringLiteral("waiting for a radio");
+    if (state == kStateProgramming)
+        return QStringLiteral("programming");
+    if (state == kStateDone)
+        return QStringLiteral("done, take it off");
+    if (state == kStateFailed)
+        return QStringLiteral("failed, take it off");
+    return QStringLiteral("cannot use the port");
 }
 
 QString RadioLine(const QJsonObject& record) {
@@ -98,14 +134,15 @@ QString RadioLine(const QJsonObject& record) {
         head += QStringLiteral("row %1 %2  ")
                     .arg(record.value("row").toInt())
                     .arg(record.value("account").toString());
+    const QString then = QStringLiteral("  ") + StateText(record.value("state").toString());
     if (record.value("result").toString() == QStringLiteral("held"))
         return head +
                (record.contains("row")
                     ? QStringLiteral("already programmed as row %1  ").arg(record.value("row").toInt())
                     : QStringLiteral("already holds the profile  ")) +
-               seconds + '\n';
+               seconds + then + '\n';
     if (record.value("ok").toBool())
-        return head + QStringLiteral("programmed  ") + seconds + '\n';
+        return head + QStringLiteral("programmed  ") + seconds + then + '\n';
     const QString block = record.value("block").toString();
     const QString step = record.value("step").toString();
     QString failure = QStringLiteral("FAILED");
@@ -131,7 +168,7 @@ QString RadioLine(const QJsonObject& record) {
                    .arg(record.value("exitCode").toInt())
                    .arg(record.value("meaning").toString());
     // The bell calls the dealer back to the bench.
-    return head + failure + QStringLiteral("  ") + seconds + QStringLiteral("\a\n");
+    return head + failure + QStringLiteral("  ") + seconds + then + QStringLiteral("\a\n");
 }
 
 QString SummaryText(const QJsonObject& summary) {
@@ -167,8 +204,6 @@ QString EventLine(const QJsonObject& event) {
     if (kind == QStringLiteral("rowsOut"))
         return QStringLiteral("all %1 rows of the list are taken; the station takes no more radios\n")
             .arg(event.value("rows").toInt());
-    if (kind == QStringLiteral("loading"))
-        return {};
     if (kind == QStringLiteral("returned"))
         return QStringLiteral("%1  %2  row %3 %4 given back: %5\n")
             .arg(ClockText(event.value("time")), event.value("port").toString())
@@ -188,7 +223,19 @@ QString EventLine(const QJsonObject& event) {
     const QString head =
         QStringLiteral("%1  %2  ").arg(ClockText(event.value("time")), event.value("port").toString());
     if (kind == QStringLiteral("waiting"))
-        return head + QStringLiteral("waiting for a radio\n");
+        return head + StateText(kStateWaiting) + '\n';
+    if (kind == QStringLiteral("loading"))
+        return head + StateText(kStateProgramming) +
+               (event.contains("row") ? QStringLiteral(" row %1 %2")
+                                            .arg(event.value("row").toInt())
+                                            .arg(event.value("account").toString())
+                                      : QString()) +
+               '\n';
+    if (kind == QStringLiteral("state")) {
+        const QString message = event.value("message").toString();
+        return head + StateText(event.value("state").toString()) +
+               (message.isEmpty() ? QString() : QStringLiteral(": ") + message) + '\n';
+    }
     QString text = head + QStringLiteral("cannot use the port: ") + event.value("message").toString();
     if (event.contains("detail"))
         text += QStringLiteral(" (%1)").arg(event.value("detail").toString());
@@ -229,15 +276,15 @@ void PortLine::SetWanted(bool wanted) {
     pollTimer_.stop();
     if (stage_ == Stage::Watching)
         stage_ = Stage::Waiting; // the port went, and the radio with it
-    if (running_ == Running::Poll)
-        EndChild(child_); // a version query: it closes the port and ends at once
+    if (running_ == Running::Poll || running_ == Running::Check)
+        EndChild(child_); // it only reads: it closes the port and ends at once
     else if (running_ == Running::Nothing)
         emit WentIdle();
 }
 
 void PortLine::EnterWaiting() {
     stage_ = Stage::Waiting;
-    emit Event({{"event", "waiting"}, {"time", Now()}, {"port", port_}});
+    emit Event({{"event", "waiting"}, {"time", Now()}, {"port", port_}, {"state", kStateWaiting}});
 }
 
 // About once a second, counted from the start of the last query; a query that found no radio
@@ -254,7 +301,10 @@ void PortLine::Poll() {
     Start(Running::Poll, {QStringLiteral("version")});
 }
 
-void PortLine::Start(Running what, const QStringList& arguments, const std::optional<QString>& login) {
+// What a step loads or compares reaches it on its standard input: no copy of it is left on the
+// disk, whatever becomes of the station.
+void PortLine::Start(Running what, const QStringList& arguments, const std::optional<QString>& login,
+                     const QByteArray& input) {
     running_ = what;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (login)
@@ -262,6 +312,8 @@ void PortLine::Start(Running what, const QStringList& arguments, const std::opti
     child_.setProcessEnvironment(environment);
     child_.start(setup_.program,
                  setup_.childOptions + QStringList{QStringLiteral("--port"), port_} + arguments);
+    child_.write(input);
+    child_.closeWriteChannel();
 }
 
 void PortLine::ChildFinished(int exitCode, QProcess::ExitStatus status) {
@@ -274,6 +326,10 @@ void PortLine::ChildFinished(int exitCode, QProcess::ExitStatus status) {
     case Running::Poll:
         if (wanted_)
             PollDone(code, answer);
+        break;
+    case Running::Check:
+        if (wanted_)
+            CheckDone(code, answer);
         break;
     case Running::Load:
         LoadDone(code, answer);
@@ -294,11 +350,17 @@ void PortLine::NotePortState(int exitCode, const QJsonObject& answer) {
         return;
     portUsable_ = usable;
     if (usable) {
-        EnterWaiting();
+        if (stage_ == Stage::Watching) // the radio left on it is still to be taken off
+            emit Event({{"event", "state"}, {"time", Now()}, {"port", port_}, {"state", watchedState_}});
+        else
+            EnterWaiting();
         return;
     }
-    QJsonObject event{
-        {"event", "port"}, {"time", Now()}, {"port", port_}, {"message", answer.value("message")}};
+    QJsonObject event{{"event", "port"},
+                      {"time", Now()},
+                      {"port", port_},
+                      {"state", kStateUnusable},
+                      {"message", answer.value("message")}};
     if (answer.contains("detail"))
         event.insert("detail", answer.value("detail"));
     emit Event(event);
@@ -314,48 +376,120 @@ bool PortLine::RadioGone(int exitCode) {
     return std::chrono::milliseconds(missingSince_->msecsTo(pollStarted_)) >= setup_.goneAfter;
 }
 
+// A radio that missed a poll may have been swapped meanwhile: what it holds is looked into
+// once it answers again.
+void PortLine::RadioMissed(int exitCode, const QJsonObject& answer) {
+    checkDue_ = true;
+    if (PortBusy(exitCode, answer))
+        return;
+    if (RadioGone(exitCode)) {
+        missingSince_.reset();
+        EnterWaiting(); // the radio was taken away
+    }
+}
+
 void PortLine::PollDone(int exitCode, const QJsonObject& answer) {
     if (exitCode != kExitSuccess) {
-        if (stage_ == Stage::Watching && RadioGone(exitCode)) {
-            missingSince_.reset();
-            EnterWaiting(); // the radio was taken away
-        }
+        if (stage_ == Stage::Watching)
+            RadioMissed(exitCode, answer);
         NotePortState(exitCode, answer);
         SchedulePoll();
         return;
     }
     missingSince_.reset();
     NotePortState(exitCode, answer);
-    if (stage_ == Stage::Watching) {
+    lastVersion_ = answer.value("version").toString().trimmed();
+    if (stage_ != Stage::Watching)
+        NewRadio(lastVersion_);
+    else if (CheckDue())
+        StartCheck();
+    else
         SchedulePoll();
-        return;
-    }
-    version_ = answer.value("version").toString().trimmed();
+}
+
+void PortLine::NewRadio(const QString& version) {
+    version_ = version;
     radioStarted_ = QDateTime::currentDateTime();
     rowAskedFor_ = false;
     StartLoad(std::nullopt);
+}
+
+bool PortLine::CheckDue() const {
+    return checkDue_ || !lastCheck_.isValid() ||
+           std::chrono::milliseconds(lastCheck_.msecsTo(QDateTime::currentDateTimeUtc())) >=
+               setup_.checkPeriod;
+}
+
+// A login and a read of what the radio holds, compared with what it was given: the profile's
+// dealer password opens a radio that holds the profile; any other radio is found so.
+void PortLine::StartCheck() {
+    Start(Running::Check, {QStringLiteral("verify"), kStandardInput}, DealerPasswordSetBy(watchedProfile_),
+          watchedProfile_);
+}
+
+void PortLine::CheckDone(int exitCode, const QJsonObject& answer) {
+    const std::optional<QString> held = HeldByRadio(exitCode, answer);
+    if (!held) {
+        // A read that failed once the radio had answered the login says nothing of its going.
+        if (exitCode == kExitNoAnswer || exitCode == kExitPortUnavailable)
+            RadioMissed(exitCode, answer);
+        NotePortState(exitCode, answer);
+        SchedulePoll();
+        return;
+    }
+    checkDue_ = false;
+    lastCheck_ = QDateTime::currentDateTimeUtc();
+    if (!held_)
+        held_ = held; // the first look at a radio that failed, or was given nothing
+    if (*held_ == *held) {
+        SchedulePoll();
+        return;
+    }
+    NewRadio(lastVersion_); // another radio: the dealer swapped them between two polls
 }
 
 void PortLine::StartLoad(std::optional<int> row) {
     load_ = {};
     const std::optional<LoadTicket> ticket = ledger_.BeforeLoad(port_, version_, row);
     if (!ticket) {
-        stage_ = Stage::Watching; // nothing for this radio: left alone until it goes
-        SchedulePoll();
+        LeaveAlone(QStringLiteral("nothing was written: the station takes no radio now"));
         return;
     }
     ticket_ = *ticket;
     stage_ = Stage::Programming;
     // A radio that already holds what it would get is written nothing: one that restarted, or
     // missed polls, is not programmed twice.
-    QStringList load{QStringLiteral("load"), ticket_.profile, QStringLiteral("--if-differs")};
+    QStringList load{QStringLiteral("load"), kStandardInput, QStringLiteral("--if-differs")};
+    QByteArray input = ticket_.profile;
     if (!setup_.backup)
         load << QStringLiteral("--no-backup");
-    if (!setup_.fleetRows.isEmpty())
-        load << QStringLiteral("--fleet-rows") << setup_.fleetRows;
+    if (!setup_.fleetRows.isEmpty()) {
+        load << QStringLiteral("--fleet-rows") << kStandardInput;
+        input = QJsonDocument(QJsonObject{{"profile", QJsonDocument::fromJson(ticket_.profile).object()},
+                                          {"rows", setup_.fleetRows}})
+                    .toJson(QJsonDocument::Compact);
+    }
     if (ticket_.heldOnly)
         load << QStringLiteral("--held-only");
-    Start(Running::Load, load);
+    Start(Running::Load, load, std::nullopt, input);
+}
+
+// The radio on the cable gets nothing: it waits there to be taken off.
+void PortLine::LeaveAlone(const QString& why) {
+    Watch(setup_.profileBytes, std::nullopt, kStateFailed);
+    emit Event(
+        {{"event", "state"}, {"time", Now()}, {"port", port_}, {"state", kStateFailed}, {"message", why}});
+    SchedulePoll();
+}
+
+// Until it goes, or is found to be another radio.
+void PortLine::Watch(const QByteArray& profile, std::optional<QString> held, const QString& state) {
+    stage_ = Stage::Watching;
+    watchedProfile_ = profile;
+    checkDue_ = !held.has_value();
+    held_ = std::move(held);
+    lastCheck_ = QDateTime::currentDateTimeUtc();
+    watchedState_ = state;
 }
 
 void PortLine::LoadDone(int exitCode, const QJsonObject& answer) {
@@ -371,8 +505,7 @@ void PortLine::LoadDone(int exitCode, const QJsonObject& answer) {
             StartLoad(heldRow.toInt());
             return;
         }
-        stage_ = Stage::Watching;
-        SchedulePoll();
+        LeaveAlone(answer.value("message").toString());
         return;
     }
     if (exitCode != kExitSuccess || nothingWritten) {
@@ -384,7 +517,8 @@ void PortLine::LoadDone(int exitCode, const QJsonObject& answer) {
     // The load read every block back already; the verify is a second look, in a login of its
     // own, at what the radio holds once the load has ended: with the dealer password the
     // profile gave it, when it gave one.
-    Start(Running::Verify, {QStringLiteral("verify"), ticket_.profile}, DealerPasswordSetBy(ticket_.profile));
+    Start(Running::Verify, {QStringLiteral("verify"), kStandardInput}, DealerPasswordSetBy(ticket_.profile),
+          ticket_.profile);
 }
 
 void PortLine::VerifyDone(int exitCode, const QJsonObject& answer) {
@@ -406,6 +540,7 @@ void PortLine::Report(int exitCode, const QJsonObject& answer, const QString& st
         {"result", held ? "held"
                    : ok ? "programmed"
                         : "failed"},
+        {"state", ok ? kStateDone : kStateFailed},
         {"exitCode", exitCode},
         {"seconds", std::round(seconds * 10.0) / 10.0},
         {"blocksWritten", BlocksWritten(load_)},
@@ -425,7 +560,10 @@ void PortLine::Report(int exitCode, const QJsonObject& answer, const QString& st
             if (answer.contains(key))
                 record.insert(key, answer.value(key));
     }
-    stage_ = Stage::Watching;
+    // A radio that holds the profile was just found so; what a failed one holds is looked into
+    // at once, so that it is not loaded again while it stays on the cable.
+    Watch(ticket_.profile, ok ? std::optional<QString>(kHoldsProfile) : std::nullopt,
+          ok ? kStateDone : kStateFailed);
     ledger_.Release(ticket_);
     emit RadioDone(record);
     SchedulePoll();
@@ -449,8 +587,8 @@ std::optional<FileError> Station::OpenLog(const QString& path) {
     return log_.Open(path);
 }
 
-void Station::UseFleet(FleetList list, RowHistory history, QString folder) {
-    fleet_.emplace(Fleet{std::move(list), std::move(history), std::move(folder), {}, false});
+void Station::UseFleet(FleetList list, RowHistory history) {
+    fleet_.emplace(Fleet{std::move(list), std::move(history), {}, false});
 }
 
 // Appends the record and syncs it to the disk; false when it could not be kept.
@@ -488,14 +626,9 @@ QJsonObject Station::RowRecord(const QString& kind, const QString& port, int row
             {"account", fleet_->list.rows[static_cast<size_t>(row - 1)].account}};
 }
 
-std::optional<LoadTicket> Station::TicketFor(int row, bool fresh, bool heldOnly) {
-    const QString path = QDir(fleet_->folder).filePath(QStringLiteral("row-%1.json").arg(row));
+LoadTicket Station::TicketFor(int row, bool fresh, bool heldOnly) const {
     const FleetRow& listed = fleet_->list.rows[static_cast<size_t>(row - 1)];
-    if (std::holds_alternative<FileError>(SaveFileAtomically(path, ProfileJson(listed.profile)))) {
-        PrintError(QStringLiteral("cannot keep the profile of row %1 in a temporary folder").arg(row));
-        return std::nullopt;
-    }
-    return LoadTicket{path, row, listed.account, fresh, heldOnly};
+    return LoadTicket{ProfileJson(listed.profile), row, listed.account, fresh, heldOnly};
 }
 
 std::optional<LoadTicket> Station::BeforeLoad(const QString& port, const QString& version,
@@ -505,6 +638,7 @@ std::optional<LoadTicket> Station::BeforeLoad(const QString& port, const QString
     QJsonObject record{{"event", "loading"},
                        {"time", Now()},
                        {"port", port},
+                       {"state", kStateProgramming},
                        {"version", version},
                        {"profile", setup_.profile},
                        {"sha256", setup_.profileSha256}};
@@ -512,7 +646,7 @@ std::optional<LoadTicket> Station::BeforeLoad(const QString& port, const QString
         if (!Log(record))
             return LogLost(); // no radio is written without a record
         Print(record);
-        return LoadTicket{setup_.profileCopy, std::nullopt, {}, false, false};
+        return LoadTicket{setup_.profileBytes, std::nullopt, {}, false, false};
     }
     // A row asked for (the one a radio holds) may be free still: taken here, it goes back as
     // any other when the radio fails before writing.
@@ -533,11 +667,9 @@ std::optional<LoadTicket> Station::BeforeLoad(const QString& port, const QString
     }
     if (!row || fleet_->inUse.contains(*row))
         return std::nullopt;
-    std::optional<LoadTicket> ticket = TicketFor(*row, fresh, heldOnly);
-    if (!ticket)
-        return std::nullopt;
+    const LoadTicket ticket = TicketFor(*row, fresh, heldOnly);
     record.insert("row", *row);
-    record.insert("account", ticket->account);
+    record.insert("account", ticket.account);
     // Taken before the radio's first write: neither a crash nor a restart hands it out twice.
     if (!Log(record))
         return LogLost();
@@ -738,11 +870,11 @@ std::variant<Profile, Refusal> CheckedProfileBytes(const QByteArray& bytes) {
 }
 
 // The list's accounts by row, for the children: a radio that holds one is that row's radio.
-QByteArray FleetRowsJson(const FleetList& list) {
+QJsonArray FleetRowsJson(const FleetList& list) {
     QJsonArray rows;
     for (const FleetRow& row : list.rows)
         rows.append(QJsonObject{{"row", row.row}, {"account", row.account}});
-    return QJsonDocument(QJsonObject{{"rows", rows}}).toJson(QJsonDocument::Compact);
+    return rows;
 }
 
 // The list checked against the profile, and what the locked log says of its rows.
@@ -798,17 +930,10 @@ int RunStation(const Invocation& call, Reporter& reporter) {
         fleet = std::move(std::get<FleetStart>(checked));
     }
 
-    QTemporaryDir snapshotDir;
-    const QString copy = snapshotDir.filePath(QStringLiteral("profile.json"));
-    if (!snapshotDir.isValid() || std::holds_alternative<FileError>(SaveFileAtomically(copy, bytes))) {
-        reporter.Message(QStringLiteral("cannot keep a copy of the profile in a temporary folder"), false);
-        return reporter.Finish(kExitFileNotWritten);
-    }
-
     StationSetup setup;
     setup.program = QCoreApplication::applicationFilePath();
     setup.profile = QFileInfo(call.file).absoluteFilePath();
-    setup.profileCopy = copy;
+    setup.profileBytes = bytes;
     setup.profileSha256 =
         QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
     // The children inherit the dealer password in their environment, which only this user
@@ -818,14 +943,8 @@ int RunStation(const Invocation& call, Reporter& reporter) {
                           QStringLiteral("--json")};
     setup.backup = call.backup;
     setup.json = call.json;
-    if (fleet) {
-        setup.fleetRows = snapshotDir.filePath(QStringLiteral("rows.json"));
-        if (std::holds_alternative<FileError>(
-                SaveFileAtomically(setup.fleetRows, FleetRowsJson(fleet->list)))) {
-            reporter.Message(QStringLiteral("cannot keep the list's rows in a temporary folder"), false);
-            return reporter.Finish(kExitFileNotWritten);
-        }
-    }
+    if (fleet)
+        setup.fleetRows = FleetRowsJson(fleet->list);
 
     std::shared_ptr<SerialPortSource> source;
     if (call.ports.isEmpty())
@@ -838,7 +957,7 @@ int RunStation(const Invocation& call, Reporter& reporter) {
         }
     }
     if (fleet)
-        station.UseFleet(std::move(fleet->list), std::move(fleet->history), snapshotDir.path());
+        station.UseFleet(std::move(fleet->list), std::move(fleet->history));
     const InterruptWatch interrupt([&station](int) { station.Stop(); });
     QObject::connect(&station, &Station::Finished, QCoreApplication::instance(),
                      [](int exitCode) { QCoreApplication::exit(exitCode); });

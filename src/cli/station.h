@@ -34,7 +34,7 @@ class InterruptWatch;
 struct StationSetup {
     QString program;          // the executable the steps run: this program
     QString profile;          // the profile as the user named it, for the record
-    QString profileCopy;      // what the children load: the bytes that were checked and hashed
+    QByteArray profileBytes;  // what the children load: the bytes that were checked and hashed
     QString profileSha256;    // hex
     QStringList childOptions; // global options every step gets (--dealer, --json, ...)
     bool backup = true;
@@ -43,12 +43,15 @@ struct StationSetup {
     // A radio counts as gone once it has missed polls this long (or its port went): a radio
     // that restarts after its new settings, or answers slowly, is still the same radio.
     std::chrono::milliseconds goneAfter{3000};
-    QString fleetRows; // with a list: the file of its accounts by row that every load is given
+    // A radio left on the cable is looked into this often (and after any missed poll): one
+    // swapped for another within the while above answers the polls just the same.
+    std::chrono::milliseconds checkPeriod{5000};
+    QJsonArray fleetRows; // with a list: its accounts by row, which every load is given
 };
 
 // What a load is given: the profile (the list's row in a fleet) and what the record says.
 struct LoadTicket {
-    QString profile;
+    QByteArray profile;
     std::optional<int> row;
     QString account;
     bool fresh = false;    // the row was free until now: a radio that fails before any write gives it back
@@ -91,18 +94,26 @@ signals:
 
 private:
     enum class Stage { Waiting, Programming, Watching };
-    enum class Running { Nothing, Poll, Load, Verify };
+    enum class Running { Nothing, Poll, Load, Verify, Check };
 
     void SchedulePoll();
     void Poll();
-    void Start(Running what, const QStringList& arguments, const std::optional<QString>& login = {});
+    void Start(Running what, const QStringList& arguments, const std::optional<QString>& login = {},
+               const QByteArray& input = {});
     void ChildFinished(int exitCode, QProcess::ExitStatus status);
     void PollDone(int exitCode, const QJsonObject& answer);
+    void NewRadio(const QString& version);
     void StartLoad(std::optional<int> row);
+    void RadioMissed(int exitCode, const QJsonObject& answer);
     bool RadioGone(int exitCode);
+    bool CheckDue() const;
+    void StartCheck();
+    void CheckDone(int exitCode, const QJsonObject& answer);
     void LoadDone(int exitCode, const QJsonObject& answer);
     void VerifyDone(int exitCode, const QJsonObject& answer);
     void Report(int exitCode, const QJsonObject& answer, const QString& step);
+    void Watch(const QByteArray& profile, std::optional<QString> held, const QString& state);
+    void LeaveAlone(const QString& why);
     void EnterWaiting();
     void NotePortState(int exitCode, const QJsonObject& answer);
 
@@ -117,6 +128,15 @@ private:
     Running running_ = Running::Nothing;
     bool wanted_ = false;
     bool portUsable_ = true; // as the last poll found it; a change is reported once
+
+    // The radio left on the cable, known by what it holds: a check that finds anything else
+    // finds another radio.
+    QByteArray watchedProfile_;   // what a check compares the radio with
+    std::optional<QString> held_; // what it was found to hold; nothing until the first check
+    QString watchedState_;        // "done" or "failed": what the dealer is told to do with it
+    QString lastVersion_;         // the last poll's answer
+    QDateTime lastCheck_;
+    bool checkDue_ = false;
 
     // The radio being programmed.
     QString version_;
@@ -139,9 +159,8 @@ public:
 
     // One JSON line is appended to the log for each radio.
     std::optional<FileError> OpenLog(const QString& path);
-    // A station with a list: one row per radio, resumed after the rows the log has taken; the
-    // rows' profiles go to folder.
-    void UseFleet(FleetList list, RowHistory history, QString folder);
+    // A station with a list: one row per radio, resumed after the rows the log has taken.
+    void UseFleet(FleetList list, RowHistory history);
     void Start();
     // Finishes every radio in progress, then prints the summary and emits Finished.
     void Stop();
@@ -167,7 +186,7 @@ private:
     std::nullopt_t LogLost();
     std::optional<int> NextFreeRow() const;
     std::optional<int> PartFailedRow() const;
-    std::optional<LoadTicket> TicketFor(int row, bool fresh, bool heldOnly);
+    LoadTicket TicketFor(int row, bool fresh, bool heldOnly) const;
     QJsonObject RowRecord(const QString& kind, const QString& port, int row) const;
     void KeepDeliveryList();
     QJsonArray FleetTable() const;
@@ -183,7 +202,6 @@ private:
     struct Fleet {
         FleetList list;
         RowHistory history;
-        QString folder;
         std::map<int, QString> inUse; // row: the port loading it
         bool rowsOutSaid = false;
     };

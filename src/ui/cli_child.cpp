@@ -97,7 +97,20 @@ void CliChild::ChildFinished(int exitCode, QProcess::ExitStatus status) {
         return; // errorOccurred and finished both told of the same end
     ReadLines();
     errors_ += QString::fromUtf8(process_.readAllStandardError());
+    crashed_ = status != QProcess::NormalExit;
+    exitCode_ = exitCode;
     emit Finished(status == QProcess::NormalExit ? exitCode : -1);
+}
+
+// For a child that crashed, Qt gives the signal as its exit code; on Windows, the exception code.
+QString CliChild::EndText() const {
+    if (!crashed_)
+        return QStringLiteral("exit %1").arg(exitCode_);
+#ifdef Q_OS_WIN
+    return QStringLiteral("exit 0x%1").arg(static_cast<quint32>(exitCode_), 8, 16, QChar('0'));
+#else
+    return QStringLiteral("信号 %1").arg(exitCode_);
+#endif
 }
 
 } // namespace pttprog

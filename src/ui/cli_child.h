@@ -43,6 +43,8 @@ public:
     // What it printed on stderr (with --json, what did not fit one of its JSON lines), or why it
     // could not be run at all.
     const QString& Errors() const { return errors_; }
+    // How the last child ended, as a dealer is told: "exit 3", or the signal that ended it.
+    QString EndText() const;
     qint64 ProcessId() const { return process_.processId(); }
 
 signals:
@@ -58,6 +60,8 @@ private:
     QString errors_;
     bool interrupted_ = false;
     bool finished_ = true;
+    bool crashed_ = false;
+    int exitCode_ = 0;
 };
 
 } // namespace pttprog

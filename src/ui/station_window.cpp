@@ -148,6 +148,24 @@ bool Held(const QJsonObject& record) {
     return record.value("result").toString() == QStringLiteral("held");
 }
 
+// What the dealer is to do at a port, by the state the station gives it.
+QString PortStateText(const QJsonObject& event) {
+    const QString state = event.value("state").toString();
+    const QString message = event.value("message").toString();
+    if (state == QStringLiteral("waiting"))
+        return QStringLiteral("等待对讲机");
+    if (state == QStringLiteral("programming"))
+        return QStringLiteral("正在写入");
+    if (state == QStringLiteral("done"))
+        return QStringLiteral("完成, 请取下对讲机");
+    QString text = state == QStringLiteral("failed") ? QStringLiteral("失败, 请取下对讲机")
+                                                     : QStringLiteral("端口不能使用");
+    // A radio's own failure is in its line of the table.
+    if (!message.isEmpty() && event.value("event").toString() != QStringLiteral("radio"))
+        text += QStringLiteral(": ") + message;
+    return text;
+}
+
 QString ResultText(const QJsonObject& record) {
     if (Held(record))
         return QStringLiteral("已有此配置, 未写入");
@@ -623,7 +641,10 @@ void StationWindow::start() {
         arguments << QStringLiteral("--encoding") << encoding;
 
     started_ = false;
+    summarized_ = false;
     answer_ = {};
+    portStates_.clear();
+    note_.clear();
     programmed_ = 0;
     failed_ = 0;
     radioTable->setRowCount(0);
@@ -645,16 +666,13 @@ void StationWindow::stop() {
 void StationWindow::stationReported(const QJsonObject& event) {
     const QString kind = event.value("event").toString();
     const QString port = event.value("port").toString();
+    if (event.contains("state") && !port.isEmpty())
+        notePortState(event);
     if (kind.isEmpty()) {
         answer_ = event; // a refusal, printed instead of the start
     } else if (kind == QStringLiteral("start")) {
         started_ = true;
         statusLabel->setText(QStringLiteral("运行中"));
-    } else if (kind == QStringLiteral("waiting")) {
-        statusLabel->setText(QStringLiteral("%1: 等待对讲机").arg(port));
-    } else if (kind == QStringLiteral("port")) {
-        statusLabel->setText(
-            QStringLiteral("%1: 端口不能使用: %2").arg(port, event.value("message").toString()));
     } else if (kind == QStringLiteral("fleet")) {
         showFleet(event);
     } else if (kind == QStringLiteral("loading") && event.contains("row")) {
@@ -662,15 +680,12 @@ void StationWindow::stationReported(const QJsonObject& event) {
     } else if (kind == QStringLiteral("returned")) {
         showFleetRow(event, kFree);
     } else if (kind == QStringLiteral("rowsOut")) {
-        statusLabel->setText(QStringLiteral("号码表已用完, 不再写入新的对讲机"));
+        note_ = QStringLiteral("号码表已用完, 不再写入新的对讲机");
+        showPortStates();
     } else if (kind == QStringLiteral("radio")) {
         addRadio(event);
         if (event.contains("row"))
             showFleetRow(event, Held(event) || event.value("ok").toBool() ? kTaken : QStringLiteral("失败"));
-        // The station takes the next radio once this one has gone.
-        statusLabel->setText(
-            QStringLiteral("%1: %2, 请换下一台对讲机")
-                .arg(port, event.value("ok").toBool() ? QStringLiteral("成功") : QStringLiteral("失败")));
     } else if (kind == QStringLiteral("stopping")) {
         const QStringList finishing = event.value("finishing").toVariant().toStringList();
         statusLabel->setText(
@@ -678,6 +693,8 @@ void StationWindow::stationReported(const QJsonObject& event) {
                 ? QStringLiteral("正在停止…")
                 : QStringLiteral("正在停止: 等待 %1 写完").arg(finishing.join(QStringLiteral(", "))));
     } else if (kind == QStringLiteral("summary")) {
+        summarized_ = true;
+        portStates_.clear();
         QString text = QStringLiteral("已停止: 成功 %1, 失败 %2")
                            .arg(event.value("programmed").toInt())
                            .arg(event.value("failed").toInt());
@@ -687,32 +704,77 @@ void StationWindow::stationReported(const QJsonObject& event) {
     }
 }
 
+// Each port with what the dealer is to do there, the radio in progress kept for the table
+// should the station end without reporting it.
+void StationWindow::notePortState(const QJsonObject& event) {
+    portStates_.insert(event.value("port").toString(), event);
+    showPortStates();
+}
+
+void StationWindow::showPortStates() {
+    QStringList parts;
+    if (!note_.isEmpty())
+        parts << note_;
+    for (auto port = portStates_.begin(); port != portStates_.end(); ++port)
+        parts << QStringLiteral("%1: %2").arg(port.key(), PortStateText(port.value()));
+    statusLabel->setText(parts.join(QStringLiteral("    ")));
+}
+
 void StationWindow::addRadio(const QJsonObject& record) {
     const bool ok = Held(record) || record.value("ok").toBool();
     if (!Held(record))
         ++(ok ? programmed_ : failed_);
     showCounts();
+    addRadioRow({ClockText(record.value("time")), record.value("port").toString(),
+                 record.value("version").toString().trimmed(), RowText(record), ResultText(record),
+                 QStringLiteral("%1 s").arg(record.value("seconds").toDouble(), 0, 'f', 1)},
+                ok ? QString()
+                   : QStringLiteral("%1 (exit %2)")
+                         .arg(record.value("meaning").toString())
+                         .arg(record.value("exitCode").toInt()));
+}
+
+// A row in red, with why in its tooltip, when failure says why.
+void StationWindow::addRadioRow(const QStringList& cells, const QString& failure) {
     const int row = radioTable->rowCount();
     radioTable->insertRow(row);
-    const QStringList cells{ClockText(record.value("time")),
-                            record.value("port").toString(),
-                            record.value("version").toString().trimmed(),
-                            RowText(record),
-                            ResultText(record),
-                            QStringLiteral("%1 s").arg(record.value("seconds").toDouble(), 0, 'f', 1)};
     for (int column = 0; column < cells.size(); ++column) {
         auto* item = new QTableWidgetItem(cells[column]);
-        if (!ok) {
+        if (!failure.isEmpty()) {
             item->setBackground(kFailureColor);
-            item->setToolTip(QStringLiteral("%1 (exit %2)")
-                                 .arg(record.value("meaning").toString())
-                                 .arg(record.value("exitCode").toInt()));
+            item->setToolTip(failure);
         }
         radioTable->setItem(row, column, item);
     }
     radioTable->scrollToBottom();
-    if (!ok)
+    if (!failure.isEmpty())
         QApplication::beep(); // calls the dealer back to the bench
+}
+
+// The station ended without its summary: killed, or crashed. The radios it was writing are
+// listed with their outcome unknown; the dealer checks them (verify) before they leave.
+void StationWindow::stationDied() {
+    const QString how = station_->EndText();
+    const QString unknown = QStringLiteral("结果未知: 批量写码意外停止");
+    for (const QJsonObject& event : std::as_const(portStates_)) {
+        if (event.value("state").toString() != QStringLiteral("programming"))
+            continue;
+        const qint64 seconds = QDateTime::fromString(event.value("time").toString(), Qt::ISODate)
+                                   .secsTo(QDateTime::currentDateTime());
+        addRadioRow({ClockText(event.value("time")), event.value("port").toString(),
+                     event.value("version").toString().trimmed(), RowText(event), unknown,
+                     QStringLiteral("%1 s").arg(seconds)},
+                    QStringLiteral("%1 (%2)").arg(unknown, how));
+        if (event.contains("row"))
+            showFleetRow(event, QStringLiteral("结果未知"));
+    }
+    portStates_.clear();
+    note_.clear();
+    const QString text = QStringLiteral("批量写码意外停止 (%1)").arg(how);
+    statusLabel->setText(text);
+    const QString errors = station_->Errors().trimmed();
+    ShowMessage(this, text + QStringLiteral("\n正在写入的对讲机结果未知, 请检查后再用。") +
+                          (errors.isEmpty() ? QString() : QStringLiteral("\n") + errors));
 }
 
 void StationWindow::stationFinished(int exitCode) {
@@ -724,6 +786,8 @@ void StationWindow::stationFinished(int exitCode) {
         const QString refusal = RefusalText(answer_, station_->Errors());
         ShowMessage(this,
                     refusal.isEmpty() ? QStringLiteral("批量写码没有启动 (exit %1)").arg(exitCode) : refusal);
+    } else if (!summarized_) {
+        stationDied();
     } else if (!station_->Errors().trimmed().isEmpty() && !closeWhenStopped_) {
         // The station stopped on its own (a profile every radio refuses), or its log failed.
         ShowMessage(this, station_->Errors().trimmed());

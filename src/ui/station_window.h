@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -104,7 +105,11 @@ private:
     void readFinished(int exitCode);
     void stationReported(const QJsonObject& event);
     void stationFinished(int exitCode);
+    void stationDied();
+    void notePortState(const QJsonObject& event);
+    void showPortStates();
     void addRadio(const QJsonObject& record);
+    void addRadioRow(const QStringList& cells, const QString& failure);
     void showLogFile();
     void showFleet(const QJsonObject& event);
     void showFleetRow(const QJsonObject& event, const QString& state);
@@ -128,6 +133,9 @@ private:
     QJsonObject answer_;   // a refusal's JSON object, printed instead of the start
     int programmed_ = 0;
     int failed_ = 0;
+    QMap<QString, QJsonObject> portStates_; // by port: the last event that said what to do there
+    QString note_;                          // said ahead of the ports' states
+    bool summarized_ = false;               // the station printed its summary: it ended as it should
     bool closeWhenStopped_ = false;
 };
 

@@ -138,6 +138,16 @@ void StdoutToFullDisk() {
     ::close(full);
 }
 
+// Standard input from a terminal of its own, as when typed in a shell.
+void StdinFromATerminal() {
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0)
+        ::_exit(99);
+    const int typed = ::open(::ptsname(terminal), O_RDWR | O_NOCTTY);
+    if (typed < 0 || ::dup2(typed, STDIN_FILENO) < 0)
+        ::_exit(99);
+}
+
 void UsualUmask() {
     ::umask(022);
 }
@@ -1022,6 +1032,36 @@ private slots:
         QCOMPARE(json.json().value("differences").toArray(),
                  (QJsonArray{QJsonObject{
                      {"block", "apn"}, {"field", "name"}, {"profile", "cmnet"}, {"radio", "cmwap"}}}));
+    }
+
+    // "-" is standard input for load and verify (what the station hands its children); typed
+    // on a terminal it is refused, and save takes no "-" for a file.
+    void profileFromStandardInput() {
+        SimulatedRadio radio;
+        const QString profile = File("piped.json");
+        WriteFile(profile, Profile(FullProfile()));
+        const auto piped = [&](const QString& command) {
+            return RunCli({"-c",
+                           QStringLiteral("exec \"$0\" --port \"$1\" --json %1 - < \"$2\"").arg(command),
+                           kCli, radio.path(), profile},
+                          {{}, QStringLiteral("/bin/sh"), {}});
+        };
+        QCOMPARE(piped("load --no-backup").exitCode, 0);
+        const CliRun verified = piped("verify");
+        QCOMPARE(verified.exitCode, 0);
+        QCOMPARE(verified.message(), QStringLiteral("the radio holds the profile"));
+
+        const CliRun typed =
+            RunCli({"--port", radio.path(), "--json", "load", "-"}, {{}, kCli, StdinFromATerminal});
+        QCOMPARE(typed.exitCode, 2);
+        QVERIFY2(typed.message().contains("from standard input: it is a terminal"), typed.out.constData());
+
+        QTemporaryDir folder;
+        const CliRun save =
+            RunCli({"--port", radio.path(), "--json", "save", "-"}, {folder.path(), kCli, {}});
+        QCOMPARE(save.exitCode, 2);
+        QVERIFY2(save.message().contains("./-"), save.out.constData());
+        QVERIFY(!QFile::exists(folder.filePath("-")));
     }
 
     // The short receive interval changes when replies are handed over, never what is sent.

@@ -3,6 +3,7 @@
 // replaced by signals, on kernel pseudo-terminals only.
 #include "cli/station.h"
 #include "protocol/codecs.h"
+#include "serial/platform/unique_fd.h"
 #include "serial/serialports.h"
 #include "sim_process.h"
 #include "support/profile_support.h"
@@ -20,8 +21,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -256,6 +259,11 @@ private slots:
         for (int radio = 1; radio <= 3; ++radio) {
             QTRY_COMPARE_WITH_TIMEOUT(station.Events("radio").size(), radio, kRadioDeadlineMs);
             CheckRecord(station.Events("radio").last(), cable.path(), true);
+            // Each event says what the dealer is to do at the port.
+            QCOMPARE(station.Events("waiting").last().value("state").toString(), QStringLiteral("waiting"));
+            QCOMPARE(station.Events("loading").last().value("state").toString(),
+                     QStringLiteral("programming"));
+            QCOMPARE(station.Events("radio").last().value("state").toString(), QStringLiteral("done"));
             // Still on the cable: the station keeps asking, and writes nothing more.
             const qsizetype writes = cable.Writes();
             const qsizetype queries = cable.VersionQueries();
@@ -309,13 +317,16 @@ private slots:
         const QString line = station.Lines().filter("FAILED").first();
         QVERIFY2(line.contains(cable.path() + "  PTT-SIM V1.0  FAILED at block main: "), qPrintable(line));
         QVERIFY2(line.contains("(exit 5: a block could not be written or read)"), qPrintable(line));
-        QVERIFY(line.endsWith('\a'));
+        QVERIFY2(line.endsWith("  failed, take it off\a"), qPrintable(line));
 
+        // Looked into while it stays (a login and a read, at once and every few seconds), and
+        // known by what it holds: not loaded again.
         const qsizetype writes = cable.Writes();
-        const qsizetype queries = cable.VersionQueries();
-        QTRY_VERIFY_WITH_TIMEOUT(cable.VersionQueries() >= queries + 3, kRadioDeadlineMs);
+        const qsizetype logins = cable.Logins();
+        QTRY_VERIFY_WITH_TIMEOUT(cable.Logins() >= logins + 2, kRadioDeadlineMs);
         QCOMPARE(cable.Writes(), writes);
         QCOMPARE(station.LinesContaining("FAILED"), 1);
+        QCOMPARE(station.LinesContaining("waiting for a radio"), 1);
 
         const qsizetype waiting = station.LinesContaining("waiting for a radio");
         cable.Unplug();
@@ -471,7 +482,7 @@ private slots:
         cli::StationSetup setup;
         setup.program = kCli;
         setup.profile = profile_;
-        setup.profileCopy = profile_;
+        setup.profileBytes = ReadAll(profile_);
         setup.childOptions = {"--json"};
         setup.json = true;
         cli::Station station(setup, {}, ports);
@@ -517,15 +528,89 @@ private slots:
         cable.Unplug();
         const QDeadlineTimer silence(2'000);
         QTRY_VERIFY_WITH_TIMEOUT(silence.hasExpired(), kRadioDeadlineMs);
+        const qsizetype logins = cable.Logins();
         cable.Unplug(); // answering again
-        const qsizetype queries = cable.VersionQueries();
-        QTRY_VERIFY_WITH_TIMEOUT(cable.VersionQueries() >= queries + 3, kRadioDeadlineMs);
+        // Looked into once it answers (it holds the profile still), and every few seconds.
+        QTRY_VERIFY_WITH_TIMEOUT(cable.Logins() >= logins + 2, kRadioDeadlineMs);
         QCOMPARE(cable.Writes(), writes);
         QCOMPARE(station.Events("radio").size(), 1);
         QCOMPARE(station.Events("waiting").size(), 1);
         station.CtrlC();
         QCOMPARE(station.Finish(), 0);
         QCOMPARE(station.Events("summary").value(0).value("programmed").toInt(), 1);
+    }
+
+    // A radio swapped for another between two polls, or while the first one seems only quiet,
+    // is another radio: what it holds tells, and it is programmed. Judged from its memory.
+    void quickSwapIsProgrammed_data() {
+        QTest::addColumn<bool>("quietFirst");
+        QTest::addColumn<bool>("fleet");
+        QTest::newRow("new radio answers at once") << false << false;
+        QTest::newRow("swapped within a second") << true << false;
+        QTest::newRow("fleet list, new radio answers at once") << false << true;
+    }
+    void quickSwapIsProgrammed() {
+        QFETCH(bool, quietFirst);
+        QFETCH(bool, fleet);
+        Cable cable;
+        QStringList options{profile_, "--json", "--port", cable.path(), "--no-backup"};
+        if (fleet) {
+            const QString log = File("swap.log");
+            QFile::remove(log);
+            options << "--fleet" << WriteList("swap.csv", FleetCsv(2)) << "--log" << log;
+        }
+        StationRun station(options);
+        QTRY_COMPARE_WITH_TIMEOUT(station.Events("radio").size(), 1, kRadioDeadlineMs);
+        if (quietFirst) {
+            cable.Unplug();
+            const QDeadlineTimer swapping(1'000);
+            QTRY_VERIFY_WITH_TIMEOUT(swapping.hasExpired(), kRadioDeadlineMs);
+        }
+        cable.PlugInNewRadio();
+        QTRY_COMPARE_WITH_TIMEOUT(station.Events("radio").size(), 2, kRadioDeadlineMs);
+        QCOMPARE(station.Events("radio").last().value("result").toString(), QStringLiteral("programmed"));
+        QCOMPARE(station.Events("waiting").size(), 1); // never counted as gone
+        station.CtrlC();
+        QCOMPARE(station.Finish(), 0);
+        const QJsonObject held = SavedBlocks(cable.path(), File("swapped.json"));
+        if (fleet)
+            QCOMPARE(held.value("main").toObject().value("account").toString(), Account(2));
+        else
+            QCOMPARE(held, kProfileBlocks);
+    }
+
+    // A port another program holds for a while is not a radio taken away: the radio left on it
+    // stays "done" (looked into once the port is back), and is not loaded again.
+    void portHeldElsewhereKeepsTheRadio() {
+        Cable cable;
+        StationRun station({profile_, "--json", "--port", cable.path(), "--no-backup"});
+        QTRY_COMPARE_WITH_TIMEOUT(station.Events("radio").size(), 1, kRadioDeadlineMs);
+        const qsizetype writes = cable.Writes();
+        {
+            // Taken between two of the station's polls, as another program takes it.
+            platform::UniqueFd other;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    other.reset(::open(QFile::encodeName(cable.path()).constData(),
+                                       O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+                    return other.valid() && ::flock(other.get(), LOCK_EX | LOCK_NB) == 0;
+                }(),
+                kRadioDeadlineMs);
+            QTRY_COMPARE_WITH_TIMEOUT(station.Events("port").size(), 1, kRadioDeadlineMs);
+            QCOMPARE(station.Events("port").first().value("state").toString(), QStringLiteral("unusable"));
+            // Longer than a quiet radio may stay quiet.
+            const QDeadlineTimer held(4'000);
+            QTRY_VERIFY_WITH_TIMEOUT(held.hasExpired(), kRadioDeadlineMs);
+        }
+        const qsizetype logins = cable.Logins();
+        QTRY_VERIFY_WITH_TIMEOUT(cable.Logins() > logins, kRadioDeadlineMs); // looked into
+        QTRY_COMPARE_WITH_TIMEOUT(station.Events("state").size(), 1, kRadioDeadlineMs);
+        QCOMPARE(station.Events("state").first().value("state").toString(), QStringLiteral("done"));
+        QCOMPARE(cable.Writes(), writes);
+        QCOMPARE(station.Events("radio").size(), 1);
+        QCOMPARE(station.Events("waiting").size(), 1);
+        station.CtrlC();
+        QCOMPARE(station.Finish(), 0);
     }
 
     // A radio that holds the profile already is found so in the login of the backup read, and
@@ -594,25 +679,35 @@ private slots:
 
     // ---- stops ----
 
-    // Every stop the station can catch lets the radio in progress finish and be reported, and
-    // leaves no temporary folder behind. A station killed outright takes its children with it:
-    // the load learns that its parent died and stops; the log already holds the record of the
-    // radio it was writing.
+    // Every stop the station can catch lets the radio in progress finish and be reported. A
+    // station killed outright takes its children with it: the load learns that its parent died
+    // and stops; the log already holds the record of the radio it was writing. However it ends,
+    // no profile (passwords and all) is left in a temporary file: its children are handed what
+    // they load on their standard input.
     void stopsWhileARadioLoads_data() {
         QTest::addColumn<int>("signal");
-        QTest::newRow("SIGHUP (terminal closed)") << int(SIGHUP);
-        QTest::newRow("SIGTERM") << int(SIGTERM);
-        QTest::newRow("SIGKILL") << int(SIGKILL);
+        QTest::addColumn<bool>("fleet");
+        QTest::newRow("SIGHUP (terminal closed)") << int(SIGHUP) << false;
+        QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+        QTest::newRow("SIGKILL") << int(SIGKILL) << false;
+        QTest::newRow("SIGKILL, fleet list") << int(SIGKILL) << true;
     }
     void stopsWhileARadioLoads() {
         QFETCH(int, signal);
+        QFETCH(bool, fleet);
         Cable cable({"--split"});
         QTemporaryDir temporary;
         const QString log = File("stopped.log");
         QFile::remove(log);
-        StationRun station({profile_, "--json", "--port", cable.path(), "--log", log}, temporary.path());
+        QStringList options{profile_, "--json", "--port", cable.path(), "--log", log};
+        if (fleet)
+            options << "--fleet" << WriteList("stopped.csv", FleetCsv(2));
+        StationRun station(options, temporary.path());
         QTRY_VERIFY_WITH_TIMEOUT(cable.Writes() > 0, kRadioDeadlineMs);
-        QVERIFY(ProcessesMention(QFile::encodeName(temporary.path())));
+        const auto leftInTemporary = [&temporary] {
+            return QDir(temporary.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+        };
+        QCOMPARE(leftInTemporary(), QStringList{});
         station.Signal(signal);
         if (signal != SIGKILL) {
             QCOMPARE(station.Finish(), 0);
@@ -620,11 +715,11 @@ private slots:
             QVERIFY(station.Events("radio").first().value("ok").toBool());
             QCOMPARE(station.Events("summary").size(), 1);
             QCOMPARE(Events(ReadAll(log), "radio").size(), 1);
-            QCOMPARE(QDir(temporary.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
-                     QStringList{});
+            QCOMPARE(leftInTemporary(), QStringList{});
             return;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!ProcessesMention(QFile::encodeName(temporary.path())), kRadioDeadlineMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcessesMention(QFile::encodeName(cable.path()) + '\0'), kRadioDeadlineMs);
+        QCOMPARE(leftInTemporary(), QStringList{});
         const QList<QJsonObject> loading = Events(ReadAll(log), "loading");
         QCOMPARE(loading.size(), 1);
         QCOMPARE(loading.first().value("port").toString(), cable.path());

@@ -164,6 +164,14 @@ private:
         return item ? item->text() : QString();
     }
 
+    // Every cell of the radio's line on the failure colour.
+    static bool ShownRed(const StationWindow& station, int row) {
+        for (int column = 0; column < station.radioTable->columnCount(); ++column)
+            if (station.radioTable->item(row, column)->background().color().red() != 255)
+                return false;
+        return true;
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
@@ -254,6 +262,10 @@ private slots:
             QVERIFY(Cell(station, radio - 1, StationWindow::VersionColumn).startsWith("PTT-SIM"));
             QCOMPARE(Cell(station, radio - 1, StationWindow::ResultColumn), QStringLiteral("成功"));
             QCOMPARE(station.programmedLabel->text(), QStringLiteral("成功: %1").arg(radio));
+            // Still on the cable: the dealer is told to take it off, not to put the next one on.
+            QTRY_COMPARE_WITH_TIMEOUT(station.statusLabel->text(),
+                                      bench.cable.path() + QStringLiteral(": 完成, 请取下对讲机"),
+                                      kRadioDeadlineMs);
             if (radio == 3)
                 break;
             bench.cable.Unplug();
@@ -303,8 +315,10 @@ private slots:
         QCOMPARE(station.programmedLabel->text(), QStringLiteral("成功: 0"));
         const QString result = Cell(station, 0, StationWindow::ResultColumn);
         QVERIFY2(result.startsWith(QStringLiteral("失败 (主参数)")), qPrintable(result));
-        for (int column = 0; column < station.radioTable->columnCount(); ++column)
-            QCOMPARE(station.radioTable->item(0, column)->background().color().red(), 255);
+        QVERIFY(ShownRed(station, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(station.statusLabel->text(),
+                                  bench.cable.path() + QStringLiteral(": 失败, 请取下对讲机"),
+                                  kRadioDeadlineMs);
         StopAndWait(station);
         QCOMPARE(station.statusLabel->text(), QStringLiteral("已停止: 成功 0, 失败 1"));
     }
@@ -322,6 +336,44 @@ private slots:
         QCOMPARE(station.radioTable->rowCount(), 1);
         QCOMPARE(Cell(station, 0, StationWindow::ResultColumn), QStringLiteral("成功"));
         QCOMPARE(station.statusLabel->text(), QStringLiteral("已停止: 成功 1, 失败 0"));
+    }
+
+    // A station that is killed (or crashes) is said to have ended so, with its signal; the radio
+    // it was writing is listed in red with its outcome unknown; the ports' states go, and the
+    // window can start again.
+    void stationKilled_data() {
+        QTest::addColumn<bool>("loading");
+        QTest::newRow("while waiting for a radio") << false;
+        QTest::newRow("while a radio loads") << true;
+    }
+    void stationKilled() {
+        QFETCH(bool, loading);
+        Bench bench(loading ? QStringList{"--split"} : QStringList{"--absent"});
+        StationWindow& station = *bench.station;
+        StartOn(station, bench.answers, bench.cable.path());
+        if (loading)
+            QTRY_VERIFY_WITH_TIMEOUT(bench.cable.Writes() > 0, kRadioDeadlineMs);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(station.statusLabel->text().contains(QStringLiteral("等待对讲机")),
+                                     kRadioDeadlineMs);
+        QVERIFY(::kill(static_cast<pid_t>(station.StationProcessId()), SIGKILL) == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!station.StationRunning(), kRadioDeadlineMs);
+        QCOMPARE(bench.messages.texts.size(), 1);
+        QVERIFY2(bench.messages.texts.first().startsWith(QStringLiteral("批量写码意外停止 (信号 9)")),
+                 qPrintable(bench.messages.texts.first()));
+        QCOMPARE(station.statusLabel->text(), QStringLiteral("批量写码意外停止 (信号 9)"));
+        QCOMPARE(station.radioTable->rowCount(), loading ? 1 : 0);
+        if (loading) {
+            QCOMPARE(Cell(station, 0, StationWindow::PortColumn), bench.cable.path());
+            QVERIFY(Cell(station, 0, StationWindow::ResultColumn).startsWith(QStringLiteral("结果未知")));
+            QVERIFY(ShownRed(station, 0));
+        }
+        QVERIFY(station.startButton->isEnabled());
+        QTest::mouseClick(station.startButton, Qt::LeftButton);
+        QVERIFY(station.StationRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(station.statusLabel->text().contains(bench.cable.path()), kRadioDeadlineMs);
+        StopAndWait(station);
+        QCOMPARE(bench.messages.texts.size(), 1);
     }
 
     // 停止 at once, before the station has started: nothing was refused, nothing is said.
