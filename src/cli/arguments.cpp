@@ -28,8 +28,14 @@ const QString kFleet = QStringLiteral("fleet");
 const QString kIfDiffers = QStringLiteral("if-differs");
 const QString kFleetRows = QStringLiteral("fleet-rows");
 const QString kHeldOnly = QStringLiteral("held-only");
+const QString kList = QStringLiteral("list");
+const QString kProfile = QStringLiteral("profile");
+const QString kName = QStringLiteral("name");
+const QString kOutput = QStringLiteral("output");
+const QString kAccount = QStringLiteral("account");
+const QString kRow = QStringLiteral("row");
 
-const NameTable<Command, 8> kCommandNames{{
+const NameTable<Command, 9> kCommandNames{{
     {Command::Ports, QStringLiteral("ports")},
     {Command::Version, QStringLiteral("version")},
     {Command::Read, QStringLiteral("read")},
@@ -38,6 +44,16 @@ const NameTable<Command, 8> kCommandNames{{
     {Command::Load, QStringLiteral("load")},
     {Command::Verify, QStringLiteral("verify")},
     {Command::Station, QStringLiteral("station")},
+    {Command::Fleet, QStringLiteral("fleet")},
+}};
+
+const NameTable<FleetAction, 6> kFleetActionNames{{
+    {FleetAction::Create, QStringLiteral("create")},
+    {FleetAction::Add, QStringLiteral("add")},
+    {FleetAction::Status, QStringLiteral("status")},
+    {FleetAction::Export, QStringLiteral("export")},
+    {FleetAction::History, QStringLiteral("history")},
+    {FleetAction::Release, QStringLiteral("release")},
 }};
 
 Refusal Usage(const QString& detail) {
@@ -169,6 +185,75 @@ void TakeStationLoadOptions(const QCommandLineParser& parser, Invocation& call) 
     call.heldOnly = parser.isSet(kHeldOnly);
 }
 
+void AddFleetOptions(QCommandLineParser& parser, FleetAction action) {
+    switch (action) {
+    case FleetAction::Create:
+        parser.addOption({kList, {}, QStringLiteral("LIST")});
+        parser.addOption({kProfile, {}, QStringLiteral("PROFILE")});
+        parser.addOption({kName, {}, QStringLiteral("NAME")});
+        break;
+    case FleetAction::Export:
+        parser.addOption({{QStringLiteral("o"), kOutput}, {}, QStringLiteral("FILE")});
+        break;
+    case FleetAction::History:
+        parser.addOption({kAccount, {}, QStringLiteral("ACCOUNT")});
+        break;
+    case FleetAction::Release:
+        parser.addOption({kRow, {}, QStringLiteral("N")});
+        break;
+    case FleetAction::Add:
+    case FleetAction::Status:
+        break;
+    }
+}
+
+// An option the action cannot do without, given a value.
+std::optional<Refusal> Required(const QCommandLineParser& parser, const QString& option,
+                                const QString& action, QString& value) {
+    value = parser.value(option);
+    if (value.isEmpty())
+        return Usage(QStringLiteral("fleet %1: --%2 is required").arg(action, option));
+    return std::nullopt;
+}
+
+std::optional<Refusal> TakeFleetArguments(const QCommandLineParser& parser, const QStringList& operands,
+                                          Invocation& call) {
+    const QString action = NameOf(kFleetActionNames, call.fleetAction);
+    const bool add = call.fleetAction == FleetAction::Add;
+    if (operands.size() != (add ? 2 : 1))
+        return Usage(add ? QStringLiteral("fleet add: give the fleet and the list to add")
+                         : QStringLiteral("fleet %1: give one fleet file").arg(action));
+    call.fleetFile = operands.front();
+    switch (call.fleetAction) {
+    case FleetAction::Create:
+        call.fleetName = parser.value(kName);
+        if (auto refusal = Required(parser, kList, action, call.listFile))
+            return refusal;
+        return Required(parser, kProfile, action, call.file);
+    case FleetAction::Add:
+        call.listFile = operands.back();
+        return std::nullopt;
+    case FleetAction::Export:
+        return Required(parser, kOutput, action, call.outputFile);
+    case FleetAction::History:
+        return Required(parser, kAccount, action, call.account);
+    case FleetAction::Release: {
+        QString row;
+        if (auto refusal = Required(parser, kRow, action, row))
+            return refusal;
+        static const QRegularExpression digits(
+            QRegularExpression::anchoredPattern(QStringLiteral("[1-9][0-9]{0,8}")));
+        if (!digits.match(row).hasMatch())
+            return Usage(QStringLiteral("fleet release: --row \"%1\": give a row number").arg(row));
+        call.row = row.toInt();
+        return std::nullopt;
+    }
+    case FleetAction::Status:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 // The command's own arguments: its operands and, for a write, the block's options.
 std::optional<Refusal> ParseCommandArguments(const QString& program, const QStringList& rest,
                                              CommandLine& line) {
@@ -183,6 +268,18 @@ std::optional<Refusal> ParseCommandArguments(const QString& program, const QStri
                     ? QStringLiteral("which block? main, apn, gps, url, boot or dealer")
                     : QStringLiteral("unknown block \"%1\": main, apn, gps, url, boot or dealer").arg(name));
         call.block = *block;
+    }
+    const bool fleet = call.command == Command::Fleet;
+    if (fleet) {
+        const QString name = rest.value(0);
+        const auto action = Named(kFleetActionNames, name);
+        if (!action)
+            return Usage(name.isEmpty()
+                             ? QStringLiteral("fleet: create, add, status, export, history or release?")
+                             : QStringLiteral("unknown fleet action \"%1\": create, add, status, "
+                                              "export, history or release")
+                                   .arg(name));
+        call.fleetAction = *action;
     }
     QCommandLineParser parser;
     AddGlobalOptions(parser);
@@ -202,7 +299,9 @@ std::optional<Refusal> ParseCommandArguments(const QString& program, const QStri
         parser.addOption({kLog, {}, QStringLiteral("FILE")});
         parser.addOption({kFleet, {}, QStringLiteral("LIST")});
     }
-    const qsizetype skipped = (call.command == Command::Read || write) ? 1 : 0;
+    if (fleet)
+        AddFleetOptions(parser, call.fleetAction);
+    const qsizetype skipped = (call.command == Command::Read || write || fleet) ? 1 : 0;
     if (!parser.parse(QStringList{program} + rest.mid(skipped)))
         return Usage(parser.errorText());
     if (auto refusal = TakeGlobalOptions(parser, line))
@@ -245,6 +344,8 @@ std::optional<Refusal> ParseCommandArguments(const QString& program, const QStri
         if (!call.fleetFile.isEmpty() && call.logFile.isEmpty())
             return Usage(QStringLiteral("station: --fleet needs --log FILE, the record of the rows taken"));
         return std::nullopt;
+    case Command::Fleet:
+        return TakeFleetArguments(parser, operands, call);
     }
     return std::nullopt;
 }
@@ -406,6 +507,32 @@ Commands:
                               as row N", or completed with that row. Beside the log, NAME-
                               delivery.csv lists row, account, terminal ID, port, version
                               answer, time and result (no passwords).
+  fleet create FLEET --list LIST.csv --profile PROFILE [--name NAME]
+                              makes FLEET, a new file (never one that is there, readable by
+                              its owner only), holding the profile (its bytes and SHA-256),
+                              every row of the list, checked as the station checks a list
+                              (a refusal names the line and the column), and the fleet's name
+                              (default: FLEET's name). The list is read here only: editing it
+                              later changes nothing. A row is one radio: no account or
+                              terminal ID twice
+  fleet add FLEET MORE.csv    adds MORE's rows after the last, checked alike and against the
+                              whole fleet; all or none
+  fleet status FLEET          rows free, taken, programmed, failed and of unknown outcome (a
+                              station stopped while loading them), by station and port, and
+                              radios a minute; each row of unknown outcome is named, and stays
+                              held until released
+  fleet export FLEET -o|--output DELIVERY.csv
+                              the delivery list: row, account, terminal ID, port, version
+                              answer, time and result of every row handed out (UTF-8 with a
+                              byte-order mark, no passwords), written whole or not at all. It
+                              replaces only an earlier delivery list, never the fleet, a list
+                              or any other file
+  fleet history FLEET --account ACCOUNT
+                              every step of that account's row: claimed (station, port,
+                              version answer), written, programmed, failed, given back,
+                              released
+  fleet release FLEET --row N frees a failed row, or one of unknown outcome, once its radio
+                              has been checked
 
 save, load and verify log in once and run every block in that one login. A block that must be
 retried starts the next attempt, at the next baud rate, at that block; blocks already done are
@@ -464,6 +591,7 @@ Exit status:
        the exchange, not permitted, or this process's own terminal)
   7    verify: the radio does not hold the profile
   8    station: at least one radio failed (each one's own status is in its line)
+       fleet: 1 also when the fleet could not be written, 2 for a refused row or file
   129  hung up (SIGHUP: the terminal or SSH session closed)
   130  interrupted (Ctrl+C, SIGINT)
   143  stopped (SIGTERM)

@@ -45,6 +45,7 @@ struct FleetRow {
     QString account;
     QString terminalId; // the row's, or the profile's; empty without one
     Profile profile;    // the station's profile with the row's values
+    QStringList values; // as the list gives them, one per column
 };
 struct FleetList {
     QString path;
@@ -60,6 +61,9 @@ std::variant<FleetList, Refusal> ReadFleetList(const QString& path, const Profil
 // The profile checked as a load checks it, through its own file form: what a child is handed
 // is what it will accept.
 std::optional<Refusal> CheckedWholeProfile(const Profile& profile);
+// A profile file's bytes, parsed and checked whole. A station reads and checks them once, and
+// hands exactly these bytes on, so that what was checked and hashed is what every radio gets.
+std::variant<Profile, Refusal> CheckedProfileBytes(const QByteArray& bytes);
 
 // ---- the station's log, for a fleet ----
 
@@ -110,5 +114,17 @@ bool FailedAfterWriting(const QJsonObject& radio);
 // passwords.
 QString DeliveryPath(const QString& logPath);
 QByteArray DeliveryCsv(const FleetList& list, const RowHistory& history);
+struct DeliveryLine {
+    int row = 0;
+    QString account;
+    QString terminalId;
+    QString port;
+    QString version;
+    QString time; // ISO 8601
+    QString result;
+};
+QByteArray DeliveryCsv(const std::vector<DeliveryLine>& lines);
+// Whether a file holds a delivery list: the only kind a delivery list may replace.
+bool IsDeliveryCsv(const QByteArray& contents);
 
 } // namespace pttprog::cli

@@ -2,6 +2,7 @@
 
 #include "cli/files.h"
 #include "cli/fleet.h"
+#include "cli/fleet_commands.h"
 #include "cli/interrupt.h"
 #include "cli/profile.h"
 #include "cli/station.h"
@@ -772,6 +773,8 @@ int Run(const Invocation& call, Reporter& reporter) {
         return RunVerify(call, reporter);
     case Command::Station:
         return RunStation(call, reporter);
+    case Command::Fleet:
+        return RunFleet(call, reporter);
     }
     return kExitRefused;
 }

@@ -726,17 +726,6 @@ void Station::FinishWhenIdle() {
 
 namespace {
 
-// The profile is read and checked once; the children load a private copy of exactly these
-// bytes, so that what was checked and hashed for the record is what every radio gets.
-std::variant<Profile, Refusal> CheckedProfileBytes(const QByteArray& bytes) {
-    auto profile = ParseProfile(bytes);
-    if (auto* refusal = std::get_if<Refusal>(&profile))
-        return *refusal;
-    if (auto refusal = CheckedWholeProfile(std::get<Profile>(profile)))
-        return *refusal;
-    return profile;
-}
-
 // The list's accounts by row, for the children: a radio that holds one is that row's radio.
 QByteArray FleetRowsJson(const FleetList& list) {
     QJsonArray rows;

@@ -24,6 +24,7 @@ inline constexpr int kSchemaVersion = 1;
 
 struct Error {
     QString text;
+    bool refused = false; // what was asked is not done (no such row, not a fleet); nothing failed
 };
 template <typename T> using Result = std::variant<T, Error>;
 // What a step that returns nothing reports: an error, or nothing when it was recorded.
@@ -150,6 +151,7 @@ public:
     virtual Result<std::vector<StateCount>> Counts() = 0;
     // The rows whose outcome is unknown, by row.
     virtual Result<std::vector<RowView>> UnknownRows() = 0;
+    // Refused for an account no row holds.
     virtual Result<std::vector<Step>> History(const QString& account) = 0;
 };
 

@@ -320,6 +320,8 @@ public:
                              s.Text(6), s.Text(7)});
         if (s.Failed())
             return Lost();
+        if (steps.empty() && !RowHolding("account", account))
+            return Error{QStringLiteral("%1: no row holds account \"%2\"").arg(path_, account), true};
         return steps;
     }
 
@@ -370,7 +372,7 @@ public:
             const int code = sqlite3_errcode(db_.get());
             if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
                 return Lost();
-            return Error{QStringLiteral("%1 is not a fleet").arg(path_)};
+            return Error{QStringLiteral("%1 is not a fleet").arg(path_), true};
         }
         const qint64 version = s.Int(0);
         if (version > kSchemaVersion)
@@ -378,9 +380,10 @@ public:
                                         "open it with that version")
                              .arg(path_)
                              .arg(version)
-                             .arg(kSchemaVersion)};
+                             .arg(kSchemaVersion),
+                         true};
         if (version != kSchemaVersion)
-            return Error{QStringLiteral("%1: unknown fleet schema %2").arg(path_).arg(version)};
+            return Error{QStringLiteral("%1: unknown fleet schema %2").arg(path_).arg(version), true};
         return std::nullopt;
     }
 
@@ -411,7 +414,8 @@ private:
         Statement current(db_.get(), "SELECT state, host, pid, port FROM fleet_row WHERE row_no = ?");
         current.Bind(qint64(row));
         if (!current.Next())
-            return current.Failed() ? Lost() : Error{QStringLiteral("%1: no row %2").arg(path_).arg(row)};
+            return current.Failed() ? Lost()
+                                    : Error{QStringLiteral("%1: no row %2").arg(path_).arg(row), true};
         return RowNow{Seen(StateNamed(current.Text(0)), current.Text(1), current.Int(2)), current.Text(3)};
     }
 
@@ -488,12 +492,12 @@ private:
     Failure RefuseRelease(int row, RowState state, const QString& port) const {
         switch (state) {
         case RowState::Free:
-            return Error{QStringLiteral("row %1 is free").arg(row)};
+            return Error{QStringLiteral("row %1 is free").arg(row), true};
         case RowState::Programmed:
-            return Error{QStringLiteral("row %1 is programmed: its radio holds it").arg(row)};
+            return Error{QStringLiteral("row %1 is programmed: its radio holds it").arg(row), true};
         case RowState::Loading:
             return Error{
-                QStringLiteral("row %1 is being loaded on %2 by a running station").arg(row).arg(port)};
+                QStringLiteral("row %1 is being loaded on %2 by a running station").arg(row).arg(port), true};
         case RowState::Failed:
         case RowState::Unknown:
             break;
@@ -552,7 +556,8 @@ Result<std::unique_ptr<Ledger>> CreateFileLedger(const QString& path, const NewF
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner))
             return Error{QFileInfo::exists(path)
                              ? QStringLiteral("%1 already exists: a fleet never replaces a file").arg(path)
-                             : QStringLiteral("%1: %2").arg(path, file.errorString())};
+                             : QStringLiteral("%1: %2").arg(path, file.errorString()),
+                         QFileInfo::exists(path)};
     }
     auto db = OpenDb(path);
     if (auto* error = std::get_if<Error>(&db)) {
@@ -574,7 +579,7 @@ Result<std::unique_ptr<Ledger>> CreateFileLedger(const QString& path, const NewF
 
 Result<std::unique_ptr<Ledger>> OpenFileLedger(const QString& path) {
     if (!QFileInfo(path).isFile())
-        return Error{QStringLiteral("%1: no such fleet").arg(path)};
+        return Error{QStringLiteral("%1: no such fleet").arg(path), true};
     auto db = OpenDb(path);
     if (auto* error = std::get_if<Error>(&db))
         return *error;
