@@ -330,18 +330,22 @@ std::optional<Refusal> ParseCommandArguments(const QString& program, const QStri
         call.file = operands.front();
         return std::nullopt;
     case Command::Station:
-        if (auto refusal = ExpectOperands(operands, 1, QStringLiteral("give one profile file")))
-            return refusal;
-        call.file = operands.front();
+        call.fleetFile = parser.value(kFleet);
+        // A fleet file holds its own profile; a list goes with the profile file.
+        if (call.fleetFile.isEmpty() || !operands.isEmpty()) {
+            if (auto refusal = ExpectOperands(operands, 1, QStringLiteral("give one profile file")))
+                return refusal;
+            call.file = operands.front();
+        }
         call.backup = !parser.isSet(kNoBackup);
         call.logFile = parser.value(kLog);
         if (parser.isSet(kLog) && call.logFile.isEmpty())
             return Usage(QStringLiteral("station: --log needs a file name"));
-        call.fleetFile = parser.value(kFleet);
         if (parser.isSet(kFleet) && call.fleetFile.isEmpty())
-            return Usage(QStringLiteral("station: --fleet needs a list file"));
-        // The log is the record of which rows went out: without it a restart would hand them out again.
-        if (!call.fleetFile.isEmpty() && call.logFile.isEmpty())
+            return Usage(QStringLiteral("station: --fleet needs a fleet or a list file"));
+        // With a list, the log is the record of which rows went out: without it a restart would
+        // hand them out again. A fleet file keeps that record itself.
+        if (!call.file.isEmpty() && !call.fleetFile.isEmpty() && call.logFile.isEmpty())
             return Usage(QStringLiteral("station: --fleet needs --log FILE, the record of the rows taken"));
         return std::nullopt;
     case Command::Fleet:
@@ -507,6 +511,14 @@ Commands:
                               as row N", or completed with that row. Beside the log, NAME-
                               delivery.csv lists row, account, terminal ID, port, version
                               answer, time and result (no passwords).
+  station --fleet FLEET [--no-backup] [--log FILE]
+                              the station on a fleet file (see fleet create), with the
+                              profile it holds: each radio's row is claimed in the fleet, in
+                              one transaction committed before the radio's first write, so
+                              any number of stations share one fleet and no row goes to two
+                              radios; every result is recorded there (the log stays the
+                              station's own record). Rows whose station stopped while loading
+                              them are named at the start and held until released
   fleet create FLEET --list LIST.csv --profile PROFILE [--name NAME]
                               makes FLEET, a new file (never one that is there, readable by
                               its owner only), holding the profile (its bytes and SHA-256),

@@ -224,12 +224,11 @@ int FleetStatus(Ledger& fleet, const Invocation& call, Reporter& reporter) {
                                     {"pid", count.pid},
                                     {"port", count.port},
                                     {"rows", count.rows}});
-        byPort += QStringLiteral("  %1 %2 (%3, process %4): %5\n")
-                      .arg(count.port, -12)
-                      .arg(ledger::RowStateName(count.state), -16)
+        byPort += QStringLiteral("  %1  %2 %3  (%4, process %5)\n")
+                      .arg(count.port, ledger::RowStateName(count.state))
+                      .arg(count.rows)
                       .arg(MachineOf(count.host))
-                      .arg(count.pid)
-                      .arg(count.rows);
+                      .arg(count.pid);
     }
     QJsonObject byState;
     QStringList summary;

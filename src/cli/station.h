@@ -28,6 +28,7 @@ class SerialPortSource;
 
 namespace pttprog::cli {
 
+class FleetClaims;
 class InterruptWatch;
 
 // What every line of work shares; fixed once the station starts.
@@ -142,6 +143,8 @@ public:
     // A station with a list: one row per radio, resumed after the rows the log has taken; the
     // rows' profiles go to folder.
     void UseFleet(FleetList list, RowHistory history, QString folder);
+    // A station with a fleet file: each radio's row is claimed and recorded there.
+    void UseFleetFile(std::unique_ptr<FleetClaims> claims);
     void Start();
     // Finishes every radio in progress, then prints the summary and emits Finished.
     void Stop();
@@ -172,6 +175,9 @@ private:
     void KeepDeliveryList();
     QJsonArray FleetTable() const;
     QJsonArray FailedRows() const;
+    std::optional<LoadTicket> ClaimFromFleetFile(const QString& port, const QString& version,
+                                                 std::optional<int> row, QJsonObject record);
+    void FleetFileLost(const QString& text);
 
     StationSetup setup_;
     QStringList givenPorts_;
@@ -188,6 +194,8 @@ private:
         bool rowsOutSaid = false;
     };
     std::optional<Fleet> fleet_;
+    std::unique_ptr<FleetClaims> fleetFile_;
+    bool fleetFileRowsOutSaid_ = false;
     int held_ = 0;
     bool logFailed_ = false;
     bool stopping_ = false;

@@ -138,7 +138,8 @@ public:
     // station loads it.
     virtual Result<std::optional<Claim>> ClaimRow(int row, const Claimant& claimant) = 0;
     // The radio took nothing (it failed before any write, or holds another row): the row is
-    // free again.
+    // as it was before the claim, free or still its own radio's (failed, or of unknown outcome
+    // before: then failed).
     virtual Failure GiveBack(const Claim& claim, const QString& reason) = 0;
     virtual Failure RecordWritten(const Claim& claim, const QStringList& blocks) = 0;
     virtual Failure RecordProgrammed(const Claim& claim) = 0;

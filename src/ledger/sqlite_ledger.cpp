@@ -246,7 +246,11 @@ public:
     }
 
     Failure GiveBack(const Claim& claim, const QString& reason) override {
-        return Finish(claim, "given back", reason, "state = 'free'", {});
+        // What it was before this claim: a row that was its radio's stays that radio's.
+        const char* state = claim.before == RowState::Free         ? "state = 'free'"
+                            : claim.before == RowState::Programmed ? "state = 'programmed'"
+                                                                   : "state = 'failed'";
+        return Finish(claim, "given back", reason, state, {});
     }
 
     Failure RecordWritten(const Claim& claim, const QStringList& blocks) override {

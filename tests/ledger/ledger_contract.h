@@ -147,6 +147,10 @@ private slots:
         QCOMPARE(failed.blocksWritten, QStringList({QStringLiteral("main"), QStringLiteral("apn")}));
         QCOMPARE(failed.block, QStringLiteral("gps"));
 
+        // Another radio sent to it and given back leaves it its radio's.
+        QVERIFY(!ledger->GiveBack(*Ok(ledger->ClaimRow(1, me)), QStringLiteral("another radio")));
+        QCOMPARE(Ok(ledger->Rows())[0].state, RowState::Failed);
+
         // Its radio back on the cable gets it, and nothing else does.
         const auto back = Ok(ledger->ClaimRow(1, me));
         QVERIFY(back);
@@ -164,7 +168,7 @@ private slots:
         for (const Step& step : Ok(ledger->History(QStringLiteral("1001"))))
             kinds << step.kind;
         QCOMPARE(kinds, QStringList({"claimed", "given back", "claimed", "written", "failed", "claimed",
-                                     "programmed"}));
+                                     "given back", "claimed", "programmed"}));
     }
 
     // A row whose station died mid-load: held, named, until an operator releases it; the dead
