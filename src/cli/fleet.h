@@ -20,6 +20,9 @@ namespace pttprog::cli {
 
 // A list holds a few thousand rows at most; anything much larger is not one.
 inline constexpr qint64 kMostListBytes = 4 * 1024 * 1024;
+// The accounts by row that a station hands its children: a fleet file may hold a few hundred
+// thousand rows.
+inline constexpr qint64 kMostFleetRowsBytes = 32 * 1024 * 1024;
 
 // The text of a spreadsheet's file: UTF-8 with or without a byte-order mark, or else GBK (what a
 // spreadsheet program saves on a Chinese system), told apart by whether the bytes are valid

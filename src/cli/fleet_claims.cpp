@@ -50,13 +50,18 @@ ledger::Result<QJsonObject> FleetClaims::StartEvent() {
 }
 
 ledger::Result<QByteArray> FleetClaims::RowsJson() {
-    const auto rows = ledger_->Rows();
-    if (const auto* error = ErrorOf(rows))
+    const auto accounts = ledger_->Accounts();
+    if (const auto* error = ErrorOf(accounts))
         return *error;
-    QJsonArray list;
-    for (const ledger::RowView& row : std::get<std::vector<ledger::RowView>>(rows))
-        list.append(QJsonObject{{"row", row.row}, {"account", row.account}});
-    return QJsonDocument(QJsonObject{{"rows", list}}).toJson(QJsonDocument::Compact);
+    // Written row by row: a JSON tree of a large fleet's rows would hold many times its size.
+    QByteArray json("{\"rows\":[");
+    for (const auto& [row, account] : std::get<std::vector<std::pair<int, QString>>>(accounts)) {
+        if (!json.endsWith('['))
+            json += ',';
+        json += "{\"row\":" + QByteArray::number(row) + ",\"account\":" +
+                QJsonDocument(QJsonArray{account}).toJson(QJsonDocument::Compact).chopped(1).mid(1) + '}';
+    }
+    return json + "]}";
 }
 
 // A row whose radio failed part-way and is not on a cable of this station.

@@ -550,7 +550,7 @@ using RowsByAccount = std::map<QString, int>;
 std::variant<RowsByAccount, Refusal> ReadFleetRows(const QString& path) {
     if (path.isEmpty())
         return RowsByAccount{};
-    auto contents = ReadSmallFile(path, QStringLiteral("fleet rows"), kMostListBytes);
+    auto contents = ReadSmallFile(path, QStringLiteral("fleet rows"), kMostFleetRowsBytes);
     if (auto* error = std::get_if<FileError>(&contents))
         return Refusal{error->text, {}};
     RowsByAccount rows;

@@ -149,6 +149,8 @@ public:
     virtual Failure Release(int row, const QString& reason) = 0;
 
     virtual Result<std::vector<RowView>> Rows() = 0;
+    // Every row's account, by row: lean enough for a fleet of any size.
+    virtual Result<std::vector<std::pair<int, QString>>> Accounts() = 0;
     virtual Result<std::vector<StateCount>> Counts() = 0;
     // The rows whose outcome is unknown, by row.
     virtual Result<std::vector<RowView>> UnknownRows() = 0;

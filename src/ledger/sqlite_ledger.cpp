@@ -15,8 +15,9 @@ namespace pttprog::ledger {
 
 namespace {
 
-// A station waits this long for another one's claim to commit; a claim takes milliseconds.
-constexpr int kBusyTimeoutMs = 10000;
+// A station waits this long for another one's claim to commit; a claim takes milliseconds, but
+// the engine's waiting is not fair: under a storm of claims one station may wait seconds.
+constexpr int kBusyTimeoutMs = 30000;
 
 // row_no INTEGER PRIMARY KEY is the engine's row id; on a server it is a plain primary key, and
 // BLOB is bytea there.
@@ -288,6 +289,16 @@ public:
     }
 
     Result<std::vector<RowView>> Rows() override { return RowsWhere("1 = 1"); }
+
+    Result<std::vector<std::pair<int, QString>>> Accounts() override {
+        Statement s(db_.get(), "SELECT row_no, account FROM fleet_row ORDER BY row_no");
+        std::vector<std::pair<int, QString>> accounts;
+        while (s.Next())
+            accounts.emplace_back(static_cast<int>(s.Int(0)), s.Text(1));
+        if (s.Failed())
+            return Lost();
+        return accounts;
+    }
 
     Result<std::vector<RowView>> UnknownRows() override {
         auto loading = RowsWhere("state = 'loading'");
