@@ -30,8 +30,14 @@ const QString kEncoding = QStringLiteral("encoding");
 const QString kIfDiffers = QStringLiteral("if-differs");
 const QString kFleetRows = QStringLiteral("fleet-rows");
 const QString kHeldOnly = QStringLiteral("held-only");
+const QString kList = QStringLiteral("list");
+const QString kProfile = QStringLiteral("profile");
+const QString kName = QStringLiteral("name");
+const QString kOutput = QStringLiteral("output");
+const QString kAccount = QStringLiteral("account");
+const QString kRow = QStringLiteral("row");
 
-const NameTable<Command, 8> kCommandNames{{
+const NameTable<Command, 9> kCommandNames{{
     {Command::Ports, QStringLiteral("ports")},
     {Command::Version, QStringLiteral("version")},
     {Command::Read, QStringLiteral("read")},
@@ -40,6 +46,16 @@ const NameTable<Command, 8> kCommandNames{{
     {Command::Load, QStringLiteral("load")},
     {Command::Verify, QStringLiteral("verify")},
     {Command::Station, QStringLiteral("station")},
+    {Command::Fleet, QStringLiteral("fleet")},
+}};
+
+const NameTable<FleetAction, 6> kFleetActionNames{{
+    {FleetAction::Create, QStringLiteral("create")},
+    {FleetAction::Add, QStringLiteral("add")},
+    {FleetAction::Status, QStringLiteral("status")},
+    {FleetAction::Export, QStringLiteral("export")},
+    {FleetAction::History, QStringLiteral("history")},
+    {FleetAction::Release, QStringLiteral("release")},
 }};
 
 Refusal Usage(const QString& detail) {
@@ -164,8 +180,9 @@ std::optional<Refusal> TakeSettings(const QCommandLineParser& parser, Invocation
     return std::nullopt;
 }
 
-// station --encoding: how the fleet list is coded, when its bytes cannot tell.
-std::optional<Refusal> TakeListEncoding(const QCommandLineParser& parser, Invocation& call) {
+// --encoding: how a list is coded, when its bytes cannot tell.
+std::optional<Refusal> TakeListEncoding(const QCommandLineParser& parser, Invocation& call,
+                                        const QString& command = QStringLiteral("station")) {
     if (!parser.isSet(kEncoding))
         return std::nullopt;
     if (call.fleetFile.isEmpty())
@@ -173,7 +190,7 @@ std::optional<Refusal> TakeListEncoding(const QCommandLineParser& parser, Invoca
     const std::optional<ListEncoding> encoding = ListEncodingNamed(parser.value(kEncoding));
     if (!encoding)
         return Usage(
-            QStringLiteral("station: --encoding \"%1\": give gbk or utf-8").arg(parser.value(kEncoding)));
+            QStringLiteral("%1: --encoding \"%2\": give gbk or utf-8").arg(command, parser.value(kEncoding)));
     call.listEncoding = *encoding;
     return std::nullopt;
 }
@@ -183,6 +200,80 @@ void TakeStationLoadOptions(const QCommandLineParser& parser, Invocation& call) 
     call.ifDiffers = parser.isSet(kIfDiffers);
     call.fleetRows = parser.value(kFleetRows);
     call.heldOnly = parser.isSet(kHeldOnly);
+}
+
+void AddFleetOptions(QCommandLineParser& parser, FleetAction action) {
+    switch (action) {
+    case FleetAction::Create:
+        parser.addOption({kList, {}, QStringLiteral("LIST")});
+        parser.addOption({kProfile, {}, QStringLiteral("PROFILE")});
+        parser.addOption({kName, {}, QStringLiteral("NAME")});
+        parser.addOption({kEncoding, {}, QStringLiteral("gbk|utf-8")});
+        break;
+    case FleetAction::Export:
+        parser.addOption({{QStringLiteral("o"), kOutput}, {}, QStringLiteral("FILE")});
+        break;
+    case FleetAction::History:
+        parser.addOption({kAccount, {}, QStringLiteral("ACCOUNT")});
+        break;
+    case FleetAction::Release:
+        parser.addOption({kRow, {}, QStringLiteral("N")});
+        break;
+    case FleetAction::Add:
+        parser.addOption({kEncoding, {}, QStringLiteral("gbk|utf-8")});
+        break;
+    case FleetAction::Status:
+        break;
+    }
+}
+
+// An option the action cannot do without, given a value.
+std::optional<Refusal> Required(const QCommandLineParser& parser, const QString& option,
+                                const QString& action, QString& value) {
+    value = parser.value(option);
+    if (value.isEmpty())
+        return Usage(QStringLiteral("fleet %1: --%2 is required").arg(action, option));
+    return std::nullopt;
+}
+
+std::optional<Refusal> TakeFleetArguments(const QCommandLineParser& parser, const QStringList& operands,
+                                          Invocation& call) {
+    const QString action = NameOf(kFleetActionNames, call.fleetAction);
+    const bool add = call.fleetAction == FleetAction::Add;
+    if (operands.size() != (add ? 2 : 1))
+        return Usage(add ? QStringLiteral("fleet add: give the fleet and the list to add")
+                         : QStringLiteral("fleet %1: give one fleet file").arg(action));
+    call.fleetFile = operands.front();
+    switch (call.fleetAction) {
+    case FleetAction::Create:
+        call.fleetName = parser.value(kName);
+        if (auto refusal = Required(parser, kList, action, call.listFile))
+            return refusal;
+        if (auto refusal = Required(parser, kProfile, action, call.file))
+            return refusal;
+        return TakeListEncoding(parser, call, QStringLiteral("fleet create"));
+    case FleetAction::Add:
+        call.listFile = operands.back();
+        return TakeListEncoding(parser, call, QStringLiteral("fleet add"));
+    case FleetAction::Export:
+        return Required(parser, kOutput, action, call.outputFile);
+    case FleetAction::History:
+        return Required(parser, kAccount, action, call.account);
+    case FleetAction::Release: {
+        QString row;
+        if (auto refusal = Required(parser, kRow, action, row))
+            return refusal;
+        static const QRegularExpression digits(
+            QRegularExpression::anchoredPattern(QStringLiteral("[1-9][0-9]{0,8}")));
+        if (!digits.match(row).hasMatch())
+            return Usage(QStringLiteral("fleet release: --row \"%1\": give a row number").arg(row));
+        call.row = row.toInt();
+        return std::nullopt;
+    }
+    case FleetAction::Status:
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 // The command's own arguments: its operands and, for a write, the block's options.
@@ -199,6 +290,18 @@ std::optional<Refusal> ParseCommandArguments(const QString& program, const QStri
                     ? QStringLiteral("which block? main, apn, gps, url, boot or dealer")
                     : QStringLiteral("unknown block \"%1\": main, apn, gps, url, boot or dealer").arg(name));
         call.block = *block;
+    }
+    const bool fleet = call.command == Command::Fleet;
+    if (fleet) {
+        const QString name = rest.value(0);
+        const auto action = Named(kFleetActionNames, name);
+        if (!action)
+            return Usage(name.isEmpty()
+                             ? QStringLiteral("fleet: create, add, status, export, history or release?")
+                             : QStringLiteral("unknown fleet action \"%1\": create, add, status, "
+                                              "export, history or release")
+                                   .arg(name));
+        call.fleetAction = *action;
     }
     QCommandLineParser parser;
     AddGlobalOptions(parser);
@@ -219,7 +322,9 @@ std::optional<Refusal> ParseCommandArguments(const QString& program, const QStri
         parser.addOption({kFleet, {}, QStringLiteral("LIST")});
         parser.addOption({kEncoding, {}, QStringLiteral("gbk|utf-8")});
     }
-    const qsizetype skipped = (call.command == Command::Read || write) ? 1 : 0;
+    if (fleet)
+        AddFleetOptions(parser, call.fleetAction);
+    const qsizetype skipped = (call.command == Command::Read || write || fleet) ? 1 : 0;
     if (!parser.parse(QStringList{program} + rest.mid(skipped)))
         return Usage(parser.errorText());
     if (auto refusal = TakeGlobalOptions(parser, line))
@@ -252,20 +357,26 @@ std::optional<Refusal> ParseCommandArguments(const QString& program, const QStri
                                         "named -)"));
         return std::nullopt;
     case Command::Station:
-        if (auto refusal = ExpectOperands(operands, 1, QStringLiteral("give one profile file")))
-            return refusal;
-        call.file = operands.front();
+        call.fleetFile = parser.value(kFleet);
+        // A fleet file holds its own profile; a list goes with the profile file.
+        if (call.fleetFile.isEmpty() || !operands.isEmpty()) {
+            if (auto refusal = ExpectOperands(operands, 1, QStringLiteral("give one profile file")))
+                return refusal;
+            call.file = operands.front();
+        }
         call.backup = !parser.isSet(kNoBackup);
         call.logFile = parser.value(kLog);
         if (parser.isSet(kLog) && call.logFile.isEmpty())
             return Usage(QStringLiteral("station: --log needs a file name"));
-        call.fleetFile = parser.value(kFleet);
         if (parser.isSet(kFleet) && call.fleetFile.isEmpty())
-            return Usage(QStringLiteral("station: --fleet needs a list file"));
-        // The log is the record of which rows went out: without it a restart would hand them out again.
-        if (!call.fleetFile.isEmpty() && call.logFile.isEmpty())
+            return Usage(QStringLiteral("station: --fleet needs a fleet or a list file"));
+        // With a list, the log is the record of which rows went out: without it a restart would
+        // hand them out again. A fleet file keeps that record itself.
+        if (!call.file.isEmpty() && !call.fleetFile.isEmpty() && call.logFile.isEmpty())
             return Usage(QStringLiteral("station: --fleet needs --log FILE, the record of the rows taken"));
         return TakeListEncoding(parser, call);
+    case Command::Fleet:
+        return TakeFleetArguments(parser, operands, call);
     }
     return std::nullopt;
 }
@@ -439,6 +550,41 @@ Commands:
                               as row N", or completed with that row. Beside the log, NAME-
                               delivery.csv lists row, account, terminal ID, port, version
                               answer, time and result (no passwords).
+  station --fleet FLEET [--no-backup] [--log FILE]
+                              the station on a fleet file (see fleet create), with the
+                              profile it holds: each radio's row is claimed in the fleet, in
+                              one transaction committed before the radio's first write, so
+                              any number of stations share one fleet and no row goes to two
+                              radios; every result is recorded there (the log stays the
+                              station's own record). Rows whose station stopped while loading
+                              them are named at the start and held until released
+  fleet create FLEET --list LIST.csv --profile PROFILE [--name NAME] [--encoding gbk|utf-8]
+                              makes FLEET, a new file (never one that is there, readable by
+                              its owner only), holding the profile (its bytes and SHA-256),
+                              every row of the list, checked as the station checks a list
+                              (a refusal names the line and the column), and the fleet's name
+                              (default: FLEET's name). The list is read here only: editing it
+                              later changes nothing. A row is one radio: no account or
+                              terminal ID twice
+  fleet add FLEET MORE.csv [--encoding gbk|utf-8]
+                              adds MORE's rows after the last, checked alike and against the
+                              whole fleet; all or none. --encoding as for station --fleet
+  fleet status FLEET          rows free, taken, programmed, failed and of unknown outcome (a
+                              station stopped while loading them), by station and port, and
+                              radios a minute; each row of unknown outcome is named, and stays
+                              held until released
+  fleet export FLEET -o|--output DELIVERY.csv
+                              the delivery list: row, account, terminal ID, port, version
+                              answer, time and result of every row handed out (UTF-8 with a
+                              byte-order mark, no passwords), written whole or not at all. It
+                              replaces only an earlier delivery list, never the fleet, a list
+                              or any other file
+  fleet history FLEET --account ACCOUNT
+                              every step of that account's row: claimed (station, port,
+                              version answer), written, programmed, failed, given back,
+                              released
+  fleet release FLEET --row N frees a failed row, or one of unknown outcome, once its radio
+                              has been checked
 
 save, load and verify log in once and run every block in that one login. A block that must be
 retried starts the next attempt, at the next baud rate, at that block; blocks already done are
@@ -495,6 +641,7 @@ Exit status:
        the exchange, not permitted, or this process's own terminal)
   7    verify: the radio does not hold the profile
   8    station: at least one radio failed (each one's own status is in its line)
+       fleet: 1 also when the fleet could not be written, 2 for a refused row or file
 %8
        read-back) before the exchange stops, so the radio holds whole blocks only; the
        port is closed first. station: a stop by one of them is the normal end, with 0,

@@ -14,7 +14,10 @@
 
 namespace pttprog::cli {
 
-enum class Command { Ports, Version, Read, Write, Save, Load, Verify, Station };
+enum class Command { Ports, Version, Read, Write, Save, Load, Verify, Station, Fleet };
+
+// fleet ACTION: what is done with a fleet file.
+enum class FleetAction { Create, Add, Status, Export, History, Release };
 
 // The main window's dealer password box holds this at start.
 inline const QString kDefaultDealerPassword = QStringLiteral("470258");
@@ -50,6 +53,14 @@ struct Invocation {
     bool ifDiffers = false;                            // load --if-differs
     QString fleetRows;                                 // load --fleet-rows FILE (the station's)
     bool heldOnly = false;                             // load --held-only (the station's)
+
+    // fleet ACTION FLEET: the fleet file is fleetFile; create's profile is file.
+    FleetAction fleetAction = FleetAction::Status;
+    QString listFile;       // fleet create --list, fleet add's list
+    QString fleetName;      // fleet create --name
+    QString outputFile;     // fleet export -o
+    QString account;        // fleet history --account
+    std::optional<int> row; // fleet release --row
 };
 
 struct CommandLine {

@@ -183,13 +183,14 @@ std::variant<FleetRow, Refusal> CheckedRow(const QString& file, const CsvRecord&
                            .arg(record.cells.size())
                            .arg(columns.size()),
                        {}};
-    FleetRow row{0, record.line, {}, {}, profile};
+    FleetRow row{0, record.line, {}, {}, profile, {}};
     for (int column = 0; column < columns.size(); ++column) {
         const QString& value = record.cells[column];
         if (auto refusal = RefuseValue(profile, columns[column], value))
             return At(file, record, column + 1, columns[column], *refusal);
         SetProfileValue(row.profile, columns[column], value);
     }
+    row.values = record.cells;
     for (int column = 0; column < columns.size(); ++column)
         if (auto refusal = RefuseUnwrittenValue(row.profile, columns[column]))
             return At(file, record, column + 1, columns[column], *refusal);
@@ -306,6 +307,15 @@ std::optional<Refusal> CheckedWholeProfile(const Profile& profile) {
             return *refusal;
     }
     return std::nullopt;
+}
+
+std::variant<Profile, Refusal> CheckedProfileBytes(const QByteArray& bytes) {
+    auto profile = ParseProfile(bytes);
+    if (auto* refusal = std::get_if<Refusal>(&profile))
+        return *refusal;
+    if (auto refusal = CheckedWholeProfile(std::get<Profile>(profile)))
+        return *refusal;
+    return profile;
 }
 
 std::variant<FleetList, Refusal> ReadFleetList(const QString& path, const Profile& profile,
@@ -425,22 +435,41 @@ QString AsSpreadsheetText(const QString& cell) {
 
 } // namespace
 
-QByteArray DeliveryCsv(const FleetList& list, const RowHistory& history) {
-    QByteArray csv("\xEF\xBB\xBF");
-    csv += CsvLine({QStringLiteral("row"), QStringLiteral("account"), QStringLiteral("terminal ID"),
+namespace {
+
+QByteArray DeliveryHeader() {
+    return QByteArray("\xEF\xBB\xBF") +
+           CsvLine({QStringLiteral("row"), QStringLiteral("account"), QStringLiteral("terminal ID"),
                     QStringLiteral("port"), QStringLiteral("version answer"), QStringLiteral("time"),
                     QStringLiteral("result")});
+}
+
+} // namespace
+
+QByteArray DeliveryCsv(const std::vector<DeliveryLine>& lines) {
+    QByteArray csv = DeliveryHeader();
+    for (const DeliveryLine& line : lines)
+        csv += CsvLine(
+            {QString::number(line.row), AsSpreadsheetText(line.account), AsSpreadsheetText(line.terminalId),
+             AsSpreadsheetText(line.port), AsSpreadsheetText(line.version),
+             QDateTime::fromString(line.time, Qt::ISODate).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+             line.result});
+    return csv;
+}
+
+QByteArray DeliveryCsv(const FleetList& list, const RowHistory& history) {
+    std::vector<DeliveryLine> lines;
     for (const auto& [row, radio] : history.lastRadio) {
         const FleetRow& listed = list.rows[static_cast<size_t>(row - 1)];
-        csv +=
-            CsvLine({QString::number(row), AsSpreadsheetText(listed.account),
-                     AsSpreadsheetText(listed.terminalId), AsSpreadsheetText(radio.value("port").toString()),
-                     AsSpreadsheetText(radio.value("version").toString()),
-                     QDateTime::fromString(radio.value("time").toString(), Qt::ISODate)
-                         .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                     ResultText(radio)});
+        lines.push_back({row, listed.account, listed.terminalId, radio.value("port").toString(),
+                         radio.value("version").toString(), radio.value("time").toString(),
+                         ResultText(radio)});
     }
-    return csv;
+    return DeliveryCsv(lines);
+}
+
+bool IsDeliveryCsv(const QByteArray& contents) {
+    return contents.startsWith(DeliveryHeader());
 }
 
 } // namespace pttprog::cli

@@ -20,6 +20,9 @@ namespace pttprog::cli {
 
 // A list holds a few thousand rows at most; anything much larger is not one.
 inline constexpr qint64 kMostListBytes = 4 * 1024 * 1024;
+// The accounts by row that a station hands its children: a fleet file may hold a few hundred
+// thousand rows.
+inline constexpr qint64 kMostFleetRowsBytes = 32 * 1024 * 1024;
 
 // How a list's text is coded: UTF-8, or GBK (what a spreadsheet program saves on a Chinese
 // system), or Auto: told by evidence that cannot mislead.
@@ -52,6 +55,7 @@ struct FleetRow {
     QString account;
     QString terminalId; // the row's, or the profile's; empty without one
     Profile profile;    // the station's profile with the row's values
+    QStringList values; // as the list gives them, one per column
 };
 struct FleetList {
     QString path;
@@ -68,6 +72,9 @@ std::variant<FleetList, Refusal> ReadFleetList(const QString& path, const Profil
 // The profile checked as a load checks it, through its own file form: what a child is handed
 // is what it will accept.
 std::optional<Refusal> CheckedWholeProfile(const Profile& profile);
+// A profile file's bytes, parsed and checked whole. A station reads and checks them once, and
+// hands exactly these bytes on, so that what was checked and hashed is what every radio gets.
+std::variant<Profile, Refusal> CheckedProfileBytes(const QByteArray& bytes);
 
 // ---- the station's log, for a fleet ----
 
@@ -118,5 +125,17 @@ bool FailedAfterWriting(const QJsonObject& radio);
 // passwords.
 QString DeliveryPath(const QString& logPath);
 QByteArray DeliveryCsv(const FleetList& list, const RowHistory& history);
+struct DeliveryLine {
+    int row = 0;
+    QString account;
+    QString terminalId;
+    QString port;
+    QString version;
+    QString time; // ISO 8601
+    QString result;
+};
+QByteArray DeliveryCsv(const std::vector<DeliveryLine>& lines);
+// Whether a file holds a delivery list: the only kind a delivery list may replace.
+bool IsDeliveryCsv(const QByteArray& contents);
 
 } // namespace pttprog::cli

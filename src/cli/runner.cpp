@@ -2,6 +2,7 @@
 
 #include "cli/files.h"
 #include "cli/fleet.h"
+#include "cli/fleet_commands.h"
 #include "cli/interrupt.h"
 #include "cli/profile.h"
 #include "cli/station.h"
@@ -420,10 +421,10 @@ std::variant<CommandInput, Refusal> ReadCommandInput(const Invocation& call) {
     if (rowsFromInput && !fromInput)
         return Refusal{QStringLiteral("--fleet-rows - comes with the profile on standard input"),
                        QStringLiteral("give the profile as - too")};
-    auto contents =
-        fromInput ? ReadStandardInput(QStringLiteral("profile"),
-                                      rowsFromInput ? kMostProfileBytes + kMostListBytes : kMostProfileBytes)
-                  : ReadProfileFile(call.file);
+    auto contents = fromInput ? ReadStandardInput(QStringLiteral("profile"),
+                                                  rowsFromInput ? kMostProfileBytes + kMostFleetRowsBytes
+                                                                : kMostProfileBytes)
+                              : ReadProfileFile(call.file);
     if (auto* error = std::get_if<FileError>(&contents))
         return Refusal{error->text, {}};
     CommandInput input{std::get<QByteArray>(contents), {}};
@@ -433,7 +434,7 @@ std::variant<CommandInput, Refusal> ReadCommandInput(const Invocation& call) {
         input.fleetRows =
             QJsonDocument(QJsonObject{{"rows", both.value("rows")}}).toJson(QJsonDocument::Compact);
     } else if (!call.fleetRows.isEmpty()) {
-        auto rows = ReadSmallFile(call.fleetRows, QStringLiteral("fleet rows"), kMostListBytes);
+        auto rows = ReadSmallFile(call.fleetRows, QStringLiteral("fleet rows"), kMostFleetRowsBytes);
         if (auto* error = std::get_if<FileError>(&rows))
             return Refusal{error->text, {}};
         input.fleetRows = std::get<QByteArray>(rows);
@@ -808,6 +809,8 @@ int Run(const Invocation& call, Reporter& reporter) {
         return RunVerify(call, reporter);
     case Command::Station:
         return RunStation(call, reporter);
+    case Command::Fleet:
+        return RunFleet(call, reporter);
     }
     return kExitRefused;
 }

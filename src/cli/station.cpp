@@ -2,6 +2,7 @@
 
 #include "cli/child_process.h"
 #include "cli/files.h"
+#include "cli/fleet_claims.h"
 #include "cli/interrupt.h"
 #include "cli/profile.h"
 #include "cli/runner.h"
@@ -185,6 +186,27 @@ QString SummaryText(const QJsonObject& summary) {
     return text;
 }
 
+// The fleet file at the start, with every row whose outcome is unknown: held until released.
+QString FleetFileText(const QJsonObject& event) {
+    const QString fleet = event.value("fleet").toString();
+    QString text = QStringLiteral("fleet: %1 \"%2\", %3 rows, %4 free\n")
+                       .arg(fleet, event.value("name").toString())
+                       .arg(event.value("rows").toInt())
+                       .arg(event.value("free").toInt());
+    for (const QJsonValue& value : event.value("unknown").toArray()) {
+        const QJsonObject row = value.toObject();
+        text +=
+            QStringLiteral("row %1 (%2): outcome unknown, its station (process %3) stopped while loading it "
+                           "on %4 at %5; held until its radio is checked and: pttprog-cli fleet release %6 "
+                           "--row %1\n")
+                .arg(row.value("row").toInt())
+                .arg(row.value("account").toString())
+                .arg(row.value("pid").toInteger())
+                .arg(row.value("port").toString(), ClockText(row.value("claimed")), fleet);
+    }
+    return text;
+}
+
 QString EventLine(const QJsonObject& event) {
     const QString kind = event.value("event").toString();
     if (kind == QStringLiteral("radio"))
@@ -201,6 +223,8 @@ QString EventLine(const QJsonObject& event) {
                          .arg(event.value("rows").toInt())
                          .arg(event.value("taken").toInt())
                          .arg(event.value("next").toInt());
+    if (kind == QStringLiteral("fleetFile"))
+        return FleetFileText(event);
     if (kind == QStringLiteral("rowsOut"))
         return QStringLiteral("all %1 rows of the list are taken; the station takes no more radios\n")
             .arg(event.value("rows").toInt());
@@ -465,9 +489,9 @@ void PortLine::StartLoad(std::optional<int> row) {
         load << QStringLiteral("--no-backup");
     if (!setup_.fleetRows.isEmpty()) {
         load << QStringLiteral("--fleet-rows") << kStandardInput;
-        input = QJsonDocument(QJsonObject{{"profile", QJsonDocument::fromJson(ticket_.profile).object()},
-                                          {"rows", setup_.fleetRows}})
-                    .toJson(QJsonDocument::Compact);
+        // Joined as text: a large fleet's rows as a JSON tree would hold many times their size.
+        input = "{\"profile\":" + QJsonDocument::fromJson(ticket_.profile).toJson(QJsonDocument::Compact) +
+                ",\"rows\":" + setup_.fleetRows + '}';
     }
     if (ticket_.heldOnly)
         load << QStringLiteral("--held-only");
@@ -564,8 +588,8 @@ void PortLine::Report(int exitCode, const QJsonObject& answer, const QString& st
     // at once, so that it is not loaded again while it stays on the cable.
     Watch(ticket_.profile, ok ? std::optional<QString>(kHoldsProfile) : std::nullopt,
           ok ? kStateDone : kStateFailed);
+    emit RadioDone(record); // recorded before the row is let go: a row without a record goes back
     ledger_.Release(ticket_);
-    emit RadioDone(record);
     SchedulePoll();
 }
 
@@ -585,6 +609,10 @@ Station::~Station() = default;
 std::optional<FileError> Station::OpenLog(const QString& path) {
     logPath_ = path;
     return log_.Open(path);
+}
+
+void Station::UseFleetFile(std::unique_ptr<FleetClaims> claims) {
+    fleetFile_ = std::move(claims);
 }
 
 void Station::UseFleet(FleetList list, RowHistory history) {
@@ -642,6 +670,8 @@ std::optional<LoadTicket> Station::BeforeLoad(const QString& port, const QString
                        {"version", version},
                        {"profile", setup_.profile},
                        {"sha256", setup_.profileSha256}};
+    if (fleetFile_)
+        return ClaimFromFleetFile(port, version, row, record);
     if (!fleet_) {
         if (!Log(record))
             return LogLost(); // no radio is written without a record
@@ -679,6 +709,36 @@ std::optional<LoadTicket> Station::BeforeLoad(const QString& port, const QString
     return ticket;
 }
 
+std::optional<LoadTicket> Station::ClaimFromFleetFile(const QString& port, const QString& version,
+                                                      std::optional<int> row, QJsonObject record) {
+    bool rowsOut = false;
+    auto taken = fleetFile_->Take(port, version, row, rowsOut);
+    if (rowsOut && !std::exchange(fleetFileRowsOutSaid_, true))
+        Print({{"event", "rowsOut"}, {"time", Now()}, {"fleet", fleetFile_->Path()}});
+    if (const auto* error = std::get_if<ledger::Error>(&taken)) {
+        FleetFileLost(error->text);
+        return std::nullopt;
+    }
+    std::optional<LoadTicket> ticket = std::get<std::optional<LoadTicket>>(taken);
+    if (!ticket)
+        return std::nullopt;
+    record.insert("row", *ticket->row);
+    record.insert("account", ticket->account);
+    if (!Log(record)) {
+        fleetFile_->GiveBack(*ticket->row, QStringLiteral("the station's log could not be written"));
+        return LogLost();
+    }
+    Print(record);
+    return ticket;
+}
+
+// A fleet that cannot be written takes no more radios: the station stops.
+void Station::FleetFileLost(const QString& text) {
+    logFailed_ = true;
+    PrintError(text + QStringLiteral("; the station stops"));
+    Stop();
+}
+
 // Without a record no radio may be written: the station stops.
 std::nullopt_t Station::LogLost() {
     PrintError(QStringLiteral("the log cannot be written; the station stops"));
@@ -687,6 +747,18 @@ std::nullopt_t Station::LogLost() {
 }
 
 void Station::GiveBack(const QString& port, const LoadTicket& ticket, const QString& reason) {
+    if (fleetFile_ && ticket.row) {
+        if (const auto failure = fleetFile_->GiveBack(*ticket.row, reason))
+            FleetFileLost(failure->text);
+        fleetFileRowsOutSaid_ = false;
+        Print({{"event", "returned"},
+               {"time", Now()},
+               {"port", port},
+               {"row", *ticket.row},
+               {"account", ticket.account},
+               {"reason", reason}});
+        return;
+    }
     if (!fleet_ || !ticket.row)
         return;
     QJsonObject record = RowRecord(QStringLiteral("returned"), port, *ticket.row);
@@ -698,6 +770,9 @@ void Station::GiveBack(const QString& port, const LoadTicket& ticket, const QStr
 }
 
 void Station::Release(const LoadTicket& ticket) {
+    if (fleetFile_ && ticket.row)
+        if (const auto failure = fleetFile_->Release(*ticket.row))
+            FleetFileLost(failure->text);
     if (fleet_ && ticket.row)
         fleet_->inUse.erase(*ticket.row);
 }
@@ -748,6 +823,14 @@ void Station::Start() {
            {"profile", setup_.profile},
            {"sha256", setup_.profileSha256},
            {"ports", QJsonArray::fromStringList(givenPorts_)}});
+    if (fleetFile_) {
+        auto event = fleetFile_->StartEvent();
+        if (const auto* error = std::get_if<ledger::Error>(&event))
+            return FleetFileLost(error->text);
+        QJsonObject start = std::get<QJsonObject>(event);
+        start.insert("time", Now());
+        Print(start);
+    }
     if (fleet_) {
         const std::optional<int> next = NextFreeRow();
         Print({{"event", "fleet"},
@@ -807,6 +890,9 @@ void Station::Record(const QJsonObject& record) {
         ++(record.value("ok").toBool() ? programmed_ : failed_);
     Print(record);
     Log(record);
+    if (fleetFile_ && record.contains("row"))
+        if (const auto failure = fleetFile_->Record(record))
+            FleetFileLost(failure->text);
     if (fleet_ && record.contains("row")) {
         NoteRadio(fleet_->history, record);
         KeepDeliveryList();
@@ -858,23 +944,12 @@ void Station::FinishWhenIdle() {
 
 namespace {
 
-// The profile is read and checked once; the children load a private copy of exactly these
-// bytes, so that what was checked and hashed for the record is what every radio gets.
-std::variant<Profile, Refusal> CheckedProfileBytes(const QByteArray& bytes) {
-    auto profile = ParseProfile(bytes);
-    if (auto* refusal = std::get_if<Refusal>(&profile))
-        return *refusal;
-    if (auto refusal = CheckedWholeProfile(std::get<Profile>(profile)))
-        return *refusal;
-    return profile;
-}
-
 // The list's accounts by row, for the children: a radio that holds one is that row's radio.
-QJsonArray FleetRowsJson(const FleetList& list) {
+QByteArray FleetRowsJson(const FleetList& list) {
     QJsonArray rows;
     for (const FleetRow& row : list.rows)
         rows.append(QJsonObject{{"row", row.row}, {"account", row.account}});
-    return rows;
+    return QJsonDocument(rows).toJson(QJsonDocument::Compact);
 }
 
 // The list checked against the profile, and what the locked log says of its rows.
@@ -896,14 +971,40 @@ std::variant<FleetStart, Refusal> CheckedFleet(const Invocation& call, const Pro
     return FleetStart{std::move(std::get<FleetList>(list)), std::move(std::get<RowHistory>(history))};
 }
 
+// A station on a fleet file: the fleet, and the profile it holds. Without one, the profile file.
+struct StationInput {
+    std::unique_ptr<ledger::Ledger> fleet;
+    QByteArray profile;
+};
+std::variant<StationInput, Refusal> StationProfile(const Invocation& call) {
+    if (call.file.isEmpty()) {
+        auto opened = ledger::OpenFileLedger(call.fleetFile);
+        if (const auto* error = std::get_if<ledger::Error>(&opened))
+            return Refusal{error->text, {}};
+        auto fleet = std::move(std::get<std::unique_ptr<ledger::Ledger>>(opened));
+        const auto info = fleet->Info();
+        if (const auto* error = std::get_if<ledger::Error>(&info))
+            return Refusal{error->text, {}};
+        return StationInput{std::move(fleet), std::get<ledger::FleetInfo>(info).profile};
+    }
+    if (!call.fleetFile.isEmpty() && IsFleetFile(call.fleetFile))
+        return Refusal{QStringLiteral("%1 is a fleet file: it holds its own profile").arg(call.fleetFile),
+                       QStringLiteral("start the station with --fleet %1 alone").arg(call.fleetFile)};
+    auto contents = ReadProfileFile(call.file);
+    if (auto* error = std::get_if<FileError>(&contents))
+        return Refusal{error->text, {}};
+    return StationInput{nullptr, std::get<QByteArray>(contents)};
+}
+
 } // namespace
 
 int RunStation(const Invocation& call, Reporter& reporter) {
-    reporter.Set("file", call.file);
-    auto contents = ReadProfileFile(call.file);
-    if (auto* error = std::get_if<FileError>(&contents))
-        return Refused(reporter, {error->text, {}});
-    const QByteArray bytes = std::get<QByteArray>(contents);
+    reporter.Set(call.file.isEmpty() ? "fleet" : "file", call.file.isEmpty() ? call.fleetFile : call.file);
+    auto input = StationProfile(call);
+    if (const auto* refusal = std::get_if<Refusal>(&input))
+        return Refused(reporter, *refusal);
+    std::unique_ptr<ledger::Ledger> fleetFile = std::move(std::get<StationInput>(input).fleet);
+    const QByteArray bytes = std::get<StationInput>(input).profile;
     const auto profile = CheckedProfileBytes(bytes);
     if (const auto* refusal = std::get_if<Refusal>(&profile))
         return Refused(reporter, *refusal);
@@ -923,7 +1024,7 @@ int RunStation(const Invocation& call, Reporter& reporter) {
             return reporter.Finish(kExitFileNotWritten);
         }
     std::optional<FleetStart> fleet;
-    if (!call.fleetFile.isEmpty()) {
+    if (!call.fleetFile.isEmpty() && !fleetFile) {
         auto checked = CheckedFleet(call, std::get<Profile>(profile), logLock);
         if (const auto* refusal = std::get_if<Refusal>(&checked))
             return Refused(reporter, *refusal);
@@ -932,7 +1033,7 @@ int RunStation(const Invocation& call, Reporter& reporter) {
 
     StationSetup setup;
     setup.program = QCoreApplication::applicationFilePath();
-    setup.profile = QFileInfo(call.file).absoluteFilePath();
+    setup.profile = QFileInfo(call.file.isEmpty() ? call.fleetFile : call.file).absoluteFilePath();
     setup.profileBytes = bytes;
     setup.profileSha256 =
         QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
@@ -943,8 +1044,17 @@ int RunStation(const Invocation& call, Reporter& reporter) {
                           QStringLiteral("--json")};
     setup.backup = call.backup;
     setup.json = call.json;
-    if (fleet)
+    std::unique_ptr<FleetClaims> claims;
+    if (fleetFile) {
+        claims =
+            std::make_unique<FleetClaims>(std::move(fleetFile), call.fleetFile, std::get<Profile>(profile));
+        auto rows = claims->RowsJson();
+        if (const auto* error = std::get_if<ledger::Error>(&rows))
+            return Refused(reporter, {error->text, {}});
+        setup.fleetRows = std::get<QByteArray>(rows);
+    } else if (fleet) {
         setup.fleetRows = FleetRowsJson(fleet->list);
+    }
 
     std::shared_ptr<SerialPortSource> source;
     if (call.ports.isEmpty())
@@ -958,9 +1068,13 @@ int RunStation(const Invocation& call, Reporter& reporter) {
     }
     if (fleet)
         station.UseFleet(std::move(fleet->list), std::move(fleet->history));
+    if (claims)
+        station.UseFleetFile(std::move(claims));
     const InterruptWatch interrupt([&station](int) { station.Stop(); });
-    QObject::connect(&station, &Station::Finished, QCoreApplication::instance(),
-                     [](int exitCode) { QCoreApplication::exit(exitCode); });
+    // Queued: a station that finishes at its start (a fleet it cannot read) ends the loop it runs in.
+    QObject::connect(
+        &station, &Station::Finished, QCoreApplication::instance(),
+        [](int exitCode) { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
     station.Start();
     return QCoreApplication::exec();
 }

@@ -28,6 +28,7 @@ class SerialPortSource;
 
 namespace pttprog::cli {
 
+class FleetClaims;
 class InterruptWatch;
 
 // What every line of work shares; fixed once the station starts.
@@ -46,7 +47,7 @@ struct StationSetup {
     // A radio left on the cable is looked into this often (and after any missed poll): one
     // swapped for another within the while above answers the polls just the same.
     std::chrono::milliseconds checkPeriod{5000};
-    QJsonArray fleetRows; // with a list: its accounts by row, which every load is given
+    QByteArray fleetRows; // with a list: its accounts by row (a JSON array), which every load is given
 };
 
 // What a load is given: the profile (the list's row in a fleet) and what the record says.
@@ -161,6 +162,8 @@ public:
     std::optional<FileError> OpenLog(const QString& path);
     // A station with a list: one row per radio, resumed after the rows the log has taken.
     void UseFleet(FleetList list, RowHistory history);
+    // A station with a fleet file: each radio's row is claimed and recorded there.
+    void UseFleetFile(std::unique_ptr<FleetClaims> claims);
     void Start();
     // Finishes every radio in progress, then prints the summary and emits Finished.
     void Stop();
@@ -191,6 +194,9 @@ private:
     void KeepDeliveryList();
     QJsonArray FleetTable() const;
     QJsonArray FailedRows() const;
+    std::optional<LoadTicket> ClaimFromFleetFile(const QString& port, const QString& version,
+                                                 std::optional<int> row, QJsonObject record);
+    void FleetFileLost(const QString& text);
 
     StationSetup setup_;
     QStringList givenPorts_;
@@ -206,6 +212,8 @@ private:
         bool rowsOutSaid = false;
     };
     std::optional<Fleet> fleet_;
+    std::unique_ptr<FleetClaims> fleetFile_;
+    bool fleetFileRowsOutSaid_ = false;
     int held_ = 0;
     bool logFailed_ = false;
     bool stopping_ = false;

@@ -731,6 +731,84 @@ private slots:
         QCOMPARE(cable.VersionQueries(), queries);
     }
 
+    // ---- a fleet file ----
+
+    QString FleetFile(const QString& name, int rows) {
+        QFile::remove(File(name));
+        QProcess create;
+        create.start(kCli, {"fleet", "create", File(name), "--list", WriteList(name + ".csv", FleetCsv(rows)),
+                            "--profile", profile_});
+        create.waitForFinished(kRadioDeadlineMs);
+        return create.exitCode() == 0 ? File(name) : QString();
+    }
+
+    // Two stations on one fleet, four radios, three rows: each row goes into one radio, judged
+    // by what the radios hold, and the fourth radio gets none.
+    void twoStationsRaceForTheLastRows() {
+        const QString fleet = FleetFile("race.fleet", 3);
+        QVERIFY(!fleet.isEmpty());
+        Cable a, b, c, d;
+        {
+            StationRun first(
+                {"--json", "--fleet", fleet, "--no-backup", "--port", a.path(), "--port", b.path()});
+            StationRun second(
+                {"--json", "--fleet", fleet, "--no-backup", "--port", c.path(), "--port", d.path()});
+            QTRY_COMPARE_WITH_TIMEOUT(first.Events("radio").size() + second.Events("radio").size(), 3,
+                                      kRadioDeadlineMs);
+            QTRY_COMPARE_WITH_TIMEOUT(first.Events("rowsOut").size() + second.Events("rowsOut").size(), 1,
+                                      kRadioDeadlineMs);
+            first.CtrlC();
+            second.CtrlC();
+            QCOMPARE(first.Finish(), 0);
+            QCOMPARE(second.Finish(), 0);
+        }
+        QStringList accounts;
+        for (Cable* cable : {&a, &b, &c, &d})
+            accounts << SavedBlocks(cable->path(), File("held.json"))
+                            .value("main")
+                            .toObject()
+                            .value("account")
+                            .toString();
+        for (int row = 1; row <= 3; ++row)
+            QVERIFY2(accounts.count(Account(row)) == 1, qPrintable(accounts.join(' ')));
+    }
+
+    // A station killed mid-load leaves its row of unknown outcome: named at the next start and
+    // held (the next radio gets the next row) until an operator releases it.
+    void killedMidLoadRowNamedAndHeld() {
+        const QString fleet = FleetFile("killed.fleet", 3);
+        QVERIFY(!fleet.isEmpty());
+        {
+            Cable cable;
+            StationRun station({"--json", "--fleet", fleet, "--port", cable.path()});
+            QTRY_COMPARE_WITH_TIMEOUT(station.Events("loading").size(), 1, kRadioDeadlineMs);
+            station.Signal(SIGKILL);
+            QCOMPARE(station.Finish(), -1);
+        }
+        Cable next;
+        StationRun again({"--json", "--fleet", fleet, "--no-backup", "--port", next.path()});
+        QTRY_COMPARE_WITH_TIMEOUT(again.Events("radio").size(), 1, kRadioDeadlineMs);
+        const QJsonArray unknown = again.Events("fleetFile").value(0).value("unknown").toArray();
+        QCOMPARE(unknown.size(), 1);
+        QCOMPARE(unknown[0].toObject().value("row").toInt(), 1);
+        QCOMPARE(again.Events("radio").value(0).value("row").toInt(), 2);
+        again.CtrlC();
+        QCOMPARE(again.Finish(), 0);
+
+        QProcess release;
+        release.start(kCli, {"fleet", "release", fleet, "--row", "1"});
+        QVERIFY(release.waitForFinished(kRadioDeadlineMs));
+        QCOMPARE(release.exitCode(), 0);
+        QProcess status;
+        status.start(kCli, {"--json", "fleet", "status", fleet});
+        QVERIFY(status.waitForFinished(kRadioDeadlineMs));
+        const QJsonObject states =
+            QJsonDocument::fromJson(status.readAllStandardOutput()).object().value("states").toObject();
+        QCOMPARE(states.value("free").toInt(), 2);
+        QCOMPARE(states.value("programmed").toInt(), 1);
+        QCOMPARE(states.value("outcome unknown").toInt(), 0);
+    }
+
     // ---- a fleet list ----
 
     // Three radios from a GBK list, each with a row of its own; the log is locked against a

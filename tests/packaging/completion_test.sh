@@ -23,7 +23,7 @@ expect() {
     fi
 }
 
-expect "pttprog-cli " "ports version read write save load verify station --port --dealer --dealer-file --interval --json --trace --version --help"
+expect "pttprog-cli " "ports version read write save load verify station fleet --port --dealer --dealer-file --interval --json --trace --version --help"
 expect "pttprog-cli ve" "version verify"
 expect "pttprog-cli load --b" "--backup"
 expect "pttprog-cli load --n" "--no-backup"
@@ -43,5 +43,9 @@ expect "pttprog-cli write dealer --n" "--new"
 expect "pttprog-cli --port /dev/ttyUSB0 write boot --l" "--line1 --line2"
 expect "pttprog-cli save --tr" "--trace"
 expect "pttprog-cli --port /nonexistent/x" ""
+expect "pttprog-cli fleet " "create add status export history release"
+expect "pttprog-cli fleet create f.fleet --p" "--profile --port"
+expect "pttprog-cli fleet export f.fleet --o" "--output"
+expect "pttprog-cli fleet release f.fleet --row " ""
 [ "$failures" -eq 0 ] && echo "completion offers what each line needs"
 exit "$failures"

@@ -1,0 +1,52 @@
+#pragma once
+// A station's rows from a fleet file: each radio's row claimed in the fleet before its first
+// write, and every result recorded there. What the station keeps itself is the claims of the
+// radios on its cables now.
+
+#include "cli/fleet.h"
+#include "ledger/ledger.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <map>
+#include <memory>
+
+namespace pttprog::cli {
+
+struct LoadTicket;
+
+class FleetClaims {
+public:
+    FleetClaims(std::unique_ptr<ledger::Ledger> ledger, QString path, Profile base);
+
+    const QString& Path() const { return path_; }
+    // What the station says at its start: the fleet, its free rows, and each row whose outcome
+    // is unknown (held until released).
+    ledger::Result<QJsonObject> StartEvent();
+    // The accounts by row (a JSON array), for the children: a radio that holds one is that row's radio.
+    ledger::Result<QByteArray> RowsJson();
+
+    // A radio's row: the one asked for, else the next free one, else (held only) a row whose
+    // radio failed part-way. Nothing when none is left; rowsOut is set when the free rows ran out.
+    ledger::Result<std::optional<LoadTicket>> Take(const QString& port, const QString& version,
+                                                   std::optional<int> row, bool& rowsOut);
+    // The row goes back to what it was before this claim.
+    ledger::Failure GiveBack(int row, const QString& reason);
+    // The radio's record: blocks written, then programmed, failed, or given back.
+    ledger::Failure Record(const QJsonObject& radio);
+    // A claim that ends without a record gives its row back.
+    ledger::Failure Release(int row);
+
+private:
+    ledger::Result<std::optional<ledger::Claim>> ClaimFailedRow(const ledger::Claimant& claimant);
+
+    std::unique_ptr<ledger::Ledger> ledger_;
+    QString path_;
+    Profile base_;
+    std::map<int, ledger::Claim> open_; // by row: claims whose radio has no record yet
+};
+
+// Whether the file is a fleet file rather than a list (it starts as the engine's files do).
+bool IsFleetFile(const QString& path);
+
+} // namespace pttprog::cli

@@ -1,0 +1,334 @@
+#include "cli/fleet_commands.h"
+
+#include "cli/files.h"
+#include "cli/fleet.h"
+#include "cli/runner.h"
+#include "ledger/ledger.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <map>
+
+namespace pttprog::cli {
+
+namespace {
+
+using ledger::Ledger;
+using ledger::RowState;
+
+const QString kAccountPath = QStringLiteral("main.account");
+const QString kTerminalIdPath = QStringLiteral("gps.terminalId");
+
+// A refusal when nothing was asked that could be done; else the fleet could not be written.
+int LedgerFailed(Reporter& reporter, const ledger::Error& error) {
+    if (error.refused)
+        return Refused(reporter, {error.text, {}});
+    reporter.Message(error.text, false);
+    return reporter.Finish(kExitFileNotWritten);
+}
+
+// The list's rows as the fleet keeps them. A terminal ID counts as the row's own only when the
+// list gives it: one from the profile is every row's.
+std::vector<ledger::NewRow> NewRows(const FleetList& list) {
+    const bool ownTerminalIds = list.columns.contains(kTerminalIdPath);
+    std::vector<ledger::NewRow> rows;
+    rows.reserve(list.rows.size());
+    for (const FleetRow& row : list.rows) {
+        QJsonObject values;
+        for (qsizetype column = 0; column < list.columns.size(); ++column)
+            values.insert(list.columns[column], row.values.value(column));
+        rows.push_back({row.account, ownTerminalIds ? row.terminalId : QString(), values});
+    }
+    return rows;
+}
+
+Refusal DuplicateRefusal(const FleetList& list, const ledger::Duplicate& duplicate) {
+    const FleetRow& row = list.rows[duplicate.index];
+    const bool account = duplicate.field == QStringLiteral("account");
+    const QString& path = account ? kAccountPath : kTerminalIdPath;
+    return {QStringLiteral("%1 line %2, column %3 (%4): \"%5\" is already row %6 of the fleet")
+                .arg(list.path)
+                .arg(row.line)
+                .arg(list.columns.indexOf(path) + 1)
+                .arg(path, account ? row.account : row.terminalId)
+                .arg(duplicate.row),
+            QStringLiteral("each row is one radio of its own")};
+}
+
+// The list read and checked against the profile, as a station would load its rows.
+std::variant<FleetList, Refusal> CheckedList(const QString& path, const QByteArray& profileBytes,
+                                             ListEncoding encoding) {
+    const auto profile = CheckedProfileBytes(profileBytes);
+    if (const auto* refusal = std::get_if<Refusal>(&profile))
+        return *refusal;
+    return ReadFleetList(path, std::get<Profile>(profile), encoding);
+}
+
+int CreateFleet(const Invocation& call, Reporter& reporter) {
+    auto contents = ReadProfileFile(call.file);
+    if (auto* error = std::get_if<FileError>(&contents))
+        return Refused(reporter, {error->text, {}});
+    const QByteArray& profile = std::get<QByteArray>(contents);
+    auto list = CheckedList(call.listFile, profile, call.listEncoding);
+    if (const auto* refusal = std::get_if<Refusal>(&list))
+        return Refused(reporter, *refusal);
+    const FleetList& rows = std::get<FleetList>(list);
+    const QString name =
+        call.fleetName.isEmpty() ? QFileInfo(call.fleetFile).completeBaseName() : call.fleetName;
+    auto created = ledger::CreateFileLedger(call.fleetFile, {name, profile, NewRows(rows)});
+    if (const auto* error = std::get_if<ledger::Error>(&created))
+        return LedgerFailed(reporter, *error);
+    const auto info = std::get<std::unique_ptr<Ledger>>(created)->Info();
+    if (const auto* error = std::get_if<ledger::Error>(&info))
+        return LedgerFailed(reporter, *error);
+    const ledger::FleetInfo& fleet = std::get<ledger::FleetInfo>(info);
+    reporter.Set("name", fleet.name);
+    reporter.Set("rows", fleet.rows);
+    reporter.Set("sha256", fleet.sha256);
+    reporter.Message(QStringLiteral("%1: fleet \"%2\", %3 rows from %4; profile %5 (sha256 %6)")
+                         .arg(call.fleetFile, fleet.name)
+                         .arg(fleet.rows)
+                         .arg(call.listFile, call.file, fleet.sha256),
+                     true);
+    return reporter.Finish(kExitSuccess);
+}
+
+std::variant<std::unique_ptr<Ledger>, int> Opened(const Invocation& call, Reporter& reporter) {
+    reporter.Set("fleet", call.fleetFile);
+    auto opened = ledger::OpenFileLedger(call.fleetFile);
+    if (const auto* error = std::get_if<ledger::Error>(&opened))
+        return LedgerFailed(reporter, *error);
+    return std::move(std::get<std::unique_ptr<Ledger>>(opened));
+}
+
+int AddToFleet(Ledger& fleet, const Invocation& call, Reporter& reporter) {
+    const auto info = fleet.Info();
+    if (const auto* error = std::get_if<ledger::Error>(&info))
+        return LedgerFailed(reporter, *error);
+    auto list = CheckedList(call.listFile, std::get<ledger::FleetInfo>(info).profile, call.listEncoding);
+    if (const auto* refusal = std::get_if<Refusal>(&list))
+        return Refused(reporter, *refusal);
+    const FleetList& rows = std::get<FleetList>(list);
+    const auto added = fleet.AddRows(NewRows(rows));
+    if (const auto* error = std::get_if<ledger::Error>(&added))
+        return LedgerFailed(reporter, *error);
+    if (const auto& duplicate = std::get<std::optional<ledger::Duplicate>>(added))
+        return Refused(reporter, DuplicateRefusal(rows, *duplicate));
+    const int before = std::get<ledger::FleetInfo>(info).rows;
+    const int count = static_cast<int>(rows.rows.size());
+    reporter.Set("added", count);
+    reporter.Set("rows", before + count);
+    reporter.Message(QStringLiteral("%1: rows %2 to %3 added from %4")
+                         .arg(call.fleetFile)
+                         .arg(before + 1)
+                         .arg(before + count)
+                         .arg(call.listFile),
+                     true);
+    return reporter.Finish(kExitSuccess);
+}
+
+// "host" without the boot it was claimed in.
+QString MachineOf(const QString& host) {
+    return host.section('/', 0, 0);
+}
+
+QString ResultText(const ledger::RowView& row) {
+    if (row.state == RowState::Failed)
+        return row.block.isEmpty() ? QStringLiteral("failed")
+                                   : QStringLiteral("failed at block %1").arg(row.block);
+    return ledger::RowStateName(row.state);
+}
+
+// An existing file is replaced only when it is a delivery list: never the fleet, a list holding
+// passwords, or anything else a mistyped name may reach.
+std::optional<Refusal> RefuseDeliveryPath(const QString& path, const QString& fleetPath) {
+    if (SameFile(path, fleetPath))
+        return Refusal{QStringLiteral("%1 is the fleet itself").arg(path),
+                       QStringLiteral("give the delivery list a name of its own")};
+    QFile existing(path);
+    if (!existing.exists())
+        return std::nullopt;
+    if (!existing.open(QIODevice::ReadOnly) || !IsDeliveryCsv(existing.read(256)))
+        return Refusal{
+            QStringLiteral("%1 is there and is not a delivery list; it is left as it is").arg(path),
+            QStringLiteral("export replaces only a delivery list it wrote")};
+    return std::nullopt;
+}
+
+int ExportFleet(Ledger& fleet, const Invocation& call, Reporter& reporter) {
+    if (auto refusal = RefuseDeliveryPath(call.outputFile, call.fleetFile))
+        return Refused(reporter, *refusal);
+    const auto rows = fleet.Rows();
+    if (const auto* error = std::get_if<ledger::Error>(&rows))
+        return LedgerFailed(reporter, *error);
+    std::vector<DeliveryLine> lines;
+    for (const ledger::RowView& row : std::get<std::vector<ledger::RowView>>(rows))
+        if (row.state != RowState::Free)
+            lines.push_back({row.row, row.account, row.terminalId, row.port, row.version,
+                             row.finished.isEmpty() ? row.claimed : row.finished, ResultText(row)});
+    if (const auto saved = SaveFileAtomically(call.outputFile, DeliveryCsv(lines));
+        std::holds_alternative<FileError>(saved)) {
+        reporter.Message(std::get<FileError>(saved).text, false);
+        return reporter.Finish(kExitFileNotWritten);
+    }
+    reporter.Set("delivery", call.outputFile);
+    reporter.Set("rows", static_cast<int>(lines.size()));
+    reporter.Message(QStringLiteral("%1: %2 rows handed out").arg(call.outputFile).arg(lines.size()), true);
+    return reporter.Finish(kExitSuccess);
+}
+
+// Radios programmed per minute, between the first and the last programmed; nothing before two.
+std::optional<double> PerMinute(const std::vector<ledger::RowView>& rows) {
+    std::vector<QDateTime> times;
+    for (const ledger::RowView& row : rows)
+        if (row.state == RowState::Programmed)
+            times.push_back(QDateTime::fromString(row.finished, Qt::ISODate));
+    if (times.size() < 2)
+        return std::nullopt;
+    const auto [first, last] = std::minmax_element(times.begin(), times.end());
+    const double minutes = static_cast<double>(first->msecsTo(*last)) / 60000.0;
+    if (minutes <= 0)
+        return std::nullopt;
+    return static_cast<double>(times.size() - 1) / minutes;
+}
+
+QString UnknownLine(const ledger::RowView& row, const QString& fleetPath) {
+    return QStringLiteral(
+               "row %1 (%2): outcome unknown; its station (%3, process %4) stopped while loading it "
+               "on %5 at %6. Check that radio, then: fleet release %7 --row %1\n")
+        .arg(row.row)
+        .arg(row.account, MachineOf(row.host))
+        .arg(row.pid)
+        .arg(row.port, row.claimed, fleetPath);
+}
+
+int FleetStatus(Ledger& fleet, const Invocation& call, Reporter& reporter) {
+    const auto info = fleet.Info();
+    const auto counts = fleet.Counts();
+    const auto rows = fleet.Rows();
+    for (const ledger::Error* error : {std::get_if<ledger::Error>(&info), std::get_if<ledger::Error>(&counts),
+                                       std::get_if<ledger::Error>(&rows)})
+        if (error)
+            return LedgerFailed(reporter, *error);
+    const ledger::FleetInfo& about = std::get<ledger::FleetInfo>(info);
+    std::map<RowState, int> totals;
+    QJsonArray stations;
+    QString byPort;
+    for (const ledger::StateCount& count : std::get<std::vector<ledger::StateCount>>(counts)) {
+        totals[count.state] += count.rows;
+        if (count.state == RowState::Free)
+            continue;
+        stations.append(QJsonObject{{"state", ledger::RowStateName(count.state)},
+                                    {"host", MachineOf(count.host)},
+                                    {"pid", count.pid},
+                                    {"port", count.port},
+                                    {"rows", count.rows}});
+        byPort += QStringLiteral("  %1  %2 %3  (%4, process %5)\n")
+                      .arg(count.port, ledger::RowStateName(count.state))
+                      .arg(count.rows)
+                      .arg(MachineOf(count.host))
+                      .arg(count.pid);
+    }
+    QJsonObject byState;
+    QStringList summary;
+    for (RowState state :
+         {RowState::Free, RowState::Loading, RowState::Programmed, RowState::Failed, RowState::Unknown}) {
+        byState.insert(ledger::RowStateName(state), totals[state]);
+        summary << QStringLiteral("%1 %2").arg(ledger::RowStateName(state)).arg(totals[state]);
+    }
+    QJsonArray unknown;
+    QString unknownText;
+    for (const ledger::RowView& row : std::get<std::vector<ledger::RowView>>(rows))
+        if (row.state == RowState::Unknown) {
+            unknown.append(QJsonObject{{"row", row.row},
+                                       {"account", row.account},
+                                       {"port", row.port},
+                                       {"host", MachineOf(row.host)},
+                                       {"pid", row.pid},
+                                       {"claimed", row.claimed}});
+            unknownText += UnknownLine(row, call.fleetFile);
+        }
+    const std::optional<double> perMinute = PerMinute(std::get<std::vector<ledger::RowView>>(rows));
+    reporter.Set("name", about.name);
+    reporter.Set("rows", about.rows);
+    reporter.Set("states", byState);
+    reporter.Set("stations", stations);
+    reporter.Set("unknown", unknown);
+    reporter.Set("perMinute", perMinute ? QJsonValue(std::round(*perMinute * 10.0) / 10.0) : QJsonValue());
+    QString text = QStringLiteral("%1: fleet \"%2\", %3 rows: %4\n")
+                       .arg(call.fleetFile, about.name)
+                       .arg(about.rows)
+                       .arg(summary.join(QStringLiteral(", ")));
+    if (perMinute)
+        text += QStringLiteral("%1 radios a minute\n").arg(*perMinute, 0, 'f', 1);
+    reporter.Output(text + byPort + unknownText);
+    return reporter.Finish(kExitSuccess);
+}
+
+int FleetHistory(Ledger& fleet, const Invocation& call, Reporter& reporter) {
+    const auto steps = fleet.History(call.account);
+    if (const auto* error = std::get_if<ledger::Error>(&steps))
+        return LedgerFailed(reporter, *error);
+    QJsonArray list;
+    QString text;
+    for (const ledger::Step& step : std::get<std::vector<ledger::Step>>(steps)) {
+        list.append(QJsonObject{{"row", step.row},
+                                {"time", step.time},
+                                {"step", step.kind},
+                                {"host", MachineOf(step.host)},
+                                {"pid", step.pid},
+                                {"port", step.port},
+                                {"detail", step.detail}});
+        text += QStringLiteral("%1  row %2  %3  %4  %5\n")
+                    .arg(QDateTime::fromString(step.time, Qt::ISODate)
+                             .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                    .arg(step.row)
+                    .arg(step.kind, step.port, ForTerminal(step.detail));
+    }
+    reporter.Set("account", call.account);
+    reporter.Set("steps", list);
+    if (list.isEmpty())
+        reporter.Message(
+            QStringLiteral("%1: account \"%2\" has never been handed out").arg(call.fleetFile, call.account),
+            true);
+    reporter.Output(text);
+    return reporter.Finish(kExitSuccess);
+}
+
+int ReleaseRow(Ledger& fleet, const Invocation& call, Reporter& reporter) {
+    reporter.Set("row", *call.row);
+    if (const auto failure = fleet.Release(*call.row, QStringLiteral("released by the operator")))
+        return LedgerFailed(reporter, *failure);
+    reporter.Message(QStringLiteral("row %1 is free again").arg(*call.row), true);
+    return reporter.Finish(kExitSuccess);
+}
+
+} // namespace
+
+int RunFleet(const Invocation& call, Reporter& reporter) {
+    if (call.fleetAction == FleetAction::Create)
+        return CreateFleet(call, reporter);
+    auto opened = Opened(call, reporter);
+    if (const int* exitCode = std::get_if<int>(&opened))
+        return *exitCode;
+    Ledger& fleet = *std::get<std::unique_ptr<Ledger>>(opened);
+    switch (call.fleetAction) {
+    case FleetAction::Add:
+        return AddToFleet(fleet, call, reporter);
+    case FleetAction::Status:
+        return FleetStatus(fleet, call, reporter);
+    case FleetAction::Export:
+        return ExportFleet(fleet, call, reporter);
+    case FleetAction::History:
+        return FleetHistory(fleet, call, reporter);
+    case FleetAction::Release:
+        return ReleaseRow(fleet, call, reporter);
+    case FleetAction::Create:
+        break;
+    }
+    return kExitRefused;
+}
+
+} // namespace pttprog::cli

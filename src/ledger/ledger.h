@@ -1,0 +1,171 @@
+#pragma once
+// The fleet's ledger: which row of a fleet went into which radio, kept as committed
+// transactions in a small database that any number of stations share. A row is claimed in one
+// statement, committed before the radio's first write, so that neither a crash, a power cut nor
+// a second station ever hands it out twice.
+//
+// This is the whole interface a station and the fleet commands use; each backend (the embedded
+// file is the default) implements it, and one contract suite checks every backend alike.
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace pttprog::ledger {
+
+// The schema this program writes and reads. A fleet of a newer schema is refused: this program
+// would not know what its rows mean.
+inline constexpr int kSchemaVersion = 1;
+
+struct Error {
+    QString text;
+    bool refused = false; // what was asked is not done (no such row, not a fleet); nothing failed
+};
+template <typename T> using Result = std::variant<T, Error>;
+// What a step that returns nothing reports: an error, or nothing when it was recorded.
+using Failure = std::optional<Error>;
+
+// A row's state. Unknown is a row being loaded by a station that is no longer running: whether
+// its radio got anything is not known, so the row stays held until that radio is completed or
+// an operator releases it.
+enum class RowState { Free, Loading, Programmed, Failed, Unknown };
+QString RowStateName(RowState state);
+
+// The station taking a row: its machine (the name and, where the system has one, the boot),
+// its process, and the port and radio it takes the row for.
+struct Claimant {
+    QString host;
+    qint64 pid = 0;
+    QString port;
+    QString version; // the radio's version answer
+};
+// This process on this machine, for port and version.
+Claimant ThisStation(const QString& port, const QString& version);
+
+// A row handed to a radio. serial tells one claim of the row from the next: what a station
+// records for an old claim of a row released since is refused.
+struct Claim {
+    int row = 0;
+    qint64 serial = 0;
+    QString account;
+    QJsonObject values; // the row's own field values, by path ("main.account": "1001")
+    bool fresh = false; // the row was free until this claim
+    RowState before = RowState::Free;
+};
+
+// A row as the fleet was given it, checked before it reaches the ledger.
+struct NewRow {
+    QString account;
+    QString terminalId; // empty when the row has none
+    QJsonObject values;
+};
+struct NewFleet {
+    QString name;
+    QByteArray profile; // the profile file's bytes
+    std::vector<NewRow> rows;
+};
+
+// A new row whose account or terminal ID the fleet already holds.
+struct Duplicate {
+    size_t index = 0; // among the new rows
+    QString field;    // "account" or "terminalId"
+    int row = 0;      // the fleet's row that holds the value
+};
+
+struct FleetInfo {
+    QString name;
+    QByteArray profile;
+    QString sha256; // hex, of profile
+    QString created;
+    int rows = 0;
+};
+
+struct RowView {
+    int row = 0;
+    QString account;
+    QString terminalId;
+    RowState state = RowState::Free;
+    QString host; // the last claim's
+    qint64 pid = 0;
+    QString port;
+    QString version;
+    QString claimed; // time of the last claim
+    QString finished;
+    QStringList blocksWritten;
+    QString block; // a failure's
+    QString message;
+};
+
+// Rows in one state, claimed last by one station on one port (empty for free rows).
+struct StateCount {
+    RowState state = RowState::Free;
+    QString host;
+    qint64 pid = 0;
+    QString port;
+    int rows = 0;
+};
+
+// One step of a row, oldest first: "created", "claimed", "written", "programmed", "failed",
+// "given back", "released".
+struct Step {
+    int row = 0;
+    QString account;
+    QString time;
+    QString kind;
+    QString host;
+    qint64 pid = 0;
+    QString port;
+    QString detail;
+};
+
+class Ledger {
+public:
+    virtual ~Ledger() = default;
+
+    virtual Result<FleetInfo> Info() = 0;
+    // Appends rows after the last, all or none. A row whose account or terminal ID the fleet
+    // (or an earlier new row) already holds is refused, with the first such row.
+    virtual Result<std::optional<Duplicate>> AddRows(const std::vector<NewRow>& rows) = 0;
+
+    // The lowest free row, now loading for claimant; nothing when no row is free.
+    virtual Result<std::optional<Claim>> ClaimNext(const Claimant& claimant) = 0;
+    // The named row, for the radio that holds its account: nothing while another running
+    // station loads it.
+    virtual Result<std::optional<Claim>> ClaimRow(int row, const Claimant& claimant) = 0;
+    // The radio took nothing (it failed before any write, or holds another row): the row is
+    // as it was before the claim, free or still its own radio's (failed, or of unknown outcome
+    // before: then failed).
+    virtual Failure GiveBack(const Claim& claim, const QString& reason) = 0;
+    virtual Failure RecordWritten(const Claim& claim, const QStringList& blocks) = 0;
+    virtual Failure RecordProgrammed(const Claim& claim) = 0;
+    // The radio failed once something may have been written: the row stays its radio's.
+    virtual Failure RecordFailed(const Claim& claim, const QString& block, const QString& message) = 0;
+    // An operator who checked the radio frees a failed row or one of unknown outcome.
+    virtual Failure Release(int row, const QString& reason) = 0;
+
+    virtual Result<std::vector<RowView>> Rows() = 0;
+    // Every row's account, by row: lean enough for a fleet of any size.
+    virtual Result<std::vector<std::pair<int, QString>>> Accounts() = 0;
+    virtual Result<std::vector<StateCount>> Counts() = 0;
+    // The rows whose outcome is unknown, by row.
+    virtual Result<std::vector<RowView>> UnknownRows() = 0;
+    // Refused for an account no row holds.
+    virtual Result<std::vector<Step>> History(const QString& account) = 0;
+};
+
+// The embedded default: one file on this machine. Create refuses an existing file and makes the
+// new one readable by its owner only; Open refuses a file that is not a fleet, or is a fleet of
+// a newer schema.
+Result<std::unique_ptr<Ledger>> CreateFileLedger(const QString& path, const NewFleet& fleet);
+Result<std::unique_ptr<Ledger>> OpenFileLedger(const QString& path);
+
+// Whether the station that made a claim still runs. Only a station of this machine (and this
+// boot) can be told dead; one of another is taken as running.
+bool StationRunning(const QString& host, qint64 pid);
+
+} // namespace pttprog::ledger

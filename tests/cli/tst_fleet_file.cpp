@@ -1,0 +1,204 @@
+// A fleet file, as the real pttprog-cli makes and reads it: made once from a list, then the
+// list is out of the story; what it reports of rows that stations took.
+#include "ledger/ledger.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace pttprog;
+
+namespace {
+
+const QString kCli = QStringLiteral(PTTPROG_CLI);
+
+const QByteArray kProfile = R"({"format": "pttprog-profile", "version": 1, "blocks": {
+  "main": {"ip": "10.20.30.40", "account": "acct", "password": "pw", "phone": "on"},
+  "gps": {"mode": "server", "address": "gps.example.com", "serverPort": "7000", "phone": "1",
+          "terminalId": "T0"}}})";
+
+const QByteArray kList = "main.account,main.password,gps.terminalId\r\n"
+                         "1001,pw1,T1\r\n"
+                         "1002,pw2,T2\r\n"
+                         "1003,pw3,T3\r\n";
+
+struct Ran {
+    int exitCode;
+    QByteArray out;
+    QByteArray err;
+    QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
+};
+
+template <typename T> T Ok(ledger::Result<T> result) {
+    if (const auto* error = std::get_if<ledger::Error>(&result))
+        qFatal("ledger: %s", qPrintable(error->text));
+    return std::move(std::get<T>(result));
+}
+
+} // namespace
+
+class TestFleetFile : public QObject {
+    Q_OBJECT
+
+    std::optional<QTemporaryDir> dir_;
+
+    QString Path(const QString& name) const { return dir_->filePath(name); }
+    QString Write(const QString& name, const QByteArray& bytes) {
+        QFile file(Path(name));
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(bytes);
+        return file.fileName();
+    }
+    static Ran Cli(const QStringList& arguments) {
+        QProcess cli;
+        cli.start(kCli, arguments);
+        cli.waitForFinished(30000);
+        return {cli.exitCode(), cli.readAllStandardOutput(), cli.readAllStandardError()};
+    }
+    // A fleet of kList's three rows.
+    QString Created() {
+        const Ran created = Cli({"fleet", "create", Path("f.fleet"), "--list", Write("list.csv", kList),
+                                 "--profile", Write("profile.json", kProfile)});
+        if (created.exitCode != 0)
+            qFatal("fleet create: %s", created.err.constData());
+        return Path("f.fleet");
+    }
+    // A station of this machine that ended mid-load: a process that has finished.
+    static ledger::Claimant DeadStation() {
+        QProcess ended;
+        ended.start(kCli, {"--version"});
+        ended.waitForFinished();
+        ledger::Claimant dead = ledger::ThisStation(QStringLiteral("ttyUSB7"), QStringLiteral("V1"));
+        dead.pid = ended.processId();
+        return dead;
+    }
+
+private slots:
+    void init() { dir_.emplace(); }
+
+    void createRefusesBeforeMakingAFile_data() {
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("account twice") << QByteArray("main.account,main.password\n1001,a\n1001,b\n")
+                                       << "line 3, column 1 (main.account): \"1001\" is also on line 2";
+        QTest::newRow("terminal ID twice") << QByteArray("main.account,gps.terminalId\n1001,T1\n1002,T1\n")
+                                           << "line 3, column 2 (gps.terminalId): \"T1\" is also on line 2";
+        QTest::newRow("a value its field refuses")
+            << QByteArray("main.account,main.password\n1001,\n") << "line 2, column 2 (main.password)";
+    }
+    void createRefusesBeforeMakingAFile() {
+        QFETCH(QByteArray, list);
+        QFETCH(QString, refusal);
+        const Ran ran = Cli({"--json", "fleet", "create", Path("f.fleet"), "--list", Write("l.csv", list),
+                             "--profile", Write("p.json", kProfile)});
+        QCOMPARE(ran.exitCode, 2);
+        QVERIFY2(ran.json().value("message").toString().contains(refusal), ran.out.constData());
+        QVERIFY(!QFile::exists(Path("f.fleet")));
+    }
+
+    // The list is read at creation only: a row edited later changes neither the fleet's values
+    // nor what a station gets; an existing file is never replaced.
+    void theListIsReadOnce() {
+        const QString fleet = Created();
+        QCOMPARE(QFile::permissions(fleet) & 0x0FFF, QFile::ReadUser | QFile::WriteUser);
+        Write("list.csv", "main.account,main.password,gps.terminalId\r\n1001,EDITED,T2\r\n9999,pw2,T9\r\n");
+        const Ran again =
+            Cli({"fleet", "create", fleet, "--list", Path("list.csv"), "--profile", Path("profile.json")});
+        QCOMPARE(again.exitCode, 2);
+        auto ledger = Ok(ledger::OpenFileLedger(fleet));
+        const auto first = Ok(ledger->ClaimNext(ledger::ThisStation("ttyA", {})));
+        QCOMPARE(first->values.value("main.password").toString(), QStringLiteral("pw1"));
+        QCOMPARE(Ok(ledger->Rows())[1].account, QStringLiteral("1002"));
+        QCOMPARE(Ok(ledger->Info()).rows, 3);
+    }
+
+    void addChecksAgainstTheWholeFleet() {
+        const QString fleet = Created();
+        const Ran twice = Cli(
+            {"fleet", "add", fleet, Write("more.csv", "main.account,gps.terminalId\n1004,T4\n1005,T2\n")});
+        QCOMPARE(twice.exitCode, 2);
+        QVERIFY2(twice.err.contains("more.csv line 3, column 2 (gps.terminalId): \"T2\" is already row 2"),
+                 twice.err.constData());
+        const Ran added = Cli({"--json", "fleet", "add", fleet, Write("more.csv", "main.account\n1004\n")});
+        QCOMPARE(added.exitCode, 0);
+        QCOMPARE(added.json().value("rows").toInt(), 4);
+    }
+
+    // The delivery list replaces only a delivery list: never the fleet, never a list.
+    void exportRefusesWhatIsNotADeliveryList_data() {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("the fleet") << "f.fleet";
+        QTest::newRow("the list") << "list.csv";
+        QTest::newRow("the profile") << "profile.json";
+    }
+    void exportRefusesWhatIsNotADeliveryList() {
+        QFETCH(QString, target);
+        Created();
+        QFile file(Path(target));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        const Ran ran = Cli({"fleet", "export", Path("f.fleet"), "-o", Path(target)});
+        QCOMPARE(ran.exitCode, 2);
+        QVERIFY(file.seek(0));
+        QCOMPARE(file.readAll(), before);
+    }
+
+    void exportListsTheRowsHandedOut() {
+        const QString fleet = Created();
+        auto ledger = Ok(ledger::OpenFileLedger(fleet));
+        const auto claim =
+            Ok(ledger->ClaimNext(ledger::ThisStation("ttyA", QStringLiteral("=HYPERLINK(1)"))));
+        QVERIFY(!ledger->RecordProgrammed(*claim));
+        const QString delivery = Path("delivery.csv");
+        for (int run = 0; run < 2; ++run) // the second replaces the first
+            QCOMPARE(Cli({"fleet", "export", fleet, "-o", delivery}).exitCode, 0);
+        QFile file(delivery);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QVERIFY(lines[0].startsWith("\xEF\xBB\xBFrow,account,terminal ID"));
+        QCOMPARE(lines.size(), 3); // header, one row, the last line end
+        QVERIFY2(lines[1].startsWith("1,1001,T1,ttyA,'=HYPERLINK(1),"), lines[1].constData());
+        QVERIFY(lines[1].endsWith(",programmed\r"));
+        QVERIFY(!lines[1].contains("pw1"));
+    }
+
+    // A row whose station died mid-load is named, and held, until an operator releases it.
+    void unknownOutcomeNamedAndHeldUntilReleased() {
+        const QString fleet = Created();
+        {
+            auto ledger = Ok(ledger::OpenFileLedger(fleet));
+            QVERIFY(Ok(ledger->ClaimNext(DeadStation())));
+        }
+        const Ran status = Cli({"fleet", "status", fleet});
+        QVERIFY2(status.out.contains("outcome unknown 1"), status.out.constData());
+        QVERIFY2(status.out.contains("row 1 (1001): outcome unknown") && status.out.contains("ttyUSB7") &&
+                     status.out.contains("--row 1"),
+                 status.out.constData());
+        const QJsonObject json = Cli({"--json", "fleet", "status", fleet}).json();
+        QCOMPARE(json.value("unknown").toArray().size(), 1);
+        QCOMPARE(json.value("states").toObject().value("free").toInt(), 2);
+
+        auto ledger = Ok(ledger::OpenFileLedger(fleet));
+        QCOMPARE(Ok(ledger->ClaimNext(ledger::ThisStation("ttyA", {})))->row, 2); // held
+
+        QCOMPARE(Cli({"fleet", "release", fleet, "--row", "2"}).exitCode, 2); // a running station's
+        QCOMPARE(Cli({"fleet", "release", fleet, "--row", "1"}).exitCode, 0);
+        QCOMPARE(Cli({"fleet", "release", fleet, "--row", "1"}).exitCode, 2); // free now
+        QCOMPARE(Ok(ledger->ClaimNext(ledger::ThisStation("ttyA", {})))->row, 1);
+
+        const QJsonArray steps =
+            Cli({"--json", "fleet", "history", fleet, "--account", "1001"}).json().value("steps").toArray();
+        QStringList kinds;
+        for (const QJsonValue& step : steps)
+            kinds << step.toObject().value("step").toString();
+        QCOMPARE(kinds, QStringList({"claimed", "released", "claimed"}));
+        QCOMPARE(Cli({"fleet", "history", fleet, "--account", "4242"}).exitCode, 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFleetFile)
+#include "tst_fleet_file.moc"
