@@ -1,5 +1,7 @@
 #include "cli/arguments.h"
 
+#include "ledger/ledger.h"
+
 #include "cli/files.h"
 #include "cli/nametable.h"
 #include "serial/osname.h"
@@ -25,6 +27,7 @@ const QString kNoBackup = QStringLiteral("no-backup");
 const QString kLog = QStringLiteral("log");
 const QString kSet = QStringLiteral("set");
 const QString kFleet = QStringLiteral("fleet");
+const QString kServer = QStringLiteral("server");
 const QString kIfDiffers = QStringLiteral("if-differs");
 const QString kFleetRows = QStringLiteral("fleet-rows");
 const QString kHeldOnly = QStringLiteral("held-only");
@@ -47,7 +50,8 @@ const NameTable<Command, 9> kCommandNames{{
     {Command::Fleet, QStringLiteral("fleet")},
 }};
 
-const NameTable<FleetAction, 6> kFleetActionNames{{
+const NameTable<FleetAction, 7> kFleetActionNames{{
+    {FleetAction::Init, QStringLiteral("init")},
     {FleetAction::Create, QStringLiteral("create")},
     {FleetAction::Add, QStringLiteral("add")},
     {FleetAction::Status, QStringLiteral("status")},
@@ -201,6 +205,7 @@ void AddFleetOptions(QCommandLineParser& parser, FleetAction action) {
     case FleetAction::Release:
         parser.addOption({kRow, {}, QStringLiteral("N")});
         break;
+    case FleetAction::Init:
     case FleetAction::Add:
     case FleetAction::Status:
         break;
@@ -216,17 +221,44 @@ std::optional<Refusal> Required(const QCommandLineParser& parser, const QString&
     return std::nullopt;
 }
 
+// The fleet server, given or from the environment. Its password never goes in a command line,
+// which every user of the machine sees, nor in the environment a station hands its children.
+std::optional<Refusal> TakeServer(const QCommandLineParser& parser, Invocation& call) {
+    const bool given = parser.isSet(kServer);
+    call.server = given ? parser.value(kServer) : qEnvironmentVariable(kServerVariable);
+    if (given && call.server.isEmpty())
+        return Usage(QStringLiteral("--server needs a connection URI, postgresql://USER@HOST/DATABASE"));
+    if (!call.server.isEmpty() && ledger::ServerUriHasPassword(call.server))
+        return Usage(
+            QStringLiteral("%1 holds a password: a command line and the environment are seen by other "
+                           "programs. Leave it out; put it in PGPASSWORD for this command, or in the "
+                           "password file (~/.pgpass, mode 0600)")
+                .arg(given ? QStringLiteral("--server") : QString::fromLatin1(kServerVariable)));
+    return std::nullopt;
+}
+
 std::optional<Refusal> TakeFleetArguments(const QCommandLineParser& parser, const QStringList& operands,
                                           Invocation& call) {
     const QString action = NameOf(kFleetActionNames, call.fleetAction);
+    if (call.fleetAction == FleetAction::Init) {
+        if (call.server.isEmpty())
+            return Usage(QStringLiteral("fleet init: give the server, --server URI"));
+        return ExpectOperands(operands, 0,
+                              QStringLiteral("fleet init takes no fleet: it prepares the server"));
+    }
     const bool add = call.fleetAction == FleetAction::Add;
     if (operands.size() != (add ? 2 : 1))
         return Usage(add ? QStringLiteral("fleet add: give the fleet and the list to add")
-                         : QStringLiteral("fleet %1: give one fleet file").arg(action));
+                         : QStringLiteral("fleet %1: give one fleet").arg(action));
     call.fleetFile = operands.front();
     switch (call.fleetAction) {
+    case FleetAction::Init:
+        break;
     case FleetAction::Create:
         call.fleetName = parser.value(kName);
+        if (!call.server.isEmpty() && parser.isSet(kName))
+            return Usage(QStringLiteral("fleet create: on a server the fleet's name is FLEET itself; "
+                                        "--name is for a fleet file"));
         if (auto refusal = Required(parser, kList, action, call.listFile))
             return refusal;
         return Required(parser, kProfile, action, call.file);
@@ -275,8 +307,8 @@ std::optional<Refusal> ParseCommandArguments(const QString& program, const QStri
         const auto action = Named(kFleetActionNames, name);
         if (!action)
             return Usage(name.isEmpty()
-                             ? QStringLiteral("fleet: create, add, status, export, history or release?")
-                             : QStringLiteral("unknown fleet action \"%1\": create, add, status, "
+                             ? QStringLiteral("fleet: init, create, add, status, export, history or release?")
+                             : QStringLiteral("unknown fleet action \"%1\": init, create, add, status, "
                                               "export, history or release")
                                    .arg(name));
         call.fleetAction = *action;
@@ -301,11 +333,16 @@ std::optional<Refusal> ParseCommandArguments(const QString& program, const QStri
     }
     if (fleet)
         AddFleetOptions(parser, call.fleetAction);
+    if (fleet || call.command == Command::Station)
+        parser.addOption({kServer, {}, QStringLiteral("URI")});
     const qsizetype skipped = (call.command == Command::Read || write || fleet) ? 1 : 0;
     if (!parser.parse(QStringList{program} + rest.mid(skipped)))
         return Usage(parser.errorText());
     if (auto refusal = TakeGlobalOptions(parser, line))
         return refusal;
+    if (fleet || call.command == Command::Station)
+        if (auto refusal = TakeServer(parser, call))
+            return refusal;
     const QStringList operands = parser.positionalArguments();
     switch (call.command) {
     case Command::Ports:
@@ -345,6 +382,11 @@ std::optional<Refusal> ParseCommandArguments(const QString& program, const QStri
             return Usage(QStringLiteral("station: --fleet needs a fleet or a list file"));
         // With a list, the log is the record of which rows went out: without it a restart would
         // hand them out again. A fleet file keeps that record itself.
+        if (!parser.isSet(kServer) && !call.file.isEmpty())
+            call.server.clear(); // a station on a list: the environment's server is not asked for
+        if (!call.server.isEmpty() && (!call.file.isEmpty() || call.fleetFile.isEmpty()))
+            return Usage(
+                QStringLiteral("station: a server holds fleets: give --fleet NAME alone, no profile"));
         if (!call.file.isEmpty() && !call.fleetFile.isEmpty() && call.logFile.isEmpty())
             return Usage(QStringLiteral("station: --fleet needs --log FILE, the record of the rows taken"));
         return std::nullopt;

@@ -168,6 +168,8 @@ Result<std::unique_ptr<Ledger>> OpenFileLedger(const QString& path);
 // client library's own settings and environment). The database's schema is made, and upgraded,
 // by InitServer alone, which says what it did; a fleet is created once by its name.
 bool HasServerSupport();
+// Whether a connection URI (or key=value settings) holds a password.
+bool ServerUriHasPassword(const QString& uri);
 Result<QString> InitServer(const QString& uri);
 Result<std::unique_ptr<Ledger>> CreateServerLedger(const QString& uri, const NewFleet& fleet);
 Result<std::unique_ptr<Ledger>> OpenServerLedger(const QString& uri, const QString& name);

@@ -191,6 +191,17 @@ bool HasServerSupport() {
     return true;
 }
 
+bool ServerUriHasPassword(const QString& uri) {
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(uri.toUtf8().constData(), &error);
+    PQfreemem(error);
+    bool password = false;
+    for (const PQconninfoOption* option = options; option && option->keyword; ++option)
+        password = password || (qstrcmp(option->keyword, "password") == 0 && option->val && *option->val);
+    PQconninfoFree(options);
+    return password;
+}
+
 Result<QString> InitServer(const QString& uri) {
     auto connected = Connect(uri);
     if (const auto* error = std::get_if<Error>(&connected))

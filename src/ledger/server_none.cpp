@@ -16,6 +16,10 @@ bool HasServerSupport() {
     return false;
 }
 
+bool ServerUriHasPassword(const QString&) {
+    return false; // nothing is sent anywhere: --server is refused as a whole
+}
+
 Result<QString> InitServer(const QString&) {
     return NoServer();
 }
