@@ -587,6 +587,22 @@ Commands:
                               released
   fleet release FLEET --row N frees a failed row, or one of unknown outcome, once its radio
                               has been checked
+  fleet init --server URI      prepares a database on a fleet server: makes the fleets' tables,
+                              or brings them up to this version's; a database of a newer
+                              version is refused, never changed. Once, by the server's operator
+  ... --fleet NAME --server URI
+                              every fleet command and station --fleet take a fleet on a
+                              database server in place of a fleet file: NAME is the fleet's
+                              name there (several fleets share one database), and URI
+                              (postgresql://USER@HOST:PORT/DATABASE?sslmode=verify-full, or
+                              PTTPROG_SERVER) says where. Claims are committed on the server
+                              before each radio's first write, naming the machine, station
+                              and port, so stations on any number of PCs share one fleet.
+                              The connection follows the server client's own settings: its
+                              service file, PGSERVICE, PGSSLMODE, ... A URI holding a password
+                              is refused: give it in PGPASSWORD or the password file
+                              (~/.pgpass, readable by its owner only). The children of a
+                              station never see it
 
 save, load and verify log in once and run every block in that one login. A block that must be
 retried starts the next attempt, at the next baud rate, at that block; blocks already done are
@@ -624,6 +640,8 @@ Options:
 Environment:
   PTTPROG_DEALER              the dealer password, when neither --dealer nor --dealer-file
                               is given
+  PTTPROG_SERVER              the fleet server, when no --server is given (with fleet and
+                              station --fleet NAME); never with a password in it
 %3
 Texts are given in UTF-8 and written to the radio in GBK. Input that a window would refuse is
 refused before the port is opened. What a radio sends is printed with control characters

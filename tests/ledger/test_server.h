@@ -34,8 +34,9 @@ public:
     TestServer& operator=(const TestServer&) = delete;
     ~TestServer() { Stop(); }
 
-    // Made and running, or why not.
-    QString Start() {
+    // Made and running, or why not. A durable server syncs each commit to the disk, as a real
+    // one does; a test's need not.
+    QString Start(bool durable = false) {
         bin_ = Binaries();
         if (bin_.isEmpty())
             return QStringLiteral("no database server binaries under /usr/lib/postgresql");
@@ -55,7 +56,8 @@ public:
         if (!conf.open(QIODevice::Append))
             return conf.errorString();
         QTextStream(&conf) << "listen_addresses = ''\nunix_socket_directories = '" << folder_.path()
-                           << "'\nport = 5432\nfsync = off\nmax_connections = 200\n";
+                           << "'\nport = 5432\nmax_connections = 200\n"
+                           << (durable ? "" : "fsync = off\n");
         conf.close();
         if (auto failed =
                 Run(QStringLiteral("pg_ctl"), {"-D", Data(), "-l", Log(), "-w", "-t", "60", "start"}))
