@@ -587,7 +587,7 @@ Commands:
                               released
   fleet release FLEET --row N frees a failed row, or one of unknown outcome, once its radio
                               has been checked
-  fleet init --server URI      prepares a database on a fleet server: makes the fleets' tables,
+  fleet init --server URI     prepares a database on a fleet server: makes the fleets' tables,
                               or brings them up to this version's; a database of a newer
                               version is refused, never changed. Once, by the server's operator
   ... --fleet NAME --server URI

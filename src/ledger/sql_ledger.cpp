@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonDocument>
 
 namespace pttprog::ledger {
@@ -29,6 +30,9 @@ const char* const kSchema[] = {
     "FOREIGN KEY (fleet_id, row_no) REFERENCES fleet_row (fleet_id, row_no))",
     "CREATE INDEX fleet_step_row ON fleet_step (fleet_id, row_no, step_no)",
 };
+
+// Rows a statement when a fleet is filled: few enough for any engine's limit on values.
+constexpr size_t kRowsAStatement = 500;
 
 const char kRowColumns[] = "row_no, account, terminal_id, state, host, pid, port, version, claimed, "
                            "finished, blocks_written, failed_block, message";
@@ -303,32 +307,54 @@ private:
 
     Error Lost() const { return {QStringLiteral("%1: %2").arg(where_, engine_->LastError())}; }
 
-    // Within a transaction that holds the fleet.
+    // Within a transaction that holds the fleet. What the fleet holds is read once and the new
+    // rows checked against it here, then written many to a statement: a round trip to a server
+    // per row would make a large fleet slow to create.
     Result<std::optional<Duplicate>> InsertRows(const std::vector<NewRow>& rows) {
-        auto last = Prepare("SELECT COALESCE(MAX(row_no), 0) FROM fleet_row WHERE fleet_id = ?");
-        if (!last->Bind(fleet_).Next())
-            return Lost();
-        const qint64 first = last->Int(0) + 1;
-        last->Run();
-        for (size_t i = 0; i < rows.size(); ++i) {
-            const NewRow& row = rows[i];
-            if (auto held = RowHolding("account", row.account))
-                return std::optional<Duplicate>(Duplicate{i, QStringLiteral("account"), *held});
-            if (!row.terminalId.isEmpty())
-                if (auto held = RowHolding("terminal_id", row.terminalId))
-                    return std::optional<Duplicate>(Duplicate{i, QStringLiteral("terminalId"), *held});
-            auto insert =
-                Prepare("INSERT INTO fleet_row (fleet_id, row_no, account, terminal_id, row_values) "
-                        "VALUES (?, ?, ?, ?, ?)");
-            insert->Bind(fleet_)
-                .Bind(first + qint64(i))
-                .Bind(row.account)
-                .Bind(row.terminalId.isEmpty() ? QString() : row.terminalId)
-                .Bind(QString::fromUtf8(QJsonDocument(row.values).toJson(QJsonDocument::Compact)));
-            if (!insert->Run())
-                return Lost();
+        QHash<QString, int> accounts;
+        QHash<QString, int> terminalIds;
+        int last = 0;
+        auto held = Prepare("SELECT row_no, account, terminal_id FROM fleet_row WHERE fleet_id = ?");
+        held->Bind(fleet_);
+        while (held->Next()) {
+            const int row = static_cast<int>(held->Int(0));
+            accounts.insert(held->Text(1), row);
+            if (const QString terminalId = held->Text(2); !terminalId.isEmpty())
+                terminalIds.insert(terminalId, row);
+            last = std::max(last, row);
         }
+        if (held->Failed())
+            return Lost();
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const int number = last + 1 + static_cast<int>(i);
+            if (const auto taken = accounts.constFind(rows[i].account); taken != accounts.cend())
+                return std::optional<Duplicate>(Duplicate{i, QStringLiteral("account"), *taken});
+            accounts.insert(rows[i].account, number);
+            if (rows[i].terminalId.isEmpty())
+                continue;
+            if (const auto taken = terminalIds.constFind(rows[i].terminalId); taken != terminalIds.cend())
+                return std::optional<Duplicate>(Duplicate{i, QStringLiteral("terminalId"), *taken});
+            terminalIds.insert(rows[i].terminalId, number);
+        }
+        for (size_t first = 0; first < rows.size(); first += kRowsAStatement)
+            if (!InsertBatch(rows, first, std::min(rows.size(), first + kRowsAStatement), last + 1))
+                return Lost();
         return std::optional<Duplicate>();
+    }
+
+    // Rows [first, end), numbered from number for rows[0].
+    bool InsertBatch(const std::vector<NewRow>& rows, size_t first, size_t end, int number) {
+        QByteArray sql("INSERT INTO fleet_row (fleet_id, row_no, account, terminal_id, row_values) VALUES ");
+        for (size_t i = first; i < end; ++i)
+            sql += i == first ? "(?, ?, ?, ?, ?)" : ", (?, ?, ?, ?, ?)";
+        auto insert = Prepare(sql);
+        for (size_t i = first; i < end; ++i)
+            insert->Bind(fleet_)
+                .Bind(qint64(number) + qint64(i))
+                .Bind(rows[i].account)
+                .Bind(rows[i].terminalId.isEmpty() ? QString() : rows[i].terminalId)
+                .Bind(QString::fromUtf8(QJsonDocument(rows[i].values).toJson(QJsonDocument::Compact)));
+        return insert->Run();
     }
 
     std::optional<int> RowHolding(const char* column, const QString& value) {
