@@ -1,10 +1,9 @@
 #include "cli/station.h"
 
-#include "cli/fleet_commands.h"
-
 #include "cli/child_process.h"
 #include "cli/files.h"
 #include "cli/fleet_claims.h"
+#include "cli/fleet_commands.h"
 #include "cli/interrupt.h"
 #include "cli/profile.h"
 #include "cli/runner.h"
