@@ -1,6 +1,8 @@
 // Prints how many rows 8 stations (processes of their own) claim per second from one fleet
-// file, each claim a transaction synced to the disk; and how long a station takes to start on a
+// file, and from one fleet on a database server of its own on this machine, each claim a
+// transaction synced to the disk; and how long a station takes to start on a
 // 100,000-row fleet, and the most memory it held by then.
+#include "../../tests/ledger/test_server.h"
 #include "ledger/ledger.h"
 
 #include <QCoreApplication>
@@ -31,9 +33,16 @@ NewFleet FleetOf(int rows) {
     return fleet;
 }
 
+const QString kServerFleet = QStringLiteral("bench");
+
+// A fleet file's path, or a server's URI.
+bool OnServer(const QString& place) {
+    return place.startsWith(QLatin1String("postgresql:"));
+}
+
 // A station's process: claims until no row is left, and says how many it got.
-int ClaimUntilNone(const QString& path) {
-    auto opened = OpenFileLedger(path);
+int ClaimUntilNone(const QString& place) {
+    auto opened = OnServer(place) ? OpenServerLedger(place, kServerFleet) : OpenFileLedger(place);
     if (std::holds_alternative<Error>(opened))
         return 1;
     Ledger& ledger = *std::get<std::unique_ptr<Ledger>>(opened);
@@ -53,10 +62,7 @@ int ClaimUntilNone(const QString& path) {
     return 0;
 }
 
-void ClaimsPerSecond(const QTemporaryDir& folder) {
-    const QString path = folder.filePath(QStringLiteral("claims.fleet"));
-    if (std::holds_alternative<Error>(CreateFileLedger(path, FleetOf(kClaimRows))))
-        return;
+void ClaimsPerSecond(const QString& path) {
     QElapsedTimer clock;
     clock.start();
     std::vector<std::unique_ptr<QProcess>> stations;
@@ -71,8 +77,28 @@ void ClaimsPerSecond(const QTemporaryDir& folder) {
         claimed += station->readAllStandardOutput().trimmed().toInt();
     }
     const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
-    std::printf("%d stations claimed %d rows of one fleet file in %.1f s: %.0f claims a second\n", kStations,
-                claimed, seconds, claimed / seconds);
+    std::printf("%d stations claimed %d rows of one fleet %s in %.1f s: %.0f claims a second\n", kStations,
+                claimed, OnServer(path) ? "on the server" : "file", seconds, claimed / seconds);
+}
+
+void FileClaimsPerSecond(const QTemporaryDir& folder) {
+    const QString path = folder.filePath(QStringLiteral("claims.fleet"));
+    if (!std::holds_alternative<Error>(CreateFileLedger(path, FleetOf(kClaimRows))))
+        ClaimsPerSecond(path);
+}
+
+void ServerClaimsPerSecond() {
+    pttprog::testing::TestServer server;
+    if (const QString failed = server.Start(true); !failed.isEmpty()) {
+        std::printf("no database server: %s\n", qPrintable(failed));
+        return;
+    }
+    NewFleet fleet = FleetOf(kClaimRows);
+    fleet.name = kServerFleet;
+    if (std::holds_alternative<Error>(InitServer(server.Uri())) ||
+        std::holds_alternative<Error>(CreateServerLedger(server.Uri(), fleet)))
+        return;
+    ClaimsPerSecond(server.Uri());
 }
 
 // The most memory the process has held, in kB.
@@ -137,7 +163,9 @@ int main(int argc, char* argv[]) {
     if (argc == 3 && qstrcmp(argv[1], kClaimer) == 0)
         return ClaimUntilNone(QString::fromLocal8Bit(argv[2]));
     QTemporaryDir folder;
-    ClaimsPerSecond(folder);
+    FileClaimsPerSecond(folder);
+    if (HasServerSupport())
+        ServerClaimsPerSecond();
     BigFleetStart(folder);
     return 0;
 }

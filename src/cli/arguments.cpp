@@ -1,5 +1,7 @@
 #include "cli/arguments.h"
 
+#include "ledger/ledger.h"
+
 #include "cli/files.h"
 #include "cli/nametable.h"
 #include "serial/osname.h"
@@ -27,6 +29,7 @@ const QString kLog = QStringLiteral("log");
 const QString kSet = QStringLiteral("set");
 const QString kFleet = QStringLiteral("fleet");
 const QString kEncoding = QStringLiteral("encoding");
+const QString kServer = QStringLiteral("server");
 const QString kIfDiffers = QStringLiteral("if-differs");
 const QString kFleetRows = QStringLiteral("fleet-rows");
 const QString kHeldOnly = QStringLiteral("held-only");
@@ -49,7 +52,8 @@ const NameTable<Command, 9> kCommandNames{{
     {Command::Fleet, QStringLiteral("fleet")},
 }};
 
-const NameTable<FleetAction, 6> kFleetActionNames{{
+const NameTable<FleetAction, 7> kFleetActionNames{{
+    {FleetAction::Init, QStringLiteral("init")},
     {FleetAction::Create, QStringLiteral("create")},
     {FleetAction::Add, QStringLiteral("add")},
     {FleetAction::Status, QStringLiteral("status")},
@@ -219,6 +223,7 @@ void AddFleetOptions(QCommandLineParser& parser, FleetAction action) {
     case FleetAction::Release:
         parser.addOption({kRow, {}, QStringLiteral("N")});
         break;
+    case FleetAction::Init:
     case FleetAction::Add:
         parser.addOption({kEncoding, {}, QStringLiteral("gbk|utf-8")});
         break;
@@ -236,17 +241,44 @@ std::optional<Refusal> Required(const QCommandLineParser& parser, const QString&
     return std::nullopt;
 }
 
+// The fleet server, given or from the environment. Its password never goes in a command line,
+// which every user of the machine sees, nor in the environment a station hands its children.
+std::optional<Refusal> TakeServer(const QCommandLineParser& parser, Invocation& call) {
+    const bool given = parser.isSet(kServer);
+    call.server = given ? parser.value(kServer) : qEnvironmentVariable(kServerVariable);
+    if (given && call.server.isEmpty())
+        return Usage(QStringLiteral("--server needs a connection URI, postgresql://USER@HOST/DATABASE"));
+    if (!call.server.isEmpty() && ledger::ServerUriHasPassword(call.server))
+        return Usage(
+            QStringLiteral("%1 holds a password: a command line and the environment are seen by other "
+                           "programs. Leave it out; put it in PGPASSWORD for this command, or in the "
+                           "password file (~/.pgpass, mode 0600)")
+                .arg(given ? QStringLiteral("--server") : QString::fromLatin1(kServerVariable)));
+    return std::nullopt;
+}
+
 std::optional<Refusal> TakeFleetArguments(const QCommandLineParser& parser, const QStringList& operands,
                                           Invocation& call) {
     const QString action = NameOf(kFleetActionNames, call.fleetAction);
+    if (call.fleetAction == FleetAction::Init) {
+        if (call.server.isEmpty())
+            return Usage(QStringLiteral("fleet init: give the server, --server URI"));
+        return ExpectOperands(operands, 0,
+                              QStringLiteral("fleet init takes no fleet: it prepares the server"));
+    }
     const bool add = call.fleetAction == FleetAction::Add;
     if (operands.size() != (add ? 2 : 1))
         return Usage(add ? QStringLiteral("fleet add: give the fleet and the list to add")
-                         : QStringLiteral("fleet %1: give one fleet file").arg(action));
+                         : QStringLiteral("fleet %1: give one fleet").arg(action));
     call.fleetFile = operands.front();
     switch (call.fleetAction) {
+    case FleetAction::Init:
+        break;
     case FleetAction::Create:
         call.fleetName = parser.value(kName);
+        if (!call.server.isEmpty() && parser.isSet(kName))
+            return Usage(QStringLiteral("fleet create: on a server the fleet's name is FLEET itself; "
+                                        "--name is for a fleet file"));
         if (auto refusal = Required(parser, kList, action, call.listFile))
             return refusal;
         if (auto refusal = Required(parser, kProfile, action, call.file))
@@ -297,8 +329,8 @@ std::optional<Refusal> ParseCommandArguments(const QString& program, const QStri
         const auto action = Named(kFleetActionNames, name);
         if (!action)
             return Usage(name.isEmpty()
-                             ? QStringLiteral("fleet: create, add, status, export, history or release?")
-                             : QStringLiteral("unknown fleet action \"%1\": create, add, status, "
+                             ? QStringLiteral("fleet: init, create, add, status, export, history or release?")
+                             : QStringLiteral("unknown fleet action \"%1\": init, create, add, status, "
                                               "export, history or release")
                                    .arg(name));
         call.fleetAction = *action;
@@ -324,11 +356,16 @@ std::optional<Refusal> ParseCommandArguments(const QString& program, const QStri
     }
     if (fleet)
         AddFleetOptions(parser, call.fleetAction);
+    if (fleet || call.command == Command::Station)
+        parser.addOption({kServer, {}, QStringLiteral("URI")});
     const qsizetype skipped = (call.command == Command::Read || write || fleet) ? 1 : 0;
     if (!parser.parse(QStringList{program} + rest.mid(skipped)))
         return Usage(parser.errorText());
     if (auto refusal = TakeGlobalOptions(parser, line))
         return refusal;
+    if (fleet || call.command == Command::Station)
+        if (auto refusal = TakeServer(parser, call))
+            return refusal;
     const QStringList operands = parser.positionalArguments();
     switch (call.command) {
     case Command::Ports:
@@ -372,6 +409,11 @@ std::optional<Refusal> ParseCommandArguments(const QString& program, const QStri
             return Usage(QStringLiteral("station: --fleet needs a fleet or a list file"));
         // With a list, the log is the record of which rows went out: without it a restart would
         // hand them out again. A fleet file keeps that record itself.
+        if (!parser.isSet(kServer) && !call.file.isEmpty())
+            call.server.clear(); // a station on a list: the environment's server is not asked for
+        if (!call.server.isEmpty() && (!call.file.isEmpty() || call.fleetFile.isEmpty()))
+            return Usage(
+                QStringLiteral("station: a server holds fleets: give --fleet NAME alone, no profile"));
         if (!call.file.isEmpty() && !call.fleetFile.isEmpty() && call.logFile.isEmpty())
             return Usage(QStringLiteral("station: --fleet needs --log FILE, the record of the rows taken"));
         return TakeListEncoding(parser, call);
@@ -585,6 +627,22 @@ Commands:
                               released
   fleet release FLEET --row N frees a failed row, or one of unknown outcome, once its radio
                               has been checked
+  fleet init --server URI     prepares a database on a fleet server: makes the fleets' tables,
+                              or brings them up to this version's; a database of a newer
+                              version is refused, never changed. Once, by the server's operator
+  ... --fleet NAME --server URI
+                              every fleet command and station --fleet take a fleet on a
+                              database server in place of a fleet file: NAME is the fleet's
+                              name there (several fleets share one database), and URI
+                              (postgresql://USER@HOST:PORT/DATABASE?sslmode=verify-full, or
+                              PTTPROG_SERVER) says where. Claims are committed on the server
+                              before each radio's first write, naming the machine, station
+                              and port, so stations on any number of PCs share one fleet.
+                              The connection follows the server client's own settings: its
+                              service file, PGSERVICE, PGSSLMODE, ... A URI holding a password
+                              is refused: give it in PGPASSWORD or the password file
+                              (~/.pgpass, readable by its owner only). The children of a
+                              station never see it
 
 save, load and verify log in once and run every block in that one login. A block that must be
 retried starts the next attempt, at the next baud rate, at that block; blocks already done are
@@ -620,6 +678,8 @@ Options:
 Environment:
   PTTPROG_DEALER              the dealer password, when neither --dealer nor --dealer-file
                               is given
+  PTTPROG_SERVER              the fleet server, when no --server is given (with fleet and
+                              station --fleet NAME); never with a password in it
 %6
 Texts are given in UTF-8 and written to the radio in GBK. Input that a window would refuse is
 refused before the port is opened. What a radio sends is printed with control characters

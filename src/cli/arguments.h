@@ -17,7 +17,7 @@ namespace pttprog::cli {
 enum class Command { Ports, Version, Read, Write, Save, Load, Verify, Station, Fleet };
 
 // fleet ACTION: what is done with a fleet file.
-enum class FleetAction { Create, Add, Status, Export, History, Release };
+enum class FleetAction { Init, Create, Add, Status, Export, History, Release };
 
 // The main window's dealer password box holds this at start.
 inline const QString kDefaultDealerPassword = QStringLiteral("470258");
@@ -54,6 +54,10 @@ struct Invocation {
     QString fleetRows;                                 // load --fleet-rows FILE (the station's)
     bool heldOnly = false;                             // load --held-only (the station's)
 
+    // A fleet on a server: fleetFile is the fleet's name there. A connection URI without a
+    // password (libpq finds it in PGPASSWORD or the password file).
+    QString server; // --server URI, else the environment's kServerVariable
+
     // fleet ACTION FLEET: the fleet file is fleetFile; create's profile is file.
     FleetAction fleetAction = FleetAction::Status;
     QString listFile;       // fleet create --list, fleet add's list
@@ -78,6 +82,9 @@ struct CommandLine {
 inline constexpr char kDealerVariable[] = "PTTPROG_DEALER";
 // The variable's value, when it is set.
 std::optional<QString> EnvironmentDealer();
+
+// The fleet server when no --server is given: a bench that works from the server sets it once.
+inline constexpr char kServerVariable[] = "PTTPROG_SERVER";
 
 // arguments[0] is the program. The dealer password is --dealer's, else the first line of
 // --dealer-file's file, else environmentDealer, else the default.

@@ -75,29 +75,32 @@ int CreateFleet(const Invocation& call, Reporter& reporter) {
     if (const auto* refusal = std::get_if<Refusal>(&list))
         return Refused(reporter, *refusal);
     const FleetList& rows = std::get<FleetList>(list);
-    const QString name =
-        call.fleetName.isEmpty() ? QFileInfo(call.fleetFile).completeBaseName() : call.fleetName;
-    auto created = ledger::CreateFileLedger(call.fleetFile, {name, profile, NewRows(rows)});
+    const QString name = !call.server.isEmpty()     ? call.fleetFile
+                         : call.fleetName.isEmpty() ? QFileInfo(call.fleetFile).completeBaseName()
+                                                    : call.fleetName;
+    const ledger::NewFleet fleet{name, profile, NewRows(rows)};
+    auto created = call.server.isEmpty() ? ledger::CreateFileLedger(call.fleetFile, fleet)
+                                         : ledger::CreateServerLedger(call.server, fleet);
     if (const auto* error = std::get_if<ledger::Error>(&created))
         return LedgerFailed(reporter, *error);
     const auto info = std::get<std::unique_ptr<Ledger>>(created)->Info();
     if (const auto* error = std::get_if<ledger::Error>(&info))
         return LedgerFailed(reporter, *error);
-    const ledger::FleetInfo& fleet = std::get<ledger::FleetInfo>(info);
-    reporter.Set("name", fleet.name);
-    reporter.Set("rows", fleet.rows);
-    reporter.Set("sha256", fleet.sha256);
+    const ledger::FleetInfo& made = std::get<ledger::FleetInfo>(info);
+    reporter.Set("name", made.name);
+    reporter.Set("rows", made.rows);
+    reporter.Set("sha256", made.sha256);
     reporter.Message(QStringLiteral("%1: fleet \"%2\", %3 rows from %4; profile %5 (sha256 %6)")
-                         .arg(call.fleetFile, fleet.name)
-                         .arg(fleet.rows)
-                         .arg(call.listFile, call.file, fleet.sha256),
+                         .arg(call.fleetFile, made.name)
+                         .arg(made.rows)
+                         .arg(call.listFile, call.file, made.sha256),
                      true);
     return reporter.Finish(kExitSuccess);
 }
 
 std::variant<std::unique_ptr<Ledger>, int> Opened(const Invocation& call, Reporter& reporter) {
     reporter.Set("fleet", call.fleetFile);
-    auto opened = ledger::OpenFileLedger(call.fleetFile);
+    auto opened = OpenFleet(call);
     if (const auto* error = std::get_if<ledger::Error>(&opened))
         return LedgerFailed(reporter, *error);
     return std::move(std::get<std::unique_ptr<Ledger>>(opened));
@@ -204,6 +207,16 @@ QString UnknownLine(const ledger::RowView& row, const QString& fleetPath) {
         .arg(row.port, row.claimed, fleetPath);
 }
 
+// The server's schema made, or brought up to this program's.
+int InitServer(const Invocation& call, Reporter& reporter) {
+    const auto done = ledger::InitServer(call.server);
+    if (const auto* error = std::get_if<ledger::Error>(&done))
+        return LedgerFailed(reporter, *error);
+    reporter.Set("schema", ledger::kSchemaVersion);
+    reporter.Message(std::get<QString>(done), true);
+    return reporter.Finish(kExitSuccess);
+}
+
 int FleetStatus(Ledger& fleet, const Invocation& call, Reporter& reporter) {
     const auto info = fleet.Info();
     const auto counts = fleet.Counts();
@@ -248,7 +261,9 @@ int FleetStatus(Ledger& fleet, const Invocation& call, Reporter& reporter) {
                                        {"host", MachineOf(row.host)},
                                        {"pid", row.pid},
                                        {"claimed", row.claimed}});
-            unknownText += UnknownLine(row, call.fleetFile);
+            unknownText +=
+                UnknownLine(row, call.server.isEmpty() ? call.fleetFile
+                                                       : call.fleetFile + QStringLiteral(" --server URI"));
         }
     const std::optional<double> perMinute = PerMinute(std::get<std::vector<ledger::RowView>>(rows));
     reporter.Set("name", about.name);
@@ -307,7 +322,14 @@ int ReleaseRow(Ledger& fleet, const Invocation& call, Reporter& reporter) {
 
 } // namespace
 
+ledger::Result<std::unique_ptr<ledger::Ledger>> OpenFleet(const Invocation& call) {
+    return call.server.isEmpty() ? ledger::OpenFileLedger(call.fleetFile)
+                                 : ledger::OpenServerLedger(call.server, call.fleetFile);
+}
+
 int RunFleet(const Invocation& call, Reporter& reporter) {
+    if (call.fleetAction == FleetAction::Init)
+        return InitServer(call, reporter);
     if (call.fleetAction == FleetAction::Create)
         return CreateFleet(call, reporter);
     auto opened = Opened(call, reporter);
@@ -325,6 +347,7 @@ int RunFleet(const Invocation& call, Reporter& reporter) {
         return FleetHistory(fleet, call, reporter);
     case FleetAction::Release:
         return ReleaseRow(fleet, call, reporter);
+    case FleetAction::Init:
     case FleetAction::Create:
         break;
     }

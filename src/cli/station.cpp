@@ -3,6 +3,7 @@
 #include "cli/child_process.h"
 #include "cli/files.h"
 #include "cli/fleet_claims.h"
+#include "cli/fleet_commands.h"
 #include "cli/interrupt.h"
 #include "cli/profile.h"
 #include "cli/runner.h"
@@ -978,7 +979,7 @@ struct StationInput {
 };
 std::variant<StationInput, Refusal> StationProfile(const Invocation& call) {
     if (call.file.isEmpty()) {
-        auto opened = ledger::OpenFileLedger(call.fleetFile);
+        auto opened = OpenFleet(call);
         if (const auto* error = std::get_if<ledger::Error>(&opened))
             return Refusal{error->text, {}};
         auto fleet = std::move(std::get<std::unique_ptr<ledger::Ledger>>(opened));

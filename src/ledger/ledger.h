@@ -164,6 +164,16 @@ public:
 Result<std::unique_ptr<Ledger>> CreateFileLedger(const QString& path, const NewFleet& fleet);
 Result<std::unique_ptr<Ledger>> OpenFileLedger(const QString& path);
 
+// A fleet among several in one database on a server, reached by a connection URI (empty: the
+// client library's own settings and environment). The database's schema is made, and upgraded,
+// by InitServer alone, which says what it did; a fleet is created once by its name.
+bool HasServerSupport();
+// Whether a connection URI (or key=value settings) holds a password.
+bool ServerUriHasPassword(const QString& uri);
+Result<QString> InitServer(const QString& uri);
+Result<std::unique_ptr<Ledger>> CreateServerLedger(const QString& uri, const NewFleet& fleet);
+Result<std::unique_ptr<Ledger>> OpenServerLedger(const QString& uri, const QString& name);
+
 // Whether the station that made a claim still runs. Only a station of this machine (and this
 // boot) can be told dead; one of another is taken as running.
 bool StationRunning(const QString& host, qint64 pid);

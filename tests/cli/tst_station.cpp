@@ -1,7 +1,9 @@
 // The programming station as a dealer runs it: the real pttprog-cli supervising its own child
 // processes, against simulated radios (the real pttprog-sim) that are plugged in, unplugged and
 // replaced by signals, on kernel pseudo-terminals only.
+#include "../ledger/test_server.h"
 #include "cli/station.h"
+#include "ledger/ledger.h"
 #include "protocol/codecs.h"
 #include "serial/platform/unique_fd.h"
 #include "serial/serialports.h"
@@ -742,17 +744,49 @@ private slots:
         return create.exitCode() == 0 ? File(name) : QString();
     }
 
+    // A fleet on a database server the test starts: the fleet's name and the server, as a station
+    // is given them. Empty when the fleet could not be made.
+    QStringList ServerFleet(testing::TestServer& server, const QString& name, int rows) {
+        if (const QString failed = server.Start(); !failed.isEmpty()) {
+            qWarning("%s", qPrintable(failed));
+            return {};
+        }
+        for (const QStringList& arguments :
+             {QStringList{"fleet", "init", "--server", server.Uri()},
+              QStringList{"fleet", "create", name, "--server", server.Uri(), "--list",
+                          WriteList(name + ".csv", FleetCsv(rows)), "--profile", profile_}}) {
+            QProcess fleet;
+            fleet.start(kCli, arguments);
+            fleet.waitForFinished(kRadioDeadlineMs);
+            if (fleet.exitCode() != 0) {
+                qWarning("%s", fleet.readAllStandardError().constData());
+                return {};
+            }
+        }
+        return {"--fleet", name, "--server", server.Uri()};
+    }
+
     // Two stations on one fleet, four radios, three rows: each row goes into one radio, judged
-    // by what the radios hold, and the fourth radio gets none.
+    // by what the radios hold, and the fourth radio gets none. The fleet a file, or on a server.
+    void twoStationsRaceForTheLastRows_data() {
+        QTest::addColumn<bool>("onServer");
+        QTest::newRow("fleet file") << false;
+        QTest::newRow("fleet on a server") << true;
+    }
     void twoStationsRaceForTheLastRows() {
-        const QString fleet = FleetFile("race.fleet", 3);
-        QVERIFY(!fleet.isEmpty());
+        QFETCH(bool, onServer);
+        if (onServer && (!ledger::HasServerSupport() || testing::TestServer::Binaries().isEmpty()))
+            QSKIP("no database server here: install the postgresql package (scripts/setup)");
+        testing::TestServer server;
+        const QStringList fleet = onServer ? ServerFleet(server, QStringLiteral("race"), 3)
+                                           : QStringList{"--fleet", FleetFile("race.fleet", 3)};
+        QVERIFY(!fleet.isEmpty() && !fleet.last().isEmpty());
         Cable a, b, c, d;
         {
-            StationRun first(
-                {"--json", "--fleet", fleet, "--no-backup", "--port", a.path(), "--port", b.path()});
-            StationRun second(
-                {"--json", "--fleet", fleet, "--no-backup", "--port", c.path(), "--port", d.path()});
+            StationRun first(QStringList{"--json", "--no-backup", "--port", a.path(), "--port", b.path()} +
+                             fleet);
+            StationRun second(QStringList{"--json", "--no-backup", "--port", c.path(), "--port", d.path()} +
+                              fleet);
             QTRY_COMPARE_WITH_TIMEOUT(first.Events("radio").size() + second.Events("radio").size(), 3,
                                       kRadioDeadlineMs);
             QTRY_COMPARE_WITH_TIMEOUT(first.Events("rowsOut").size() + second.Events("rowsOut").size(), 1,

@@ -1,0 +1,122 @@
+// A fleet on a database server the test starts, as the real pttprog-cli makes and reads it; and
+// a server's password kept out of every command line.
+#include "../ledger/test_server.h"
+#include "ledger/ledger.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace pttprog;
+
+namespace {
+
+const QString kCli = QStringLiteral(PTTPROG_CLI);
+
+const QByteArray kProfile = R"({"format": "pttprog-profile", "version": 1, "blocks": {
+  "main": {"ip": "10.20.30.40", "account": "acct", "password": "pw", "phone": "on"}}})";
+
+struct Ran {
+    int exitCode;
+    QByteArray out;
+    QByteArray err;
+    QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
+};
+
+} // namespace
+
+class TestFleetServer : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    testing::TestServer server_;
+
+    QString Write(const QString& name, const QByteArray& bytes) {
+        QFile file(dir_.filePath(name));
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(bytes);
+        return file.fileName();
+    }
+    static Ran Cli(const QStringList& arguments, const QString& serverVariable = {}) {
+        QProcess cli;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("PTTPROG_SERVER");
+        if (!serverVariable.isEmpty())
+            environment.insert("PTTPROG_SERVER", serverVariable);
+        cli.setProcessEnvironment(environment);
+        cli.start(kCli, arguments);
+        cli.waitForFinished(30000);
+        return {cli.exitCode(), cli.readAllStandardOutput(), cli.readAllStandardError()};
+    }
+
+private slots:
+    void initTestCase() {
+        if (!ledger::HasServerSupport() || testing::TestServer::Binaries().isEmpty())
+            QSKIP("no database server here: install the postgresql package (scripts/setup)");
+        const QString failed = server_.Start();
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    }
+
+    // Made, filled and read on the server, the server given or taken from the environment.
+    void aFleetOnTheServer() {
+        const QString uri = server_.Uri();
+        QCOMPARE(Cli({"fleet", "status", "north", "--server", uri}).exitCode, 2); // no schema yet
+        const Ran init = Cli({"--json", "fleet", "init", "--server", uri});
+        QCOMPARE(init.exitCode, 0);
+        QCOMPARE(init.json().value("schema").toInt(), ledger::kSchemaVersion);
+        const QString list = Write("list.csv", "main.account,main.password\n1001,pw1\n1002,pw2\n");
+        const QString profile = Write("profile.json", kProfile);
+        for (const char* name : {"north", "south"})
+            QCOMPARE(Cli({"fleet", "create", name, "--server", uri, "--list", list, "--profile", profile})
+                         .exitCode,
+                     0);
+        QCOMPARE(
+            Cli({"fleet", "create", "north", "--server", uri, "--list", list, "--profile", profile}).exitCode,
+            2);
+        QCOMPARE(
+            Cli({"fleet", "add", "north", Write("more.csv", "main.account,main.password\n1003,pw3\n")}, uri)
+                .exitCode,
+            0);
+
+        const Ran status = Cli({"--json", "fleet", "status", "north"}, uri);
+        QCOMPARE(status.exitCode, 0);
+        QCOMPARE(status.json().value("name").toString(), QStringLiteral("north"));
+        QCOMPARE(status.json().value("rows").toInt(), 3);
+        QCOMPARE(status.json().value("states").toObject().value("free").toInt(), 3);
+        QCOMPARE(Cli({"--json", "fleet", "status", "south", "--server", uri}).json().value("rows").toInt(),
+                 2);
+        QCOMPARE(Cli({"fleet", "history", "north", "--account", "1003"}, uri).exitCode, 0);
+        QCOMPARE(Cli({"fleet", "release", "north", "--row", "1"}, uri).exitCode, 2); // free already
+    }
+
+    // A password in a command line, or in the variable children inherit, is refused before
+    // anything is sent, and is not repeated.
+    void aPasswordStaysOutOfCommandLines_data() {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<bool>("inVariable");
+        QTest::newRow("in the URI") << "postgresql://bench:s3cret@db.example/fleets" << false;
+        QTest::newRow("as a parameter") << "postgresql://bench@db.example/fleets?password=s3cret" << false;
+        QTest::newRow("key and value") << "host=db.example user=bench password=s3cret" << false;
+        QTest::newRow("in the variable") << "postgresql://bench:s3cret@db.example/fleets" << true;
+    }
+    void aPasswordStaysOutOfCommandLines() {
+        QFETCH(QString, given);
+        QFETCH(bool, inVariable);
+        for (const QStringList& command :
+             {QStringList{"fleet", "status", "north"},
+              QStringList{"station", "--fleet", "north", "--port", "/nonexistent/ttyNONE"}}) {
+            const Ran ran = inVariable ? Cli(command, given) : Cli(command + QStringList{"--server", given});
+            QCOMPARE(ran.exitCode, 2);
+            QVERIFY2(ran.err.contains("PGPASSWORD"), ran.err.constData());
+            QVERIFY(!ran.err.contains("s3cret") && !ran.out.contains("s3cret"));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFleetServer)
+
+#include "tst_fleet_server.moc"
