@@ -641,7 +641,7 @@ Commands:
                               The connection follows the server client's own settings: its
                               service file, PGSERVICE, PGSSLMODE, ... A URI holding a password
                               is refused: give it in PGPASSWORD or the password file
-                              (~/.pgpass, readable by its owner only). The children of a
+                              %9. The children of a
                               station never see it
 
 save, load and verify log in once and run every block in that one login. A block that must be
@@ -708,7 +708,7 @@ Exit status:
        1 or 8
 )")
         .arg(program, words.portValue, words.backupFolder, words.stationStop, words.portOption,
-             words.backupEnvironment, words.privateFiles, words.stopStatuses);
+             words.backupEnvironment, words.privateFiles, words.stopStatuses, words.serverPasswordFile);
 }
 
 } // namespace pttprog::cli

@@ -26,6 +26,7 @@ HelpWords LinuxWords() {
                        "  130  interrupted (Ctrl+C, SIGINT)\n"
                        "  143  stopped (SIGTERM)\n"
                        "       On each of these three, a block that has begun writing is finished (with its"),
+        QStringLiteral("(~/.pgpass, readable by its owner only)"),
     };
 }
 
@@ -49,6 +50,7 @@ HelpWords WindowsWords() {
         QStringLiteral("  130  interrupted (Ctrl+C, Ctrl+Break)\n"
                        "  143  stopped (the console window closed, a logoff or a shutdown)\n"
                        "       On each of these two, a block that has begun writing is finished (with its"),
+        QStringLiteral("(%APPDATA%\\postgresql\\pgpass.conf)"),
     };
 }
 

@@ -10,13 +10,14 @@ namespace pttprog::cli {
 enum class HelpSystem { Linux, Windows };
 
 struct HelpWords {
-    QString portValue;         // the value --port takes in the usage line
-    QString portOption;        // --port's lines in the option list
-    QString backupFolder;      // "in FOLDER named by the time ...", each further line indented
-    QString backupEnvironment; // lines of the Environment list; empty when none
-    QString stationStop;       // how a station is stopped, two or three lines ending in "The"
-    QString privateFiles;      // how files holding passwords are kept
-    QString stopStatuses;      // the exit status lines of a stop
+    QString portValue;          // the value --port takes in the usage line
+    QString portOption;         // --port's lines in the option list
+    QString backupFolder;       // "in FOLDER named by the time ...", each further line indented
+    QString backupEnvironment;  // lines of the Environment list; empty when none
+    QString stationStop;        // how a station is stopped, two or three lines ending in "The"
+    QString privateFiles;       // how files holding passwords are kept
+    QString stopStatuses;       // the exit status lines of a stop
+    QString serverPasswordFile; // where the fleet server's client keeps passwords, in brackets
 };
 
 HelpWords HelpWordsFor(HelpSystem system);
