@@ -67,7 +67,7 @@ private slots:
         QTest::addColumn<QFile::Permissions>("permissions");
         QTest::addColumn<QString>("reason");
         QTest::newRow("a program for another system")
-            << QByteArray("MZ\x90\0\3\0\0\0\4\0\0\0\xff\xff", 16) << kRunnable
+            << QByteArray::fromHex("4d5a90000300000004000000ffff0000") << kRunnable
             << QString::fromLocal8Bit(strerror(ENOEXEC));
         QTest::newRow("no permission to run it")
             << QByteArray("#!/bin/sh\nexit 0\n") << kReadable << QString::fromLocal8Bit(strerror(EACCES));
