@@ -70,6 +70,13 @@ fleet_server_checks() {
         fail "a connection asking for TLS was made without it"
     fi
     grep -q 'sslmode' "$work/fleet_tls.err" || fail "sslmode=require was not refused by name"
+    if PGSSLMODE=verify-full wine_run fleet_tls_variable "$cli" fleet status "$fleet" --server "$server_uri"; then
+        fail "a connection asking for TLS through PGSSLMODE was made without it"
+    fi
+    grep -q 'sslmode' "$work/fleet_tls_variable.err" || fail "PGSSLMODE=verify-full was not refused by name"
+    # A password in the URI is refused before anything is sent, naming Windows' own password file.
+    cli_check fleet_password 2 fleet status "$fleet" --server "postgresql://pttprog:s3cret@127.0.0.1:1/postgres" &&
+        grep -q 'pgpass.conf' "$work/fleet_password.err" || fail "the refused password named no pgpass.conf"
 
     local radio
     for radio in 12 13 14 15; do start_radio "$radio"; done
