@@ -252,8 +252,9 @@ std::optional<Refusal> TakeServer(const QCommandLineParser& parser, Invocation& 
         return Usage(
             QStringLiteral("%1 holds a password: a command line and the environment are seen by other "
                            "programs. Leave it out; put it in PGPASSWORD for this command, or in the "
-                           "password file (~/.pgpass, mode 0600)")
-                .arg(given ? QStringLiteral("--server") : QString::fromLatin1(kServerVariable)));
+                           "password file %2")
+                .arg(given ? QStringLiteral("--server") : QString::fromLatin1(kServerVariable),
+                     SystemHelpWords().serverPasswordFile));
     return std::nullopt;
 }
 
@@ -634,7 +635,7 @@ Commands:
                               every fleet command and station --fleet take a fleet on a
                               database server in place of a fleet file: NAME is the fleet's
                               name there (several fleets share one database), and URI
-                              (postgresql://USER@HOST:PORT/DATABASE?sslmode=verify-full, or
+                              (%10, or
                               PTTPROG_SERVER) says where. Claims are committed on the server
                               before each radio's first write, naming the machine, station
                               and port, so stations on any number of PCs share one fleet.
@@ -642,7 +643,7 @@ Commands:
                               service file, PGSERVICE, PGSSLMODE, ... A URI holding a password
                               is refused: give it in PGPASSWORD or the password file
                               %9. The children of a
-                              station never see it
+                              station never see it%11
 
 save, load and verify log in once and run every block in that one login. A block that must be
 retried starts the next attempt, at the next baud rate, at that block; blocks already done are
@@ -708,7 +709,8 @@ Exit status:
        1 or 8
 )")
         .arg(program, words.portValue, words.backupFolder, words.stationStop, words.portOption,
-             words.backupEnvironment, words.privateFiles, words.stopStatuses, words.serverPasswordFile);
+             words.backupEnvironment, words.privateFiles, words.stopStatuses, words.serverPasswordFile,
+             words.serverUriExample, words.serverTls);
 }
 
 } // namespace pttprog::cli

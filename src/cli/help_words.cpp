@@ -27,6 +27,8 @@ HelpWords LinuxWords() {
                        "  143  stopped (SIGTERM)\n"
                        "       On each of these three, a block that has begun writing is finished (with its"),
         QStringLiteral("(~/.pgpass, readable by its owner only)"),
+        QStringLiteral("postgresql://USER@HOST:PORT/DATABASE?sslmode=verify-full"),
+        QString(),
     };
 }
 
@@ -51,6 +53,12 @@ HelpWords WindowsWords() {
                        "  143  stopped (the console window closed, a logoff or a shutdown)\n"
                        "       On each of these two, a block that has begun writing is finished (with its"),
         QStringLiteral("(%APPDATA%\\postgresql\\pgpass.conf)"),
+        // The Windows libpq is built without TLS (scripts/windows-libpq).
+        QStringLiteral("postgresql://USER@HOST:PORT/DATABASE"),
+        QStringLiteral(".\n"
+                       "                              This build speaks to the server without TLS: a URI or\n"
+                       "                              PGSSLMODE asking for it (sslmode=require, verify-ca,\n"
+                       "                              verify-full) is refused, never made plain"),
     };
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // What --help says differently on Linux and on Windows: how ports are named, where backups go,
-// how a station is stopped, how files holding passwords are kept private, and the exit statuses
-// of a stop. Both sets are built on every system, so that either can be checked anywhere.
+// how a station is stopped, how files holding passwords are kept private, the exit statuses
+// of a stop, and whether the fleet server is reached over TLS. Both sets are built on every
+// system, so that either can be checked anywhere.
 
 #include <QString>
 
@@ -18,6 +19,8 @@ struct HelpWords {
     QString privateFiles;       // how files holding passwords are kept
     QString stopStatuses;       // the exit status lines of a stop
     QString serverPasswordFile; // where the fleet server's client keeps passwords, in brackets
+    QString serverUriExample;   // the fleet server's URI as the help shows it
+    QString serverTls;          // what the build does for a server asking for TLS; empty when it can
 };
 
 HelpWords HelpWordsFor(HelpSystem system);

@@ -16,15 +16,19 @@ private slots:
         QTest::addColumn<HelpSystem>("system");
         QTest::addColumn<QStringList>("said");
         QTest::addColumn<QStringList>("unsaid");
-        QTest::newRow("Linux") << HelpSystem::Linux
-                               << QStringList{"--port PATH", "/dev", "SIGHUP", "(0600)",
-                                              "$XDG_DATA_HOME/pttprog/backups/"}
-                               << QStringList{"COM5", "%LOCALAPPDATA%", "Ctrl+Break"};
+        QTest::newRow("Linux") << HelpSystem::Linux << QStringList{"--port PATH",
+                                                                   "/dev",
+                                                                   "SIGHUP",
+                                                                   "(0600)",
+                                                                   "$XDG_DATA_HOME/pttprog/backups/",
+                                                                   "?sslmode=verify-full"}
+                               << QStringList{"COM5", "%LOCALAPPDATA%", "Ctrl+Break", "without TLS"};
         QTest::newRow("Windows") << HelpSystem::Windows
-                                 << QStringList{"--port COMn", "COM5:", "Ctrl+Break",
-                                                "%LOCALAPPDATA%\\pttprog\\backups\\"}
-                                 << QStringList{"/dev", "SIGHUP", "SIGTERM", "SIGINT",    "0600",
-                                                "0700", "XDG",    "~/",      "/pttprog/", "129 "};
+                                 << QStringList{"--port COMn", "COM5:",
+                                                "Ctrl+Break",  "%LOCALAPPDATA%\\pttprog\\backups\\",
+                                                "pgpass.conf", "without TLS"}
+                                 << QStringList{"/dev", "SIGHUP", "SIGTERM",   "SIGINT", "0600",     "0700",
+                                                "XDG",  "~/",     "/pttprog/", "129 ",   "?sslmode="};
     }
     void eachSystemInItsOwnWords() {
         QFETCH(HelpSystem, system);

@@ -3,8 +3,9 @@
 # The Windows programs and tests under Wine, against the simulated radio (the Linux
 # pttprog-sim) on pseudo-terminals mapped as COM ports: COM5 answers, COM6 and COM7 drop the
 # line after the first command (one for the serial test, one for the command line), COM9 is
-# not there; COM10 and COM11 (slow) are the station window's. With INSTALLER, it is installed
-# silently, the installed pttprog-cli.exe reads the radio, the installed pttprog.exe shows a 读取
+# not there; COM10 and COM11 (slow) are the station window's; COM14 and COM15 a station's on a
+# fleet server shared with a Linux station (wine_fleet_server_check.sh). With INSTALLER, it is
+# installed silently, the installed pttprog-cli.exe reads the radio, the installed pttprog.exe shows a 读取
 # under Xvfb, each Start-menu entry opens its window, and the uninstaller removes it all; then
 # wine_installer_check.sh. Any failure ends the run with status 1.
 #
@@ -21,9 +22,11 @@ work=$(mktemp -d)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEARCH=win64
 # No prompts to install Wine's Mono and Gecko: nothing here needs them.
 export WINEDLLOVERRIDES="mscoree,mshtml="
+. "$(dirname "$0")/wine_fleet_server_check.sh"
 pids=()
 failures=0
 cleanup() {
+    fleet_server_stop
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     wineserver -k 2>/dev/null || true
     wineserver -w 2>/dev/null || true
@@ -49,7 +52,7 @@ wine_run() {
 
 step "a fresh Wine prefix"
 wineboot -i >/dev/null 2>&1
-for port in 5 6 7 8 10 11; do
+for port in 5 6 7 8 10 11 14 15; do
     wine reg add 'HKLM\Software\Wine\Ports' /v "COM$port" /d "$work/radio$port" /f >/dev/null 2>&1
 done
 # restart_wine: a new server for what follows. It lives until the next restart; its own
@@ -164,6 +167,9 @@ cli_check missing 6 --port COM9 read main && cat "$work/missing.out" "$work/miss
 # A line that hangs up after the first command: the retries find the port gone, as on Linux.
 cli_check hangup 6 --port COM7 read main && cat "$work/hangup.out" "$work/hangup.err" | grep -q '找不到串口!' ||
     fail "no missing-port message after the hang-up"
+
+step "a Windows and a Linux station on one fleet server"
+fleet_server_checks
 
 if [ -n "$installer" ]; then
     step "the installer"
