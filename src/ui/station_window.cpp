@@ -224,6 +224,21 @@ QString PlaceInChinese(const QString& text) {
     return shown;
 }
 
+// As wide as its columns, as tall as a few rows: a fleet's whole height would be the window's.
+class FleetView : public QTableView {
+public:
+    using QTableView::QTableView;
+
+protected:
+    QSize viewportSizeHint() const override {
+        constexpr int kRowsShown = 8;
+        const QSize whole = QTableView::viewportSizeHint();
+        return {whole.width(),
+                std::min(whole.height(),
+                         horizontalHeader()->height() + kRowsShown * verticalHeader()->defaultSectionSize())};
+    }
+};
+
 QPushButton* AddLayoutButton(QWidget* parent, const char* name, const QString& caption) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QString::fromLatin1(name));
@@ -309,29 +324,32 @@ void StationWindow::createControls() {
     fleetLabel = AddLayoutLabel(fleetGroup, "fleetLabel", QStringLiteral("不用号码表"));
     listModel_->setHorizontalHeaderLabels(
         {QStringLiteral("行"), QStringLiteral("账号"), QStringLiteral("状态")});
-    fleetTable = new QTableView(fleetGroup);
+    fleetTable = new FleetView(fleetGroup);
     SetUpTable(fleetTable, "fleetTable");
     fleetTable->setModel(listModel_);
     // An account is shown whole: its last digits tell the rows apart. The widths are taken from
     // the rows in sight, never from a whole fleet.
     fleetTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     fleetTable->horizontalHeader()->setResizeContentsPrecision(0);
-    fleetTable->setMinimumWidth(
-        fleetTable->fontMetrics().horizontalAdvance(QStringLiteral("0000000 13900000000 写入中 ")));
+    fleetTable->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     nextRowLabel = AddLayoutLabel(fleetGroup, "nextRowLabel");
     auto* fleetLayout = new QVBoxLayout(fleetGroup);
+    // Two buttons a row: more would widen the group and squeeze the ports.
     auto* fleetButtons = new QHBoxLayout;
     fleetButtons->addWidget(newFleetButton);
     fleetButtons->addWidget(openFleetButton);
-    fleetButtons->addWidget(serverFleetButton);
     fleetButtons->addStretch();
+    auto* moreFleetButtons = new QHBoxLayout;
+    moreFleetButtons->addWidget(serverFleetButton);
+    moreFleetButtons->addWidget(closeFleetButton);
+    moreFleetButtons->addStretch();
     // A row of its own: beside the buttons it would widen the group and squeeze the ports.
     auto* fleetEncodingRow = new QHBoxLayout;
-    fleetEncodingRow->addWidget(closeFleetButton);
     fleetEncodingRow->addWidget(fleetEncodingLabel);
     fleetEncodingRow->addWidget(fleetEncodingBox);
     fleetEncodingRow->addStretch();
     fleetLayout->addLayout(fleetButtons);
+    fleetLayout->addLayout(moreFleetButtons);
     fleetLayout->addLayout(fleetEncodingRow);
     fleetLayout->addWidget(fleetLabel);
     fleetLayout->addWidget(fleetTable);

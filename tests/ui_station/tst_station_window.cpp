@@ -723,6 +723,32 @@ private slots:
         QVERIFY(station.openProfileButton->isEnabled());
     }
 
+    // A fleet of 100,000 rows opens at once, in a window the size of a screen: the rows in
+    // sight are read, not the fleet.
+    void largeFleetOpensInAScreen() {
+        ledger::NewFleet made{QStringLiteral("large"), ProfileBytes(), {}};
+        for (int row = 1; row <= 100'000; ++row) {
+            const QString account = QString::number(13'800'000'000LL + row);
+            made.rows.push_back(
+                {account, {}, QJsonObject{{"main.account", account}, {"main.password", "pw"}}});
+        }
+        const QString fleet = File("large.fleet");
+        QVERIFY(
+            std::holds_alternative<std::unique_ptr<ledger::Ledger>>(ledger::CreateFileLedger(fleet, made)));
+        Bench bench;
+        StationWindow& station = *bench.station;
+        OpenFleet(bench, fleet);
+        QCOMPARE(station.fleetTable->model()->rowCount(), 100'000);
+        QCOMPARE(station.nextRowLabel->text(), QStringLiteral("下一行: 第1行 13800000001"));
+        station.fleetTable->scrollToBottom();
+        QTRY_VERIFY(station.fleetTable->rowAt(station.fleetTable->viewport()->height() / 2) > 99'000);
+        QCOMPARE(FleetCell(station, 99'999, FleetModel::AccountColumn), QStringLiteral("13800100000"));
+        QVERIFY2(station.sizeHint().height() < 2000,
+                 qPrintable(QString::number(station.sizeHint().height())));
+        QVERIFY2(station.fleetTable->sizeHint().height() < 2000,
+                 qPrintable(QString::number(station.fleetTable->sizeHint().height())));
+    }
+
     // 服务器…: a fleet on a server, named by its address and name; every bench's rows shown.
     // An address holding a password is refused: it would reach the station's command line.
     void serverFleetShown() {
