@@ -32,9 +32,9 @@ QString FailureText(const ledger::RowView& row) {
 
 } // namespace
 
-FleetModel::FleetModel(std::unique_ptr<ledger::Ledger> fleet, QObject* parent)
+FleetModel::FleetModel(Opener open, QObject* parent)
     : QAbstractTableModel(parent)
-    , fleet_(std::move(fleet)) {}
+    , open_(std::move(open)) {}
 
 FleetModel::~FleetModel() = default;
 
@@ -80,7 +80,7 @@ QVariant FleetModel::headerData(int section, Qt::Orientation orientation, int ro
 }
 
 QVariant FleetModel::data(const QModelIndex& index, int role) const {
-    const ledger::RowView* row = index.isValid() ? RowAt(index.row()) : nullptr;
+    const ledger::RowView* row = index.isValid() && fleet_ ? RowAt(index.row()) : nullptr;
     if (!row)
         return {};
     if (role == Qt::DisplayRole) {
@@ -123,6 +123,17 @@ const ledger::RowView* FleetModel::RowAt(int index) const {
 }
 
 std::optional<ledger::Error> FleetModel::Refresh() {
+    if (fleet_)
+        if (!Read())
+            return std::nullopt;
+    auto opened = open_();
+    if (auto* error = std::get_if<ledger::Error>(&opened))
+        return *error;
+    fleet_ = std::move(std::get<std::unique_ptr<ledger::Ledger>>(opened));
+    return Read();
+}
+
+std::optional<ledger::Error> FleetModel::Read() {
     auto info = fleet_->Info();
     if (auto* error = std::get_if<ledger::Error>(&info))
         return *error;

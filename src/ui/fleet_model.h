@@ -6,6 +6,7 @@
 #include "ledger/ledger.h"
 
 #include <QAbstractTableModel>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,7 +19,11 @@ class FleetModel : public QAbstractTableModel {
 public:
     enum Column { RowColumn, AccountColumn, StateColumn, BenchColumn, ColumnCount };
 
-    explicit FleetModel(std::unique_ptr<ledger::Ledger> fleet, QObject* parent = nullptr);
+    // How the fleet is opened, once now and again whenever it cannot be read: a fleet server
+    // restarted, or a connection cut, is reached anew.
+    using Opener = std::function<ledger::Result<std::unique_ptr<ledger::Ledger>>()>;
+
+    explicit FleetModel(Opener open, QObject* parent = nullptr);
     ~FleetModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -27,7 +32,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     // Reads the fleet's size and next free row again, and drops the rows read so far: the view
-    // reads the ones it shows anew. The error, when the fleet could not be read.
+    // reads the ones it shows anew. The error, when the fleet could not be read nor opened again.
     std::optional<ledger::Error> Refresh();
     const ledger::FleetInfo& Info() const { return info_; }
     // The row the next radio gets: the lowest free one. Nothing when no row is free.
@@ -38,7 +43,9 @@ public:
 
 private:
     const ledger::RowView* RowAt(int index) const;
+    std::optional<ledger::Error> Read();
 
+    Opener open_;
     std::unique_ptr<ledger::Ledger> fleet_;
     ledger::FleetInfo info_;
     std::optional<ledger::RowView> nextFree_;

@@ -707,14 +707,11 @@ void StationWindow::openServerFleet() {
 void StationWindow::useFleet(const QString& path, const QString& server) {
     if (!idle())
         return;
-    auto opened = server.isEmpty() ? ledger::OpenFileLedger(path) : ledger::OpenServerLedger(server, path);
-    if (const auto* error = std::get_if<ledger::Error>(&opened)) {
-        ShowMessage(this, QStringLiteral("无法打开号码表: %1").arg(error->text));
-        return;
-    }
-    auto model = std::make_unique<FleetModel>(std::move(std::get<std::unique_ptr<ledger::Ledger>>(opened)));
+    auto model = std::make_unique<FleetModel>([path, server] {
+        return server.isEmpty() ? ledger::OpenFileLedger(path) : ledger::OpenServerLedger(server, path);
+    });
     if (const auto error = model->Refresh()) {
-        ShowMessage(this, QStringLiteral("无法读取号码表: %1").arg(error->text));
+        ShowMessage(this, QStringLiteral("无法打开号码表: %1").arg(error->text));
         return;
     }
     dropFleet();

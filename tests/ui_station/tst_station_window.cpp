@@ -794,6 +794,20 @@ private slots:
         ClaimedElsewhere(*other);
         QTRY_COMPARE(station.nextRowLabel->text(), QStringLiteral("下一行: 第3行 13900002003"));
         QCOMPARE(FleetCell(station, 1, FleetModel::StateColumn), QStringLiteral("写入中"));
+
+        // Every connection cut on the server: the window reaches the fleet anew.
+        QProcess cut;
+        cut.start(testing::TestServer::Binaries() + QStringLiteral("/psql"),
+                  {uri, "-c",
+                   "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                   "WHERE pid <> pg_backend_pid() AND backend_type = 'client backend'"});
+        QVERIFY(cut.waitForFinished(kRadioDeadlineMs));
+        QCOMPARE(cut.exitCode(), 0);
+        auto again = ledger::OpenServerLedger(uri, QStringLiteral("north"));
+        QVERIFY(std::holds_alternative<std::unique_ptr<ledger::Ledger>>(again));
+        ClaimedElsewhere(*std::get<std::unique_ptr<ledger::Ledger>>(again));
+        QTRY_COMPARE(station.nextRowLabel->text(), QStringLiteral("号码表已用完"));
+        QCOMPARE(FleetCell(station, 2, FleetModel::BenchColumn), QStringLiteral("bench2 COM7"));
     }
 
     // The station that cannot reach the fleet server says so; the window says it in Chinese
