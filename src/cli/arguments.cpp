@@ -608,7 +608,8 @@ Commands:
                               (a refusal names the line and the column), and the fleet's name
                               (default: FLEET's name). The list is read here only: editing it
                               later changes nothing. A row is one radio: no account or
-                              terminal ID twice
+                              terminal ID twice. --profile - reads the profile from standard
+                              input
   fleet add FLEET MORE.csv [--encoding gbk|utf-8]
                               adds MORE's rows after the last, checked alike and against the
                               whole fleet; all or none. --encoding as for station --fleet

@@ -160,8 +160,9 @@ std::variant<SecretFile, FileError> ReadSecretFile(const QString& path) {
     return secret;
 }
 
-std::variant<std::monostate, FileError> SaveFileAtomically(const QString& path, const QByteArray& contents) {
-    const QString what = QStringLiteral("cannot write the profile file");
+std::variant<std::monostate, FileError> SaveFileAtomically(const QString& path, const QByteArray& contents,
+                                                           const QString& kind) {
+    const QString what = QStringLiteral("cannot write the %1").arg(kind);
     const QByteArray target = NameToOs(path);
     QByteArray temporary = target + ".XXXXXX";
     UniqueFd file(::mkostemp(temporary.data(), O_CLOEXEC));

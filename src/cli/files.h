@@ -38,8 +38,10 @@ std::variant<QByteArray, FileError> ReadStandardInput(const QString& kind, qint6
 
 // Writes a temporary file beside the target, checks every write and the flush to the disk,
 // then renames it over the target. A new file is its owner's alone (0600), an existing one keeps
-// its own permissions.
-std::variant<std::monostate, FileError> SaveFileAtomically(const QString& path, const QByteArray& contents);
+// its own permissions. A failure names the file by its kind ("delivery list").
+std::variant<std::monostate, FileError>
+SaveFileAtomically(const QString& path, const QByteArray& contents,
+                   const QString& kind = QStringLiteral("profile file"));
 
 // A new file (0600) that never replaces another: stem + suffix, or when that name is taken,
 // stem + "-2" + suffix, "-3", ... Returns the name it got.

@@ -108,8 +108,9 @@ std::variant<SecretFile, FileError> ReadSecretFile(const QString& path) {
     return SecretFile{std::get<QByteArray>(contents), std::nullopt};
 }
 
-std::variant<std::monostate, FileError> SaveFileAtomically(const QString& path, const QByteArray& contents) {
-    const QString what = QStringLiteral("cannot write the profile file");
+std::variant<std::monostate, FileError> SaveFileAtomically(const QString& path, const QByteArray& contents,
+                                                           const QString& kind) {
+    const QString what = QStringLiteral("cannot write the %1").arg(kind);
     QString temporary;
     UniqueFd file;
     for (int attempt = 0; attempt < 100 && !file.valid(); ++attempt) {

@@ -138,8 +138,7 @@ ledger::Failure FleetClaims::Release(int row) {
 }
 
 bool IsFleetFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(16) == QByteArray("SQLite format 3", 16);
+    return ledger::IsFleetFile(path);
 }
 
 } // namespace pttprog::cli

@@ -67,7 +67,10 @@ std::variant<FleetList, Refusal> CheckedList(const QString& path, const QByteArr
 }
 
 int CreateFleet(const Invocation& call, Reporter& reporter) {
-    auto contents = ReadProfileFile(call.file);
+    // "-": the window hands the profile it shows over, as the station hands its children theirs.
+    auto contents = call.file == kStandardInput
+                        ? ReadStandardInput(QStringLiteral("profile"), kMostProfileBytes)
+                        : ReadProfileFile(call.file);
     if (auto* error = std::get_if<FileError>(&contents))
         return Refused(reporter, {error->text, {}});
     const QByteArray& profile = std::get<QByteArray>(contents);
@@ -171,7 +174,8 @@ int ExportFleet(Ledger& fleet, const Invocation& call, Reporter& reporter) {
         if (row.state != RowState::Free)
             lines.push_back({row.row, row.account, row.terminalId, row.port, row.version,
                              row.finished.isEmpty() ? row.claimed : row.finished, ResultText(row)});
-    if (const auto saved = SaveFileAtomically(call.outputFile, DeliveryCsv(lines));
+    if (const auto saved =
+            SaveFileAtomically(call.outputFile, DeliveryCsv(lines), QStringLiteral("delivery list"));
         std::holds_alternative<FileError>(saved)) {
         reporter.Message(std::get<FileError>(saved).text, false);
         return reporter.Finish(kExitFileNotWritten);

@@ -83,6 +83,8 @@ const QString kStateFailed = QStringLiteral("failed");           // take it off,
 const QString kStateUnusable = QStringLiteral("unusable");       // the port itself needs seeing to
 
 const QString kHoldsProfile = QStringLiteral("holds the profile");
+// How often a delivery list another program holds is tried again.
+constexpr std::chrono::milliseconds kDeliveryRetry{2000};
 
 // The dealer password a profile (checked by this station) gives the radio.
 std::optional<QString> DealerPasswordSetBy(const QByteArray& profile) {
@@ -234,6 +236,15 @@ QString EventLine(const QJsonObject& event) {
             .arg(ClockText(event.value("time")), event.value("port").toString())
             .arg(event.value("row").toInt())
             .arg(event.value("account").toString(), event.value("reason").toString());
+    if (kind == QStringLiteral("fileHeld"))
+        return QStringLiteral(
+                   "%1  the delivery list %2 cannot be written (%3): if another program has it "
+                   "open (a spreadsheet), close it there; every row is kept and written once it can be\n")
+            .arg(ClockText(event.value("time")), event.value("path").toString(),
+                 event.value("detail").toString());
+    if (kind == QStringLiteral("fileFree"))
+        return QStringLiteral("%1  the delivery list %2 is written again, every row in it\n")
+            .arg(ClockText(event.value("time")), event.value("path").toString());
     if (kind == QStringLiteral("start"))
         return QStringLiteral("station: %1 (sha256 %2); Ctrl+C stops\n")
             .arg(event.value("profile").toString(), event.value("sha256").toString());
@@ -800,13 +811,36 @@ QJsonArray Station::FailedRows() const {
     return rows;
 }
 
+// Written whole each time from the rows the station holds: a list that could not be written
+// once loses nothing, the next write has every row.
 void Station::KeepDeliveryList() {
     const QString path = DeliveryPath(logPath_);
-    if (const auto saved = SaveFileAtomically(path, DeliveryCsv(fleet_->list, fleet_->history));
-        std::holds_alternative<FileError>(saved)) {
-        logFailed_ = true;
-        PrintError(std::get<FileError>(saved).text);
-    }
+    const auto saved =
+        SaveFileAtomically(path, DeliveryCsv(fleet_->list, fleet_->history), QStringLiteral("delivery list"));
+    if (const auto* error = std::get_if<FileError>(&saved))
+        DeliveryListHeld(path, error->text);
+    else if (deliveryHeld_)
+        DeliveryListFree(path);
+}
+
+// Said once, at once; the radios go on, and the list is tried again every few seconds.
+void Station::DeliveryListHeld(const QString& path, const QString& detail) {
+    if (std::exchange(deliveryHeld_, true))
+        return;
+    deliveryRetry_.setInterval(kDeliveryRetry);
+    connect(&deliveryRetry_, &QTimer::timeout, this, &Station::KeepDeliveryList, Qt::UniqueConnection);
+    deliveryRetry_.start();
+    Print({{"event", "fileHeld"},
+           {"time", Now()},
+           {"file", "delivery"},
+           {"path", ShownPath(path)},
+           {"detail", detail}});
+}
+
+void Station::DeliveryListFree(const QString& path) {
+    deliveryHeld_ = false;
+    deliveryRetry_.stop();
+    Print({{"event", "fileFree"}, {"time", Now()}, {"file", "delivery"}, {"path", ShownPath(path)}});
 }
 
 // Every row with its account and whether the log has it taken, for a window that shows the list.
@@ -928,6 +962,13 @@ void Station::FinishWhenIdle() {
     finished_ = true;
     if (fleet_)
         KeepDeliveryList(); // before the exit status: a list that cannot be written is a failure
+    deliveryRetry_.stop();
+    if (deliveryHeld_) {
+        logFailed_ = true;
+        PrintError(QStringLiteral("the delivery list %1 is still not written: close it in the program that "
+                                  "holds it; its rows are in the log %2, and the next start writes them")
+                       .arg(ShownPath(DeliveryPath(logPath_)), ShownPath(logPath_)));
+    }
     const int exitCode = logFailed_ ? kExitFileNotWritten : failed_ > 0 ? kExitStationFailures : kExitSuccess;
     QJsonObject summary{{"event", "summary"}, {"time", Now()}, {"programmed", programmed_},
                         {"failed", failed_},  {"held", held_}, {"exitCode", exitCode}};
@@ -997,6 +1038,18 @@ std::variant<StationInput, Refusal> StationProfile(const Invocation& call) {
     return StationInput{nullptr, std::get<QByteArray>(contents)};
 }
 
+// Most often another program holds the log open (an editor, a spreadsheet): say which file it
+// is and what to do. The window names it by "unwritable" in its own words.
+int LogNotWritten(Reporter& reporter, const QString& path, const FileError& error) {
+    reporter.Set("unwritable", QStringLiteral("log"));
+    reporter.Set("path", ShownPath(path));
+    reporter.Message(error.text, false);
+    reporter.Detail(QStringLiteral("the station's log %1 cannot be written: if another program has it open, "
+                                   "close it there and start the station again")
+                        .arg(ShownPath(path)));
+    return reporter.Finish(kExitFileNotWritten);
+}
+
 } // namespace
 
 int RunStation(const Invocation& call, Reporter& reporter) {
@@ -1021,8 +1074,7 @@ int RunStation(const Invocation& call, Reporter& reporter) {
         if (auto error = logLock.Lock(call.logFile)) {
             if (logLock.HeldElsewhere())
                 return Refused(reporter, {error->text, {}});
-            reporter.Message(error->text, false);
-            return reporter.Finish(kExitFileNotWritten);
+            return LogNotWritten(reporter, call.logFile, *error);
         }
     std::optional<FleetStart> fleet;
     if (!call.fleetFile.isEmpty() && !fleetFile) {
@@ -1062,10 +1114,8 @@ int RunStation(const Invocation& call, Reporter& reporter) {
         source = std::make_shared<SystemSerialPorts>();
     Station station(setup, call.ports, source);
     if (!call.logFile.isEmpty()) {
-        if (auto error = station.OpenLog(call.logFile)) {
-            reporter.Message(error->text, false);
-            return reporter.Finish(kExitFileNotWritten);
-        }
+        if (auto error = station.OpenLog(call.logFile))
+            return LogNotWritten(reporter, call.logFile, *error);
     }
     if (fleet)
         station.UseFleet(std::move(fleet->list), std::move(fleet->history));

@@ -192,6 +192,8 @@ private:
     LoadTicket TicketFor(int row, bool fresh, bool heldOnly) const;
     QJsonObject RowRecord(const QString& kind, const QString& port, int row) const;
     void KeepDeliveryList();
+    void DeliveryListHeld(const QString& path, const QString& detail);
+    void DeliveryListFree(const QString& path);
     QJsonArray FleetTable() const;
     QJsonArray FailedRows() const;
     std::optional<LoadTicket> ClaimFromFleetFile(const QString& port, const QString& version,
@@ -215,6 +217,10 @@ private:
     std::unique_ptr<FleetClaims> fleetFile_;
     bool fleetFileRowsOutSaid_ = false;
     int held_ = 0;
+    // The delivery list could not be written (open in a spreadsheet, say): its rows are kept,
+    // and it is tried again until it is written.
+    bool deliveryHeld_ = false;
+    QTimer deliveryRetry_;
     bool logFailed_ = false;
     bool stopping_ = false;
     bool finished_ = false;

@@ -149,6 +149,10 @@ public:
     virtual Failure Release(int row, const QString& reason) = 0;
 
     virtual Result<std::vector<RowView>> Rows() = 0;
+    // The rows first to first + count - 1: what a window shows of a fleet of any size.
+    virtual Result<std::vector<RowView>> RowsFrom(int first, int count) = 0;
+    // The lowest free row: the one the next claim takes; nothing when no row is free.
+    virtual Result<std::optional<RowView>> NextFree() = 0;
     // Every row's account, by row: lean enough for a fleet of any size.
     virtual Result<std::vector<std::pair<int, QString>>> Accounts() = 0;
     virtual Result<std::vector<StateCount>> Counts() = 0;
@@ -163,6 +167,8 @@ public:
 // a newer schema.
 Result<std::unique_ptr<Ledger>> CreateFileLedger(const QString& path, const NewFleet& fleet);
 Result<std::unique_ptr<Ledger>> OpenFileLedger(const QString& path);
+// Whether the file is a fleet file rather than a list (it starts as the engine's files do).
+bool IsFleetFile(const QString& path);
 
 // A fleet among several in one database on a server, reached by a connection URI (empty: the
 // client library's own settings and environment). The database's schema is made, and upgraded,

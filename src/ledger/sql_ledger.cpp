@@ -203,6 +203,22 @@ public:
 
     Result<std::vector<RowView>> Rows() override { return RowsWhere("1 = 1"); }
 
+    Result<std::vector<RowView>> RowsFrom(int first, int count) override {
+        return RowsWhere("row_no >= ? AND row_no < ?", {first, qint64(first) + count});
+    }
+
+    Result<std::optional<RowView>> NextFree() override {
+        auto s = Prepare(QByteArray("SELECT ") + kRowColumns +
+                         " FROM fleet_row WHERE fleet_id = ? AND state = 'free' ORDER BY row_no LIMIT 1");
+        s->Bind(fleet_);
+        std::optional<RowView> next;
+        if (s->Next())
+            next = RowFrom(*s);
+        if (!s->Run())
+            return Lost();
+        return next;
+    }
+
     Result<std::vector<std::pair<int, QString>>> Accounts() override {
         auto s = Prepare("SELECT row_no, account FROM fleet_row WHERE fleet_id = ? ORDER BY row_no");
         s->Bind(fleet_);
@@ -473,10 +489,12 @@ private:
         return std::nullopt;
     }
 
-    Result<std::vector<RowView>> RowsWhere(const char* condition) {
+    Result<std::vector<RowView>> RowsWhere(const char* condition, std::initializer_list<qint64> values = {}) {
         auto s = Prepare(QByteArray("SELECT ") + kRowColumns + " FROM fleet_row WHERE fleet_id = ? AND " +
                          condition + " ORDER BY row_no");
         s->Bind(fleet_);
+        for (const qint64 value : values)
+            s->Bind(value);
         std::vector<RowView> rows;
         while (s->Next())
             rows.push_back(RowFrom(*s));

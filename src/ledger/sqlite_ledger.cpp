@@ -204,4 +204,9 @@ Result<std::unique_ptr<Ledger>> OpenFileLedger(const QString& path) {
     return sql::OpenFleet(std::move(engine), path, {});
 }
 
+bool IsFleetFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(16) == QByteArray("SQLite format 3", 16);
+}
+
 } // namespace pttprog::ledger

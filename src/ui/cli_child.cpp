@@ -56,7 +56,7 @@ CliChild::~CliChild() {
     process_.waitForFinished(kKilledDeadlineMs);
 }
 
-bool CliChild::Start(const QStringList& arguments, const QString& dealerPassword) {
+bool CliChild::Start(const QStringList& arguments, const QString& dealerPassword, const QByteArray& input) {
     const QString program = CliProgram();
     if (program.isEmpty())
         return false;
@@ -68,6 +68,10 @@ bool CliChild::Start(const QStringList& arguments, const QString& dealerPassword
     interrupted_ = false;
     finished_ = false;
     process_.start(program, arguments);
+    if (!input.isEmpty()) {
+        process_.write(input);
+        process_.closeWriteChannel();
+    }
     return true;
 }
 

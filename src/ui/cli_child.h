@@ -34,8 +34,9 @@ public:
     CliChild& operator=(const CliChild&) = delete;
 
     // The dealer password reaches the child through its environment, never its arguments,
-    // which any user of the machine can read. False when pttprog-cli cannot be found.
-    bool Start(const QStringList& arguments, const QString& dealerPassword);
+    // which any user of the machine can read; input, when given, is its whole standard input.
+    // False when pttprog-cli cannot be found.
+    bool Start(const QStringList& arguments, const QString& dealerPassword, const QByteArray& input = {});
     bool Running() const { return process_.state() != QProcess::NotRunning; }
     // Once only: a second Ctrl+C would end the station at once, leaving radios unreported.
     void Interrupt();

@@ -1,12 +1,15 @@
 #include "ui/station_window.h"
 
+#include "ledger/ledger.h"
 #include "protocol/messages.h"
 #include "protocol/user_files.h"
 #include "serial/serialports.h"
 #include "ui/appearance.h"
 #include "ui/choices.h"
 #include "ui/cli_child.h"
+#include "ui/fleet_model.h"
 #include "ui/messagebox.h"
+#include "ui/server_fleet_dialog.h"
 #include "ui/window_exchange.h"
 #include "ui/window_placement.h"
 
@@ -29,12 +32,15 @@
 #include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QSettings>
 #include <QSplitter>
+#include <QStandardItemModel>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -48,11 +54,16 @@ const QColor kFailureColor(255, 150, 150);
 const QString kFree = QStringLiteral("空闲");
 const QString kTaken = QStringLiteral("已用");
 const QString kProfileFilter = QStringLiteral("配置 (*.json);;所有文件 (*)");
+const QString kListFilter = QStringLiteral("号码表 (*.csv *.xlsx);;所有文件 (*)");
+const QString kFleetFilter = QStringLiteral("号码表 (*.fleet);;所有文件 (*)");
+constexpr int kFleetRefreshMs = 1000; // the other stations' rows, as they take them
 
 QSettings WindowSettings() {
     return QSettings(QStringLiteral("pttprog"), QStringLiteral("pttprog"));
 }
 const QString kSizeKey = QStringLiteral("station/size");
+const QString kServerKey = QStringLiteral("station/server");
+const QString kServerFleetKey = QStringLiteral("station/serverFleet");
 
 // Beside the backups the command line keeps, so that a dealer finds the records of a day's
 // work in one folder; one file per day.
@@ -188,16 +199,45 @@ void ShowFileName(QLabel* label, const QString& path, const QString& withoutFile
     label->setToolTip(QDir::toNativeSeparators(path));
 }
 
-QTableWidget* AddTable(QWidget* parent, const char* name, const QStringList& headers) {
-    auto* table = new QTableWidget(0, static_cast<int>(headers.size()), parent);
+void SetUpTable(QTableView* table, const char* name) {
     table->setObjectName(QString::fromLatin1(name));
-    table->setHorizontalHeaderLabels(headers);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->verticalHeader()->setVisible(false);
     table->horizontalHeader()->setStretchLastSection(true);
+}
+
+QTableWidget* AddTable(QWidget* parent, const char* name, const QStringList& headers) {
+    auto* table = new QTableWidget(0, static_cast<int>(headers.size()), parent);
+    table->setHorizontalHeaderLabels(headers);
+    SetUpTable(table, name);
     return table;
 }
+
+// A list's refusal with its place as a dealer reads it: "list.csv 第3行, 第2列 (main.account): ...".
+QString PlaceInChinese(const QString& text) {
+    static const QRegularExpression lineColumn(QStringLiteral(" line (\\d+), column (\\d+) "));
+    static const QRegularExpression line(QStringLiteral(" line (\\d+)([:,])"));
+    QString shown = text;
+    shown.replace(lineColumn, QStringLiteral(" 第\\1行, 第\\2列 "));
+    shown.replace(line, QStringLiteral(" 第\\1行\\2"));
+    return shown;
+}
+
+// As wide as its columns, as tall as a few rows: a fleet's whole height would be the window's.
+class FleetView : public QTableView {
+public:
+    using QTableView::QTableView;
+
+protected:
+    QSize viewportSizeHint() const override {
+        constexpr int kRowsShown = 8;
+        const QSize whole = QTableView::viewportSizeHint();
+        return {whole.width(),
+                std::min(whole.height(),
+                         horizontalHeader()->height() + kRowsShown * verticalHeader()->defaultSectionSize())};
+    }
+};
 
 QPushButton* AddLayoutButton(QWidget* parent, const char* name, const QString& caption) {
     auto* button = new QPushButton(caption, parent);
@@ -220,7 +260,10 @@ StationWindow::StationWindow(StationWindowSetup setup, QWidget* parent)
     , givenPorts_(std::move(setup.givenPorts))
     , ports_(std::move(setup.ports))
     , station_(new CliChild(this))
-    , reader_(new CliChild(this)) {
+    , reader_(new CliChild(this))
+    , creator_(new CliChild(this))
+    , fleetTimer_(new QTimer(this))
+    , listModel_(new QStandardItemModel(0, 3, this)) {
     setObjectName(QStringLiteral("StationWindow"));
     setWindowTitle(QStringLiteral("批量写码"));
     setFont(SongtiFont(16));
@@ -231,15 +274,19 @@ StationWindow::StationWindow(StationWindowSetup setup, QWidget* parent)
     showLogFile();
     resize(WindowSettings().value(kSizeKey, kDefaultSize.expandedTo(sizeHint())).toSize());
     KeepOnScreen(this);
-    SetTabOrder({readFromRadioButton, openProfileButton, saveProfileAsButton, openFleetButton,
-                 closeFleetButton, portList, newPortsCheck, startButton, stopButton, radioTable,
-                 openLogFolderButton, profileSummary, fleetTable});
+    SetTabOrder({readFromRadioButton, openProfileButton, saveProfileAsButton, newFleetButton, openFleetButton,
+                 serverFleetButton, closeFleetButton, portList, newPortsCheck, startButton, stopButton,
+                 radioTable, openLogFolderButton, profileSummary, fleetTable});
     readFromRadioButton->setFocus();
     showBusy();
 }
 
-// The children are stopped and waited for by their own destructors.
-StationWindow::~StationWindow() = default;
+// The children are stopped and waited for by their own destructors; their ends are then no
+// news to a window whose parts are gone.
+StationWindow::~StationWindow() {
+    for (const CliChild* child : {station_, reader_, creator_})
+        disconnect(child, nullptr, this, nullptr);
+}
 
 void StationWindow::createControls() {
     profileGroup = new QGroupBox(QStringLiteral("配置"), this);
@@ -263,7 +310,9 @@ void StationWindow::createControls() {
 
     fleetGroup = new QGroupBox(QStringLiteral("号码表"), this);
     fleetGroup->setObjectName(QStringLiteral("fleetGroup"));
+    newFleetButton = AddLayoutButton(fleetGroup, "newFleetButton", QStringLiteral("新建…"));
     openFleetButton = AddLayoutButton(fleetGroup, "openFleetButton", QStringLiteral("打开…"));
+    serverFleetButton = AddLayoutButton(fleetGroup, "serverFleetButton", QStringLiteral("服务器…"));
     closeFleetButton = AddLayoutButton(fleetGroup, "closeFleetButton", QStringLiteral("不用号码表"));
     fleetEncodingBox = new QComboBox(fleetGroup);
     fleetEncodingBox->setObjectName(QStringLiteral("fleetEncodingBox"));
@@ -273,23 +322,34 @@ void StationWindow::createControls() {
     auto* fleetEncodingLabel = AddLayoutLabel(fleetGroup, "fleetEncodingLabel", QStringLiteral("编码:"));
     fleetEncodingLabel->setBuddy(fleetEncodingBox);
     fleetLabel = AddLayoutLabel(fleetGroup, "fleetLabel", QStringLiteral("不用号码表"));
-    fleetTable = AddTable(fleetGroup, "fleetTable",
-                          {QStringLiteral("行"), QStringLiteral("账号"), QStringLiteral("状态")});
-    // An account is shown whole: its last digits tell the rows apart.
+    listModel_->setHorizontalHeaderLabels(
+        {QStringLiteral("行"), QStringLiteral("账号"), QStringLiteral("状态")});
+    fleetTable = new FleetView(fleetGroup);
+    SetUpTable(fleetTable, "fleetTable");
+    fleetTable->setModel(listModel_);
+    // An account is shown whole: its last digits tell the rows apart. The widths are taken from
+    // the rows in sight, never from a whole fleet.
     fleetTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    fleetTable->horizontalHeader()->setResizeContentsPrecision(0);
     fleetTable->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     nextRowLabel = AddLayoutLabel(fleetGroup, "nextRowLabel");
     auto* fleetLayout = new QVBoxLayout(fleetGroup);
+    // Two buttons a row: more would widen the group and squeeze the ports.
     auto* fleetButtons = new QHBoxLayout;
+    fleetButtons->addWidget(newFleetButton);
     fleetButtons->addWidget(openFleetButton);
-    fleetButtons->addWidget(closeFleetButton);
     fleetButtons->addStretch();
+    auto* moreFleetButtons = new QHBoxLayout;
+    moreFleetButtons->addWidget(serverFleetButton);
+    moreFleetButtons->addWidget(closeFleetButton);
+    moreFleetButtons->addStretch();
     // A row of its own: beside the buttons it would widen the group and squeeze the ports.
     auto* fleetEncodingRow = new QHBoxLayout;
     fleetEncodingRow->addWidget(fleetEncodingLabel);
     fleetEncodingRow->addWidget(fleetEncodingBox);
     fleetEncodingRow->addStretch();
     fleetLayout->addLayout(fleetButtons);
+    fleetLayout->addLayout(moreFleetButtons);
     fleetLayout->addLayout(fleetEncodingRow);
     fleetLayout->addWidget(fleetLabel);
     fleetLayout->addWidget(fleetTable);
@@ -312,6 +372,10 @@ void StationWindow::createControls() {
     failedLabel = AddLayoutLabel(this, "failedLabel");
     statusLabel = AddLayoutLabel(this, "statusLabel");
     statusLabel->setWordWrap(true); // a long reason takes lines, not the screen's width
+    noticeLabel = AddLayoutLabel(this, "noticeLabel");
+    noticeLabel->setWordWrap(true);
+    noticeLabel->setStyleSheet(QStringLiteral("color: #b00000;"));
+    noticeLabel->hide();
     auto* runRow = new QHBoxLayout;
     runRow->addWidget(startButton);
     runRow->addWidget(stopButton);
@@ -341,6 +405,7 @@ void StationWindow::createControls() {
     auto* runLayout = new QVBoxLayout(run);
     runLayout->setContentsMargins({});
     runLayout->addLayout(runRow);
+    runLayout->addWidget(noticeLabel);
     runLayout->addWidget(radioTable);
     arrangeParts(run, logRow);
     showCounts();
@@ -381,7 +446,9 @@ void StationWindow::connectHandlers() {
     connect(readFromRadioButton, &QPushButton::clicked, this, &StationWindow::readFromRadio);
     connect(openProfileButton, &QPushButton::clicked, this, &StationWindow::openProfile);
     connect(saveProfileAsButton, &QPushButton::clicked, this, &StationWindow::saveProfileAs);
+    connect(newFleetButton, &QPushButton::clicked, this, &StationWindow::newFleet);
     connect(openFleetButton, &QPushButton::clicked, this, &StationWindow::openFleet);
+    connect(serverFleetButton, &QPushButton::clicked, this, &StationWindow::openServerFleet);
     connect(closeFleetButton, &QPushButton::clicked, this, &StationWindow::closeFleet);
     connect(startButton, &QPushButton::clicked, this, &StationWindow::start);
     connect(stopButton, &QPushButton::clicked, this, &StationWindow::stop);
@@ -391,6 +458,9 @@ void StationWindow::connectHandlers() {
     connect(station_, &CliChild::Finished, this, &StationWindow::stationFinished);
     connect(reader_, &CliChild::Reported, this, [this](const QJsonObject& answer) { answer_ = answer; });
     connect(reader_, &CliChild::Finished, this, &StationWindow::readFinished);
+    connect(creator_, &CliChild::Reported, this, [this](const QJsonObject& answer) { answer_ = answer; });
+    connect(creator_, &CliChild::Finished, this, &StationWindow::createFinished);
+    connect(fleetTimer_, &QTimer::timeout, this, &StationWindow::RefreshFleet);
     if (ports_)
         connect(ports_.get(), &SerialPortSource::Changed, this, &StationWindow::listPorts);
 }
@@ -431,16 +501,21 @@ qint64 StationWindow::StationProcessId() const {
 }
 
 bool StationWindow::idle() const {
-    return !station_->Running() && !reader_->Running();
+    return !station_->Running() && !reader_->Running() && !creator_->Running();
 }
 
 // While a child runs, nothing that would change its work or start another one can be clicked.
 void StationWindow::showBusy() {
     const bool running = station_->Running();
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             readFromRadioButton, openProfileButton, saveProfileAsButton, openFleetButton, closeFleetButton,
-             fleetEncodingBox, newPortsCheck, startButton})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{newFleetButton, openFleetButton, serverFleetButton, closeFleetButton,
+                                         fleetEncodingBox, newPortsCheck, startButton})
         control->setEnabled(idle());
+    // A fleet holds its own profile: the window's is for a fleet being made, or a list.
+    const bool ownProfile = fleetModel_ == nullptr;
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{readFromRadioButton, openProfileButton, saveProfileAsButton})
+        control->setEnabled(idle() && ownProfile);
     portList->setEnabled(idle() && !newPortsCheck->isChecked());
     stopButton->setEnabled(running && !station_->Interrupted());
 }
@@ -541,30 +616,178 @@ bool StationWindow::saveProfileTo(const QString& path) {
     return true;
 }
 
-// ----- the fleet list -----
+// ----- the fleet -----
 
+// A fleet from a list and the profile shown: fleet create checks every row as a station would,
+// and its refusal names the line and the column.
+void StationWindow::newFleet() {
+    if (!idle())
+        return;
+    if (profileBytes_.isEmpty()) {
+        ShowMessage(this, QStringLiteral("请先打开配置或者从对讲机读取: 新的号码表用这个配置!"));
+        return;
+    }
+    const QString list =
+        ChooseFile(this, FileChoice::Open, QStringLiteral("号码表的行从哪个文件来"), kListFilter);
+    if (list.isEmpty())
+        return;
+    const QString fleet = ChooseFile(this, FileChoice::Save, QStringLiteral("新号码表保存为"), kFleetFilter);
+    if (fleet.isEmpty())
+        return;
+    QStringList arguments{QStringLiteral("--json"),    QStringLiteral("fleet"),
+                          QStringLiteral("create"),    fleet,
+                          QStringLiteral("--list"),    list,
+                          QStringLiteral("--profile"), QStringLiteral("-")};
+    if (const QString encoding = fleetEncodingBox->currentData().toString(); !encoding.isEmpty())
+        arguments << QStringLiteral("--encoding") << encoding;
+    answer_ = {};
+    newFleetPath_ = fleet;
+    // The profile goes on standard input: what was shown and checked here is what the fleet holds.
+    if (!creator_->Start(arguments, {}, profileBytes_)) {
+        ShowMessage(this, QStringLiteral("找不到 pttprog-cli!"));
+        return;
+    }
+    statusLabel->setText(QStringLiteral("正在建立号码表…"));
+    showBusy();
+}
+
+void StationWindow::createFinished(int exitCode) {
+    showBusy();
+    statusLabel->clear();
+    if (closeWhenStopped_) {
+        close();
+        return;
+    }
+    if (exitCode != 0) {
+        ShowMessage(this, QStringLiteral("号码表没有建立:\n") +
+                              PlaceInChinese(RefusalText(answer_, creator_->Errors())));
+        return;
+    }
+    useFleet(newFleetPath_, {});
+}
+
+// A fleet file, or a list the station reads with its log (kept beside the list).
 void StationWindow::openFleet() {
     const QString path = ChooseFile(this, FileChoice::Open, QStringLiteral("打开号码表"),
-                                    QStringLiteral("号码表 (*.csv);;所有文件 (*)"));
+                                    QStringLiteral("号码表 (*.fleet *.csv *.xlsx);;所有文件 (*)"));
     if (path.isEmpty())
         return;
+    if (ledger::IsFleetFile(path))
+        useFleet(path, {});
+    else
+        useList(path);
+}
+
+void StationWindow::openServerFleet() {
+    if (!ledger::HasServerSupport()) {
+        ShowMessage(this, QStringLiteral("这个版本不能连接号码表服务器。"));
+        return;
+    }
+    QSettings settings = WindowSettings();
+    const QString server = settings.value(kServerKey, qEnvironmentVariable("PTTPROG_SERVER")).toString();
+    auto* dialog = new ServerFleetDialog(server, settings.value(kServerFleetKey).toString(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        // A password in the address would reach the station's command line and its log.
+        if (ledger::ServerUriHasPassword(dialog->Server())) {
+            ShowMessage(this, QStringLiteral("服务器地址里有密码: 命令行和日志都会看到它。请去掉密码, 写在 "
+                                             "PostgreSQL 的密码文件里, 或者环境变量 PGPASSWORD 里。"));
+            return;
+        }
+        QSettings kept = WindowSettings();
+        kept.setValue(kServerKey, dialog->Server());
+        kept.setValue(kServerFleetKey, dialog->Fleet());
+        useFleet(dialog->Fleet(), dialog->Server());
+    });
+    dialog->open();
+}
+
+// The window reads the fleet through the ledger itself, as the station does: a page of rows
+// on each refresh is all it asks, where the command line's status would print every row.
+void StationWindow::useFleet(const QString& path, const QString& server) {
+    if (!idle())
+        return;
+    auto model = std::make_unique<FleetModel>([path, server] {
+        return server.isEmpty() ? ledger::OpenFileLedger(path) : ledger::OpenServerLedger(server, path);
+    });
+    if (const auto error = model->Refresh()) {
+        ShowMessage(this, QStringLiteral("无法打开号码表: %1").arg(error->text));
+        return;
+    }
+    dropFleet();
+    model->setParent(this);
+    fleetKind_ = server.isEmpty() ? FleetKind::File : FleetKind::Server;
+    fleetPath_ = path;
+    fleetServer_ = server;
+    fleetModel_ = model.release();
+    fleetTable->setModel(fleetModel_);
+    if (server.isEmpty())
+        ShowFileName(fleetLabel, path, {});
+    else
+        fleetLabel->setText(QStringLiteral("%1 (服务器)").arg(fleetModel_->Info().name));
+    fleetLabel->setToolTip(server.isEmpty() ? QDir::toNativeSeparators(path) : server);
+    showFleetProfile();
+    showNextRow();
+    fleetTimer_->start(kFleetRefreshMs);
+    showLogFile();
+    showBusy();
+}
+
+void StationWindow::useList(const QString& path) {
+    dropFleet();
+    fleetKind_ = FleetKind::List;
     fleetPath_ = path;
     ShowFileName(fleetLabel, path, {});
-    fleetTable->setRowCount(0);
     nextRowLabel->setText(QStringLiteral("开始后显示各行的状态"));
     showLogFile();
 }
 
 void StationWindow::closeFleet() {
-    fleetPath_.clear();
+    dropFleet();
     ShowFileName(fleetLabel, {}, QStringLiteral("不用号码表"));
-    fleetTable->setRowCount(0);
     nextRowLabel->clear();
     showLogFile();
 }
 
+void StationWindow::dropFleet() {
+    fleetTimer_->stop();
+    fleetTable->setModel(listModel_);
+    listModel_->setRowCount(0);
+    if (fleetModel_) {
+        delete fleetModel_;
+        fleetModel_ = nullptr;
+        // The window's own profile again.
+        ShowFileName(profileLabel, profileSaved_ ? profilePath_ : QString(),
+                     profileBytes_.isEmpty() ? QStringLiteral("未选择配置")
+                                             : QStringLiteral("从对讲机读取 (未保存)"));
+        profileSummary->setPlainText(ProfileSummary(QJsonDocument::fromJson(profileBytes_).object()));
+    }
+    fleetKind_ = FleetKind::None;
+    fleetPath_.clear();
+    fleetServer_.clear();
+    showBusy();
+}
+
+// What every radio of the fleet gets, but for its row's own values.
+void StationWindow::showFleetProfile() {
+    profileLabel->setText(QStringLiteral("号码表 %1 的配置").arg(fleetModel_->Info().name));
+    profileLabel->setToolTip(QStringLiteral("sha256 %1").arg(fleetModel_->Info().sha256));
+    profileSummary->setPlainText(
+        ProfileSummary(QJsonDocument::fromJson(fleetModel_->Info().profile).object()));
+}
+
+void StationWindow::RefreshFleet() {
+    if (!fleetModel_)
+        return;
+    if (const auto error = fleetModel_->Refresh()) {
+        nextRowLabel->setText(QStringLiteral("号码表读不到: %1").arg(error->text));
+        return;
+    }
+    showNextRow();
+}
+
 void StationWindow::showLogFile() {
-    logFile_ = LogFileFor(fleetPath_);
+    logFile_ = LogFileFor(fleetKind_ == FleetKind::List ? fleetPath_ : QString());
     logLabel->setText(QStringLiteral("日志: ") + QDir::toNativeSeparators(logFile_));
     logLabel->setToolTip(QDir::toNativeSeparators(logFile_));
 }
@@ -573,33 +796,72 @@ void StationWindow::showLogFile() {
 // a radio has taken it.
 void StationWindow::showFleet(const QJsonObject& event) {
     const QJsonArray rows = event.value("table").toArray();
-    fleetTable->setRowCount(static_cast<int>(rows.size()));
+    listModel_->setRowCount(static_cast<int>(rows.size()));
     for (int i = 0; i < rows.size(); ++i) {
         const QJsonObject row = rows[i].toObject();
-        fleetTable->setItem(i, 0, new QTableWidgetItem(QString::number(row.value("row").toInt())));
-        fleetTable->setItem(i, 1, new QTableWidgetItem(row.value("account").toString()));
-        fleetTable->setItem(i, 2, new QTableWidgetItem(row.value("taken").toBool() ? kTaken : kFree));
+        listModel_->setItem(i, 0, new QStandardItem(QString::number(row.value("row").toInt())));
+        listModel_->setItem(i, 1, new QStandardItem(row.value("account").toString()));
+        listModel_->setItem(i, 2, new QStandardItem(row.value("taken").toBool() ? kTaken : kFree));
     }
     showNextRow();
 }
 
+// A list's row as the station reported it; a fleet's rows are read from the fleet instead.
 void StationWindow::showFleetRow(const QJsonObject& event, const QString& state) {
-    const int row = event.value("row").toInt();
-    if (row < 1 || row > fleetTable->rowCount())
+    if (fleetModel_) {
+        RefreshFleet();
         return;
-    fleetTable->setItem(row - 1, 2, new QTableWidgetItem(state));
+    }
+    const int row = event.value("row").toInt();
+    if (row < 1 || row > listModel_->rowCount())
+        return;
+    listModel_->setItem(row - 1, 2, new QStandardItem(state));
     showNextRow();
 }
 
-// The first free row is the one the next radio gets.
+// The row the next radio gets: a fleet's lowest free row, a list's first free one.
 void StationWindow::showNextRow() {
-    for (int i = 0; i < fleetTable->rowCount(); ++i)
-        if (fleetTable->item(i, 2) && fleetTable->item(i, 2)->text() == kFree) {
+    if (fleetModel_) {
+        const auto& next = fleetModel_->NextFree();
+        nextRowLabel->setText(next ? QStringLiteral("下一行: 第%1行 %2").arg(next->row).arg(next->account)
+                              : fleetModel_->rowCount() > 0 ? QStringLiteral("号码表已用完")
+                                                            : QString());
+        return;
+    }
+    for (int i = 0; i < listModel_->rowCount(); ++i)
+        if (listModel_->item(i, 2) && listModel_->item(i, 2)->text() == kFree) {
             nextRowLabel->setText(
-                QStringLiteral("下一行: 第%1行 %2").arg(i + 1).arg(fleetTable->item(i, 1)->text()));
+                QStringLiteral("下一行: 第%1行 %2").arg(i + 1).arg(listModel_->item(i, 1)->text()));
             return;
         }
-    nextRowLabel->setText(fleetTable->rowCount() > 0 ? QStringLiteral("号码表已用完") : QString());
+    nextRowLabel->setText(listModel_->rowCount() > 0 ? QStringLiteral("号码表已用完") : QString());
+}
+
+// Said under the run until what it is about is over; several at once, one a line.
+void StationWindow::setNotice(const QString& kind, const QString& text) {
+    if (text.isEmpty())
+        notices_.remove(kind);
+    else
+        notices_.insert(kind, text);
+    showNotices();
+}
+
+void StationWindow::showNotices() {
+    noticeLabel->setText(notices_.values().join('\n'));
+    noticeLabel->setVisible(!notices_.isEmpty());
+}
+
+// The delivery list held by another program: the dealer closes it there, and nothing is lost
+// meanwhile. Cleared once the station has written it.
+void StationWindow::noteHeldFile(const QJsonObject& event) {
+    const QString path = QDir::toNativeSeparators(event.value("path").toString());
+    const bool held = event.value("event").toString() == QStringLiteral("fileHeld");
+    heldDelivery_ = held ? path : QString();
+    setNotice(QStringLiteral("delivery"),
+              held ? QStringLiteral("交付清单 %1 写不进去, 可能在别的程序 (比如电子表格) 里打开着: 请关闭它。"
+                                    "各行都保留着, 关闭后就写入。")
+                         .arg(path)
+                   : QString());
 }
 
 // ----- the run -----
@@ -607,7 +869,8 @@ void StationWindow::showNextRow() {
 void StationWindow::start() {
     if (!idle())
         return;
-    if (profileBytes_.isEmpty()) {
+    // A fleet holds its own profile.
+    if (!fleetModel_ && profileBytes_.isEmpty()) {
         ShowMessage(this, QStringLiteral("请先打开配置或者从对讲机读取!"));
         return;
     }
@@ -621,23 +884,28 @@ void StationWindow::start() {
         return;
     }
     // The log records the profile by its path: a profile read from a radio is saved first.
-    if (!profileSaved_) {
+    if (!fleetModel_ && !profileSaved_) {
         const QString path = ChooseFile(this, FileChoice::Save, QStringLiteral("另存配置"), kProfileFilter);
         if (path.isEmpty() || !saveProfileTo(path))
             return;
     }
     showLogFile(); // a new day, a new log
-    MakeLogFolder(logFile_, fleetPath_);
+    const QString list = fleetKind_ == FleetKind::List ? fleetPath_ : QString();
+    MakeLogFolder(logFile_, list);
 
-    QStringList arguments{QStringLiteral("--json"), QStringLiteral("station"), profilePath_,
-                          QStringLiteral("--log"), logFile_};
+    QStringList arguments{QStringLiteral("--json"), QStringLiteral("station")};
+    if (!fleetModel_)
+        arguments << profilePath_;
+    arguments << QStringLiteral("--log") << logFile_;
     if (!newPortsCheck->isChecked())
         for (const QString& port : ports)
             arguments << QStringLiteral("--port") << port;
     if (!fleetPath_.isEmpty())
         arguments << QStringLiteral("--fleet") << fleetPath_;
+    if (!fleetServer_.isEmpty())
+        arguments << QStringLiteral("--server") << fleetServer_;
     if (const QString encoding = fleetEncodingBox->currentData().toString();
-        !fleetPath_.isEmpty() && !encoding.isEmpty())
+        !list.isEmpty() && !encoding.isEmpty())
         arguments << QStringLiteral("--encoding") << encoding;
 
     started_ = false;
@@ -645,6 +913,10 @@ void StationWindow::start() {
     answer_ = {};
     portStates_.clear();
     note_.clear();
+    notices_.clear();
+    heldDelivery_.clear();
+    givenBack_.clear();
+    showNotices();
     programmed_ = 0;
     failed_ = 0;
     radioTable->setRowCount(0);
@@ -678,13 +950,22 @@ void StationWindow::stationReported(const QJsonObject& event) {
     } else if (kind == QStringLiteral("loading") && event.contains("row")) {
         showFleetRow(event, QStringLiteral("写入中 ") + port);
     } else if (kind == QStringLiteral("returned")) {
+        givenBack_.insert(event.value("row").toInt());
         showFleetRow(event, kFree);
+    } else if (kind == QStringLiteral("fleetServer")) {
+        setNotice(kind, event.value("reachable").toBool()
+                            ? QString()
+                            : QStringLiteral("号码表服务器连接不上，正在重试：") +
+                                  event.value("detail").toString());
+    } else if (kind == QStringLiteral("fileHeld") || kind == QStringLiteral("fileFree")) {
+        noteHeldFile(event);
     } else if (kind == QStringLiteral("rowsOut")) {
         note_ = QStringLiteral("号码表已用完, 不再写入新的对讲机");
         showPortStates();
     } else if (kind == QStringLiteral("radio")) {
         addRadio(event);
-        if (event.contains("row"))
+        // A row given back is free again, whatever became of the radio that had it.
+        if (event.contains("row") && !givenBack_.remove(event.value("row").toInt()))
             showFleetRow(event, Held(event) || event.value("ok").toBool() ? kTaken : QStringLiteral("失败"));
     } else if (kind == QStringLiteral("stopping")) {
         const QStringList finishing = event.value("finishing").toVariant().toStringList();
@@ -781,6 +1062,12 @@ void StationWindow::stationFinished(int exitCode) {
     showBusy();
     if (!started_ && station_->Interrupted()) {
         statusLabel->clear(); // stopped before it started: nothing was refused
+    } else if (!started_ && answer_.value("unwritable").toString() == QStringLiteral("log")) {
+        statusLabel->clear();
+        ShowMessage(
+            this, QStringLiteral("日志文件 %1 写不进去: 如果别的程序打开着它, 请在那里关闭它, 再点开始。\n%2")
+                      .arg(QDir::toNativeSeparators(answer_.value("path").toString()),
+                           answer_.value("message").toString()));
     } else if (!started_) {
         statusLabel->clear();
         const QString refusal = RefusalText(answer_, station_->Errors());
@@ -788,6 +1075,10 @@ void StationWindow::stationFinished(int exitCode) {
                     refusal.isEmpty() ? QStringLiteral("批量写码没有启动 (exit %1)").arg(exitCode) : refusal);
     } else if (!summarized_) {
         stationDied();
+    } else if (!heldDelivery_.isEmpty()) {
+        ShowMessage(this, QStringLiteral("交付清单 %1 还没有写入: 请在打开它的程序里关闭它。各行都在日志里, "
+                                         "下次开始时写入。")
+                              .arg(heldDelivery_));
     } else if (!station_->Errors().trimmed().isEmpty() && !closeWhenStopped_) {
         // The station stopped on its own (a profile every radio refuses), or its log failed.
         ShowMessage(this, station_->Errors().trimmed());
@@ -797,14 +1088,14 @@ void StationWindow::stationFinished(int exitCode) {
 }
 
 void StationWindow::openLogFolder() {
-    MakeLogFolder(logFile_, fleetPath_);
+    MakeLogFolder(logFile_, fleetKind_ == FleetKind::List ? fleetPath_ : QString());
     QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(logFile_).path()));
 }
 
 // A running station is stopped as by Ctrl+C, after asking, and the window closes once it has
 // ended: the radios in progress finish and are recorded, and no child is left behind.
 void StationWindow::closeEvent(QCloseEvent* event) {
-    if (station_->Running() || reader_->Running()) {
+    if (station_->Running() || reader_->Running() || creator_->Running()) {
         event->ignore();
         if (closeWhenStopped_)
             return;
@@ -813,6 +1104,7 @@ void StationWindow::closeEvent(QCloseEvent* event) {
         closeWhenStopped_ = true;
         station_->Interrupt();
         reader_->Interrupt();
+        creator_->Interrupt();
         statusLabel->setText(QStringLiteral("正在停止…"));
         showBusy();
         return;

@@ -679,6 +679,22 @@ private slots:
         QCOMPARE(station.Events("summary").value(0).value("exitCode").toInt(), 1);
     }
 
+    // A log another program holds (a folder in its place here): the station says which file
+    // and what to do, and starts no radio.
+    void logHeldByAnotherProgramSaysWhatToDo() {
+        Cable cable;
+        const QString log = File("held-log");
+        QVERIFY(QDir().mkpath(log));
+        StationRun station({profile_, "--port", cable.path(), "--log", log});
+        QCOMPARE(station.Exit(), 1);
+        QVERIFY2(station.Errors().contains(
+                     QStringLiteral("the station's log %1 cannot be written: if another program has it open, "
+                                    "close it there and start the station again")
+                         .arg(log)
+                         .toUtf8()),
+                 station.Errors().constData());
+    }
+
     // ---- stops ----
 
     // Every stop the station can catch lets the radio in progress finish and be reported. A

@@ -171,6 +171,34 @@ private slots:
                                      "given back", "claimed", "programmed"}));
     }
 
+    // A window reads a page of rows and the row the next claim takes, a row given back included.
+    void pagesAndTheNextFreeRow() {
+        auto ledger = Fresh(5);
+        const Claimant me = ThisStation(QStringLiteral("ttyA"), {});
+        QCOMPARE(Ok(ledger->NextFree())->row, 1);
+        const Claim first = *Ok(ledger->ClaimNext(me));
+        const Claim second = *Ok(ledger->ClaimNext(me));
+        QVERIFY(!ledger->RecordProgrammed(second));
+        QCOMPARE(Ok(ledger->NextFree())->row, 3);
+        QVERIFY(!ledger->GiveBack(first, QStringLiteral("the radio refused the dealer password")));
+        const auto next = Ok(ledger->NextFree());
+        QCOMPARE(next->row, 1);
+        QCOMPARE(next->account, QStringLiteral("1001"));
+
+        const auto page = Ok(ledger->RowsFrom(2, 3));
+        QCOMPARE(page.size(), size_t(3));
+        QCOMPARE(page[0].row, 2);
+        QCOMPARE(page[0].state, RowState::Programmed);
+        QCOMPARE(page[2].row, 4);
+        QCOMPARE(Ok(ledger->RowsFrom(5, 10)).size(), size_t(1)); // the end of the fleet
+        QVERIFY(Ok(ledger->RowsFrom(6, 10)).empty());
+
+        for (int row = 1; row <= 5; ++row)
+            if (row != 2)
+                QVERIFY(!ledger->RecordProgrammed(*Ok(ledger->ClaimNext(me))));
+        QVERIFY(!Ok(ledger->NextFree()));
+    }
+
     // A row whose station died mid-load: held, named, until an operator releases it; the dead
     // station's claim can record nothing after that.
     void unknownOutcomeHeldUntilReleased() {

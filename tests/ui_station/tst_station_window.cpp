@@ -2,9 +2,13 @@
 // run the real pttprog-cli as their child against simulated radios (the real pttprog-sim) on
 // kernel pseudo-terminals. File dialogs and questions are answered by hooks.
 #include "cli/sim_process.h"
+#include "ledger/ledger.h"
+#include "ledger/test_server.h"
 #include "protocol/codecs.h"
 #include "support/profile_support.h"
+#include "ui/fleet_model.h"
 #include "ui/main_window.h"
+#include "ui/server_fleet_dialog.h"
 #include "ui/station_window.h"
 #include "ui/ui_test_support.h"
 
@@ -22,6 +26,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,6 +72,21 @@ public:
 private:
     qsizetype writes_ = 0;
 };
+
+// Rows of accounts 13900001001, ... with their passwords, as a dealer's list has them.
+QByteArray ListOf(int rows) {
+    QByteArray list("main.account,main.password\r\n");
+    for (int row = 1; row <= rows; ++row)
+        list += QStringLiteral("139000010%1,pw%2\r\n").arg(row, 2, 10, QChar('0')).arg(row).toUtf8();
+    return list;
+}
+
+// Another bench of the fleet taking its next row: a station of another machine.
+ledger::Claim ClaimedElsewhere(ledger::Ledger& fleet) {
+    const ledger::Claimant bench2{QStringLiteral("bench2"), 4242, QStringLiteral("COM7"),
+                                  QStringLiteral("PTT-SIM")};
+    return *std::get<std::optional<ledger::Claim>>(fleet.ClaimNext(bench2));
+}
 
 // The radio records in a station's log (which also holds the start of each load).
 qsizetype RadiosLogged(const QString& log) {
@@ -133,6 +153,12 @@ private:
 
     QString File(const QString& name) const { return dir_.filePath(name); }
 
+    // 号码表 打开…: a fleet file or a list.
+    static void OpenFleet(Bench& bench, const QString& path) {
+        bench.answers.files = {path};
+        QTest::mouseClick(bench.station->openFleetButton, Qt::LeftButton);
+    }
+
     void OpenProfile(StationWindow& station, test::ChoiceAnswers& answers, const QString& path) {
         answers.files = {path};
         QTest::mouseClick(station.openProfileButton, Qt::LeftButton);
@@ -157,6 +183,22 @@ private:
     static void StopAndWait(StationWindow& station) {
         QTest::mouseClick(station.stopButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!station.StationRunning(), kRadioDeadlineMs);
+    }
+
+    static QString FleetCell(const StationWindow& station, int row, int column) {
+        return station.fleetTable->model()->index(row, column).data().toString();
+    }
+
+    // A fleet file made from a list of rows by pttprog-cli, as a dealer makes one.
+    QString MakeFleet(const QString& name, int rows) {
+        const QString list = File(name + QStringLiteral(".csv"));
+        const QString fleet = File(name + QStringLiteral(".fleet"));
+        if (!WriteFile(list, ListOf(rows)))
+            return {};
+        QProcess create;
+        create.start(kCli, {"fleet", "create", fleet, "--list", list, "--profile", profile_});
+        create.waitForFinished(kRadioDeadlineMs);
+        return create.exitCode() == 0 ? fleet : QString();
     }
 
     static QString Cell(const StationWindow& station, int row, int column) {
@@ -426,14 +468,10 @@ private slots:
         StationWindow& station = *bench.station;
         const QString list = File("two-rows.csv");
         QVERIFY(WriteFile(list, "main.account,main.password\r\n13900001001,pw1\r\n13900001002,pw2\r\n"));
-        bench.answers.files = {list};
-        QTest::mouseClick(station.openFleetButton, Qt::LeftButton);
+        OpenFleet(bench, list);
         QCOMPARE(station.LogFile(), File("two-rows.log"));
         StartOn(station, bench.answers, bench.cable.path());
-        const auto state = [&station](int row) {
-            const QTableWidgetItem* item = station.fleetTable->item(row, 2);
-            return item ? item->text() : QString();
-        };
+        const auto state = [&station](int row) { return FleetCell(station, row, 2); };
         for (int radio = 1; radio <= 2; ++radio) {
             QTRY_COMPARE_WITH_TIMEOUT(station.radioTable->rowCount(), radio, kRadioDeadlineMs);
             QCOMPARE(Cell(station, radio - 1, StationWindow::RowColumn),
@@ -449,7 +487,7 @@ private slots:
                                      kRadioDeadlineMs);
             bench.cable.PlugInNewRadio();
         }
-        QCOMPARE(station.fleetTable->rowCount(), 2);
+        QCOMPARE(station.fleetTable->model()->rowCount(), 2);
         QCOMPARE(station.nextRowLabel->text(), QStringLiteral("号码表已用完"));
         StopAndWait(station);
         QVERIFY2(bench.messages.texts.isEmpty(), qPrintable(bench.messages.texts.join('\n')));
@@ -466,8 +504,7 @@ private slots:
         const QString list = File("xie.csv");
         QVERIFY(WriteFile(list,
                           ToRadioText(QStringLiteral("main.account,main.password\r\n小谢,pw1\r\n")).value()));
-        bench.answers.files = {list};
-        QTest::mouseClick(station.openFleetButton, Qt::LeftButton);
+        OpenFleet(bench, list);
         station.fleetEncodingBox->setFocus();
         QTest::keyClick(station.fleetEncodingBox, Qt::Key_End);
         QCOMPARE(station.fleetEncodingBox->currentText(), QStringLiteral("GBK"));
@@ -551,6 +588,320 @@ private slots:
         QVERIFY(!station.StationRunning());
         QVERIFY(station.startButton->isEnabled());
         QCOMPARE(bench.cable.TakeHeard().size(), 0);
+    }
+
+    // 新建…: the fleet is made from a list and the profile shown; a bad row is named by its line
+    // and column, and nothing is made until the list is right.
+    void newFleetFromList() {
+        Bench bench;
+        StationWindow& station = *bench.station;
+        OpenProfile(station, bench.answers, profile_);
+        const QString list = File("new.csv");
+        const QString fleet = File("new.fleet");
+        QVERIFY(WriteFile(list, "main.account,main.password\r\n13900001001,pw1\r\n13900001001,pw2\r\n"));
+        bench.answers.files = {list, fleet};
+        QTest::mouseClick(station.newFleetButton, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(bench.messages.texts.size(), 1, kRadioDeadlineMs);
+        const QString refusal = bench.messages.texts.takeFirst();
+        QVERIFY2(refusal.contains(QStringLiteral("第3行, 第1列")), qPrintable(refusal));
+        QVERIFY2(refusal.contains(QStringLiteral("号码表没有建立")), qPrintable(refusal));
+        QVERIFY(!QFile::exists(fleet));
+        QCOMPARE(station.fleetLabel->text(), QStringLiteral("不用号码表"));
+
+        QVERIFY(WriteFile(list, ListOf(2)));
+        bench.answers.files = {list, fleet};
+        QTest::mouseClick(station.newFleetButton, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(station.fleetLabel->text(), QStringLiteral("new.fleet"), kRadioDeadlineMs);
+        QVERIFY2(bench.messages.texts.isEmpty(), qPrintable(bench.messages.texts.join('\n')));
+        QCOMPARE(station.fleetTable->model()->rowCount(), 2);
+        QCOMPARE(FleetCell(station, 1, FleetModel::AccountColumn), QStringLiteral("13900001002"));
+        QCOMPARE(FleetCell(station, 1, FleetModel::StateColumn), QStringLiteral("空闲"));
+        QCOMPARE(station.nextRowLabel->text(), QStringLiteral("下一行: 第1行 13900001001"));
+        // The fleet holds the profile the window showed.
+        const auto opened = ledger::OpenFileLedger(fleet);
+        QVERIFY(std::holds_alternative<std::unique_ptr<ledger::Ledger>>(opened));
+        const auto info = std::get<std::unique_ptr<ledger::Ledger>>(opened)->Info();
+        QCOMPARE(std::get<ledger::FleetInfo>(info).profile, ProfileBytes());
+    }
+
+    // 打开… a fleet file: each radio takes the next row, shown from the fleet itself, and 下一行
+    // names the row the next radio gets. The window's own profile is not needed: the fleet has one.
+    void fleetFileProgramsRowsInOrder() {
+        Bench bench;
+        StationWindow& station = *bench.station;
+        const QString fleet = MakeFleet(QStringLiteral("in-order"), 3);
+        QVERIFY(!fleet.isEmpty());
+        OpenFleet(bench, fleet);
+        QCOMPARE(station.fleetLabel->text(), QStringLiteral("in-order.fleet"));
+        QVERIFY(station.profileSummary->toPlainText().contains(QStringLiteral("10.20.30.40")));
+        QVERIFY(!station.openProfileButton->isEnabled());
+        Tick(station, bench.cable.path());
+        QTest::mouseClick(station.startButton, Qt::LeftButton);
+        for (int radio = 1; radio <= 2; ++radio) {
+            QTRY_COMPARE_WITH_TIMEOUT(station.radioTable->rowCount(), radio, kRadioDeadlineMs);
+            QCOMPARE(Cell(station, radio - 1, StationWindow::ResultColumn), QStringLiteral("成功"));
+            QTRY_COMPARE(FleetCell(station, radio - 1, FleetModel::StateColumn), QStringLiteral("已写入"));
+            QVERIFY(FleetCell(station, radio - 1, FleetModel::BenchColumn).contains(bench.cable.path()));
+            QCOMPARE(station.nextRowLabel->text(), QStringLiteral("下一行: 第%1行 139000010%2")
+                                                       .arg(radio + 1)
+                                                       .arg(radio + 1, 2, 10, QChar('0')));
+            if (radio == 2)
+                break;
+            bench.cable.Unplug();
+            QTRY_VERIFY_WITH_TIMEOUT(station.statusLabel->text().contains(QStringLiteral("等待对讲机")),
+                                     kRadioDeadlineMs);
+            bench.cable.PlugInNewRadio();
+        }
+        QCOMPARE(FleetCell(station, 2, FleetModel::StateColumn), QStringLiteral("空闲"));
+        StopAndWait(station);
+        QVERIFY2(bench.messages.texts.isEmpty(), qPrintable(bench.messages.texts.join('\n')));
+        QCOMPARE(AccountOnRadio(bench.cable.path()), QStringLiteral("13900001002"));
+    }
+
+    // A radio that refuses the login before any write gives its row back: the row is free again
+    // and 下一行 stays on it, as the next radio gets it. A fleet file and a list alike.
+    void rowGivenBackStaysNext_data() {
+        QTest::addColumn<bool>("fleetFile");
+        QTest::newRow("fleet file") << true;
+        QTest::newRow("list") << false;
+    }
+    void rowGivenBackStaysNext() {
+        QFETCH(bool, fleetFile);
+        Bench bench({"--password", "1234567"});
+        StationWindow& station = *bench.station;
+        QString fleet = File("given-back.csv");
+        QVERIFY(WriteFile(fleet, ListOf(2)));
+        if (fleetFile)
+            fleet = MakeFleet(QStringLiteral("given-back"), 2);
+        QVERIFY(!fleet.isEmpty());
+        OpenFleet(bench, fleet);
+        if (!fleetFile)
+            OpenProfile(station, bench.answers, profile_); // a fleet file holds its own
+        Tick(station, bench.cable.path());
+        QTest::mouseClick(station.startButton, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(station.radioTable->rowCount(), 1, kRadioDeadlineMs);
+        QVERIFY(Cell(station, 0, StationWindow::ResultColumn).startsWith(QStringLiteral("失败")));
+        QTRY_COMPARE(FleetCell(station, 0, FleetModel::StateColumn), QStringLiteral("空闲"));
+        QCOMPARE(station.nextRowLabel->text(), QStringLiteral("下一行: 第1行 13900001001"));
+        StopAndWait(station);
+        QCOMPARE(FleetCell(station, 0, FleetModel::StateColumn), QStringLiteral("空闲"));
+        QCOMPARE(station.nextRowLabel->text(), QStringLiteral("下一行: 第1行 13900001001"));
+    }
+
+    // Rows another station takes (another window, a terminal, another PC) are shown as they go,
+    // with the bench that took them; 下一行 moves past them.
+    void rowsOtherStationsTakeAppear() {
+        Bench bench;
+        StationWindow& station = *bench.station;
+        const QString fleet = MakeFleet(QStringLiteral("shared"), 3);
+        QVERIFY(!fleet.isEmpty());
+        OpenFleet(bench, fleet);
+        QCOMPARE(station.nextRowLabel->text(), QStringLiteral("下一行: 第1行 13900001001"));
+
+        auto other = std::move(std::get<std::unique_ptr<ledger::Ledger>>(ledger::OpenFileLedger(fleet)));
+        const ledger::Claim claim = ClaimedElsewhere(*other);
+        QTRY_COMPARE(station.nextRowLabel->text(), QStringLiteral("下一行: 第2行 13900001002"));
+        QCOMPARE(FleetCell(station, 0, FleetModel::StateColumn), QStringLiteral("写入中"));
+        QCOMPARE(FleetCell(station, 0, FleetModel::BenchColumn), QStringLiteral("bench2 COM7"));
+        QVERIFY(!other->RecordFailed(claim, QStringLiteral("gps"), QStringLiteral("no answer")));
+        QTRY_COMPARE(FleetCell(station, 0, FleetModel::StateColumn), QStringLiteral("失败"));
+        QCOMPARE(
+            station.fleetTable->model()->index(0, FleetModel::StateColumn).data(Qt::ToolTipRole).toString(),
+            QStringLiteral("gps: no answer"));
+
+        // Rows added to the fleet meanwhile are shown too.
+        QVERIFY(WriteFile(File("more.csv"), "main.account,main.password\r\n13900001004,pw4\r\n"));
+        QProcess add;
+        add.start(kCli, {"fleet", "add", fleet, File("more.csv")});
+        QVERIFY(add.waitForFinished(kRadioDeadlineMs));
+        QCOMPARE(add.exitCode(), 0);
+        QTRY_COMPARE(station.fleetTable->model()->rowCount(), 4);
+        QCOMPARE(FleetCell(station, 3, FleetModel::AccountColumn), QStringLiteral("13900001004"));
+
+        QTest::mouseClick(station.closeFleetButton, Qt::LeftButton);
+        QCOMPARE(station.fleetTable->model()->rowCount(), 0);
+        QVERIFY(station.openProfileButton->isEnabled());
+    }
+
+    // A fleet of 100,000 rows opens at once, in a window the size of a screen: the rows in
+    // sight are read, not the fleet.
+    void largeFleetOpensInAScreen() {
+        ledger::NewFleet made{QStringLiteral("large"), ProfileBytes(), {}};
+        for (int row = 1; row <= 100'000; ++row) {
+            const QString account = QString::number(13'800'000'000LL + row);
+            made.rows.push_back(
+                {account, {}, QJsonObject{{"main.account", account}, {"main.password", "pw"}}});
+        }
+        const QString fleet = File("large.fleet");
+        QVERIFY(
+            std::holds_alternative<std::unique_ptr<ledger::Ledger>>(ledger::CreateFileLedger(fleet, made)));
+        Bench bench;
+        StationWindow& station = *bench.station;
+        OpenFleet(bench, fleet);
+        QCOMPARE(station.fleetTable->model()->rowCount(), 100'000);
+        QCOMPARE(station.nextRowLabel->text(), QStringLiteral("下一行: 第1行 13800000001"));
+        station.fleetTable->scrollToBottom();
+        QTRY_VERIFY(station.fleetTable->rowAt(station.fleetTable->viewport()->height() / 2) > 99'000);
+        QCOMPARE(FleetCell(station, 99'999, FleetModel::AccountColumn), QStringLiteral("13800100000"));
+        QVERIFY2(station.sizeHint().height() < 2000,
+                 qPrintable(QString::number(station.sizeHint().height())));
+        QVERIFY2(station.fleetTable->sizeHint().height() < 2000,
+                 qPrintable(QString::number(station.fleetTable->sizeHint().height())));
+    }
+
+    // 服务器…: a fleet on a server, named by its address and name; every bench's rows shown.
+    // An address holding a password is refused: it would reach the station's command line.
+    void serverFleetShown() {
+        testing::TestServer server;
+        if (const QString failed = server.Start(); !failed.isEmpty())
+            QSKIP(qPrintable(failed));
+        const QString uri = server.Uri();
+        QVERIFY(std::holds_alternative<QString>(ledger::InitServer(uri)));
+        ledger::NewFleet made{QStringLiteral("north"), ProfileBytes(), {}};
+        for (int row = 1; row <= 3; ++row) {
+            const QString account = QStringLiteral("1390000200%1").arg(row);
+            made.rows.push_back(
+                {account, {}, QJsonObject{{"main.account", account}, {"main.password", "pw"}}});
+        }
+        auto created = ledger::CreateServerLedger(uri, made);
+        QVERIFY(std::holds_alternative<std::unique_ptr<ledger::Ledger>>(created));
+        auto other = std::move(std::get<std::unique_ptr<ledger::Ledger>>(created));
+        ClaimedElsewhere(*other);
+
+        Bench bench;
+        StationWindow& station = *bench.station;
+        const auto openOnServer = [&station](const QString& address) {
+            QTest::mouseClick(station.serverFleetButton, Qt::LeftButton);
+            auto* dialog = station.findChild<ServerFleetDialog*>();
+            QVERIFY(dialog);
+            dialog->serverBox->selectAll();
+            QTest::keyClicks(dialog->serverBox, address);
+            dialog->fleetBox->selectAll();
+            QTest::keyClicks(dialog->fleetBox, QStringLiteral("north"));
+            QTest::mouseClick(dialog->openButton, Qt::LeftButton);
+        };
+        openOnServer(QStringLiteral("postgresql://bench:secret@127.0.0.1/fleets"));
+        QTRY_COMPARE(bench.messages.texts.size(), 1);
+        QVERIFY2(bench.messages.texts.takeFirst().contains(QStringLiteral("PGPASSWORD")), "");
+        QCOMPARE(station.fleetTable->model()->rowCount(), 0);
+
+        openOnServer(uri);
+        QTRY_COMPARE(station.fleetTable->model()->rowCount(), 3);
+        QVERIFY2(bench.messages.texts.isEmpty(), qPrintable(bench.messages.texts.join('\n')));
+        QCOMPARE(station.fleetLabel->text(), QStringLiteral("north (服务器)"));
+        QCOMPARE(FleetCell(station, 0, FleetModel::BenchColumn), QStringLiteral("bench2 COM7"));
+        QCOMPARE(station.nextRowLabel->text(), QStringLiteral("下一行: 第2行 13900002002"));
+        ClaimedElsewhere(*other);
+        QTRY_COMPARE(station.nextRowLabel->text(), QStringLiteral("下一行: 第3行 13900002003"));
+        QCOMPARE(FleetCell(station, 1, FleetModel::StateColumn), QStringLiteral("写入中"));
+
+        // Every connection cut on the server: the window reaches the fleet anew.
+        QProcess cut;
+        cut.start(testing::TestServer::Binaries() + QStringLiteral("/psql"),
+                  {uri, "-c",
+                   "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                   "WHERE pid <> pg_backend_pid() AND backend_type = 'client backend'"});
+        QVERIFY(cut.waitForFinished(kRadioDeadlineMs));
+        QCOMPARE(cut.exitCode(), 0);
+        auto again = ledger::OpenServerLedger(uri, QStringLiteral("north"));
+        QVERIFY(std::holds_alternative<std::unique_ptr<ledger::Ledger>>(again));
+        ClaimedElsewhere(*std::get<std::unique_ptr<ledger::Ledger>>(again));
+        QTRY_COMPARE(station.nextRowLabel->text(), QStringLiteral("号码表已用完"));
+        QCOMPARE(FleetCell(station, 2, FleetModel::BenchColumn), QStringLiteral("bench2 COM7"));
+    }
+
+    // The station that cannot reach the fleet server says so; the window says it in Chinese
+    // until the server is back.
+    void serverLostSaidUntilBack() {
+        Bench bench;
+        StationWindow& station = *bench.station;
+        station.stationReported(
+            QJsonObject{{"event", "fleetServer"}, {"reachable", false}, {"detail", "connection refused"}});
+        QVERIFY(station.noticeLabel->isVisibleTo(&station));
+        QCOMPARE(station.noticeLabel->text(),
+                 QStringLiteral("号码表服务器连接不上，正在重试：connection refused"));
+        station.stationReported(QJsonObject{{"event", "fleetServer"}, {"reachable", true}});
+        QVERIFY(!station.noticeLabel->isVisibleTo(&station));
+    }
+
+    // The delivery list held by another program (a folder in its place here): said at once, in
+    // Chinese, by its name; the radios go on, and every row is written once it is free. Still
+    // held when the station stops, the window says so, by the delivery list's name.
+    void deliveryListHeld_data() {
+        QTest::addColumn<bool>("freedWhileRunning");
+        QTest::newRow("freed while the station runs") << true;
+        QTest::newRow("still held at the stop") << false;
+    }
+    void deliveryListHeld() {
+        QFETCH(bool, freedWhileRunning);
+        Bench bench;
+        StationWindow& station = *bench.station;
+        const QString list = File(QStringLiteral("held-%1.csv").arg(freedWhileRunning));
+        QVERIFY(WriteFile(list, ListOf(2)));
+        const QString delivery = File(QStringLiteral("held-%1-delivery.csv").arg(freedWhileRunning));
+        QVERIFY(QDir().mkpath(delivery));
+        OpenFleet(bench, list);
+        StartOn(station, bench.answers, bench.cable.path());
+        QTRY_COMPARE_WITH_TIMEOUT(station.radioTable->rowCount(), 1, kRadioDeadlineMs);
+        QCOMPARE(Cell(station, 0, StationWindow::ResultColumn), QStringLiteral("成功"));
+        QTRY_VERIFY(station.noticeLabel->isVisibleTo(&station));
+        const QString notice = station.noticeLabel->text();
+        QVERIFY2(notice.contains(QStringLiteral("交付清单 %1 写不进去").arg(delivery)), qPrintable(notice));
+        QVERIFY2(notice.contains(QStringLiteral("请关闭它")), qPrintable(notice));
+        QVERIFY(bench.messages.texts.isEmpty());
+
+        if (!freedWhileRunning) {
+            StopAndWait(station);
+            QCOMPARE(bench.messages.texts.size(), 1);
+            const QString said = bench.messages.texts.first();
+            QVERIFY2(said.startsWith(QStringLiteral("交付清单 %1 还没有写入").arg(delivery)),
+                     qPrintable(said));
+            QVERIFY(!said.contains(QStringLiteral("profile file")));
+            return;
+        }
+        QVERIFY(QDir(delivery).removeRecursively());
+        QTRY_VERIFY_WITH_TIMEOUT(!station.noticeLabel->isVisibleTo(&station), kRadioDeadlineMs);
+        QVERIFY(ReadAll(delivery).contains("13900001001"));
+        StopAndWait(station);
+        QVERIFY2(bench.messages.texts.isEmpty(), qPrintable(bench.messages.texts.join('\n')));
+    }
+
+    // The day's log held by another program (a folder in its place here): 开始 says which file
+    // and what to do, in Chinese.
+    void dailyLogHeld() {
+        Bench bench;
+        StationWindow& station = *bench.station;
+        const QString log = station.LogFile();
+        const bool existed = QFile::exists(log);
+        const QString kept = log + QStringLiteral(".kept");
+        QVERIFY(!existed || QFile::rename(log, kept));
+        QVERIFY(QDir().mkpath(log));
+        StartOn(station, bench.answers, bench.cable.path());
+        QTRY_COMPARE_WITH_TIMEOUT(bench.messages.texts.size(), 1, kRadioDeadlineMs);
+        QDir().rmdir(log);
+        QVERIFY(!existed || QFile::rename(kept, log));
+        const QString shown = bench.messages.texts.first();
+        QVERIFY2(shown.startsWith(QStringLiteral("日志文件 %1 写不进去").arg(log)), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("请在那里关闭它, 再点开始")), qPrintable(shown));
+        QCOMPARE(bench.cable.TakeHeard().size(), 0);
+    }
+
+    // The window destroyed with its station running (its program ending): the station is
+    // stopped and waited for, and its end reaches no window that is gone.
+    void destroyedWhileRunning() {
+        Bench bench;
+        StationWindow& station = *bench.station;
+        const QString list = File("destroyed.csv");
+        QVERIFY(WriteFile(list, ListOf(2)));
+        OpenFleet(bench, list);
+        StartOn(station, bench.answers, bench.cable.path());
+        QTRY_COMPARE_WITH_TIMEOUT(station.radioTable->rowCount(), 1, kRadioDeadlineMs);
+        station.stationReported(
+            QJsonObject{{"event", "fleetServer"}, {"reachable", false}, {"detail", "gone"}});
+        const qint64 pid = station.StationProcessId();
+        bench.main.reset();
+        QVERIFY(ProcessGone(pid));
+        QVERIFY(bench.messages.texts.isEmpty());
     }
 
     // The window opens at the size it was closed with (one that fits the screen).

@@ -147,9 +147,9 @@ private slots:
             if (station.portList->item(i)->data(Qt::UserRole).toString() == cable.path())
                 station.portList->item(i)->setCheckState(Qt::Checked);
         QTest::mouseClick(station.startButton, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(station.fleetTable->rowCount(), 2, kRadioDeadlineMs);
+        QTRY_COMPARE_WITH_TIMEOUT(station.fleetTable->model()->rowCount(), 2, kRadioDeadlineMs);
         constexpr int kAccountColumn = 1;
-        const QString account = station.fleetTable->item(1, kAccountColumn)->text();
+        const QString account = station.fleetTable->model()->index(1, kAccountColumn).data().toString();
         QCOMPARE(account, QStringLiteral("13800000002"));
         QVERIFY(ShownWhole(*station.fleetTable));
         QTRY_VERIFY(station.fleetTable->columnWidth(kAccountColumn) >=
