@@ -144,6 +144,11 @@ QString ResultText(const ledger::RowView& row) {
     return ledger::RowStateName(row.state);
 }
 
+// A delivery list named *.xlsx is written as a workbook; any other as CSV.
+bool IsWorkbookName(const QString& path) {
+    return path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive);
+}
+
 // An existing file is replaced only when it is a delivery list: never the fleet, a list holding
 // passwords, or anything else a mistyped name may reach.
 std::optional<Refusal> RefuseDeliveryPath(const QString& path, const QString& fleetPath) {
@@ -153,7 +158,9 @@ std::optional<Refusal> RefuseDeliveryPath(const QString& path, const QString& fl
     QFile existing(path);
     if (!existing.exists())
         return std::nullopt;
-    if (!existing.open(QIODevice::ReadOnly) || !IsDeliveryCsv(existing.read(256)))
+    // A workbook is read whole to see its first row; a CSV's first line is enough.
+    if (!existing.open(QIODevice::ReadOnly) ||
+        !IsDeliveryList(existing.read(IsWorkbookName(path) ? kMostListBytes : 256)))
         return Refusal{
             QStringLiteral("%1 is there and is not a delivery list; it is left as it is").arg(path),
             QStringLiteral("export replaces only a delivery list it wrote")};
@@ -171,7 +178,13 @@ int ExportFleet(Ledger& fleet, const Invocation& call, Reporter& reporter) {
         if (row.state != RowState::Free)
             lines.push_back({row.row, row.account, row.terminalId, row.port, row.version,
                              row.finished.isEmpty() ? row.claimed : row.finished, ResultText(row)});
-    if (const auto saved = SaveFileAtomically(call.outputFile, DeliveryCsv(lines));
+    const std::variant<QByteArray, QString> delivery =
+        IsWorkbookName(call.outputFile) ? DeliveryXlsx(lines) : DeliveryCsv(lines);
+    if (const auto* error = std::get_if<QString>(&delivery)) {
+        reporter.Message(QStringLiteral("%1: %2").arg(call.outputFile, *error), false);
+        return reporter.Finish(kExitFileNotWritten);
+    }
+    if (const auto saved = SaveFileAtomically(call.outputFile, std::get<QByteArray>(delivery));
         std::holds_alternative<FileError>(saved)) {
         reporter.Message(std::get<FileError>(saved).text, false);
         return reporter.Finish(kExitFileNotWritten);
