@@ -58,12 +58,11 @@ Refusal DuplicateRefusal(const FleetList& list, const ledger::Duplicate& duplica
 }
 
 // The list read and checked against the profile, as a station would load its rows.
-std::variant<FleetList, Refusal> CheckedList(const QString& path, const QByteArray& profileBytes,
-                                             ListEncoding encoding) {
+std::variant<FleetList, Refusal> CheckedList(const Invocation& call, const QByteArray& profileBytes) {
     const auto profile = CheckedProfileBytes(profileBytes);
     if (const auto* refusal = std::get_if<Refusal>(&profile))
         return *refusal;
-    return ReadFleetList(path, std::get<Profile>(profile), encoding);
+    return ReadFleetList(call.listFile, std::get<Profile>(profile), call.listEncoding, call.listSheet);
 }
 
 int CreateFleet(const Invocation& call, Reporter& reporter) {
@@ -71,7 +70,7 @@ int CreateFleet(const Invocation& call, Reporter& reporter) {
     if (auto* error = std::get_if<FileError>(&contents))
         return Refused(reporter, {error->text, {}});
     const QByteArray& profile = std::get<QByteArray>(contents);
-    auto list = CheckedList(call.listFile, profile, call.listEncoding);
+    auto list = CheckedList(call, profile);
     if (const auto* refusal = std::get_if<Refusal>(&list))
         return Refused(reporter, *refusal);
     const FleetList& rows = std::get<FleetList>(list);
@@ -110,7 +109,7 @@ int AddToFleet(Ledger& fleet, const Invocation& call, Reporter& reporter) {
     const auto info = fleet.Info();
     if (const auto* error = std::get_if<ledger::Error>(&info))
         return LedgerFailed(reporter, *error);
-    auto list = CheckedList(call.listFile, std::get<ledger::FleetInfo>(info).profile, call.listEncoding);
+    auto list = CheckedList(call, std::get<ledger::FleetInfo>(info).profile);
     if (const auto* refusal = std::get_if<Refusal>(&list))
         return Refused(reporter, *refusal);
     const FleetList& rows = std::get<FleetList>(list);

@@ -315,6 +315,37 @@ struct ListColumns {
     std::map<int, ZeroLed> zeroLed;
 };
 
+// The row's values, each by its field's rules, then together: the first refusal, named by its
+// column where one column is at fault.
+std::optional<Refusal> RefuseRowValues(const QString& file, const CsvRecord& record, const QStringList& names,
+                                       const Profile& profile, Profile& rowProfile) {
+    for (int column = 0; column < names.size(); ++column) {
+        if (auto refusal = RefuseValue(profile, names[column], record.cells[column]))
+            return At(file, record, column + 1, names[column], *refusal);
+        SetProfileValue(rowProfile, names[column], record.cells[column]);
+    }
+    for (int column = 0; column < names.size(); ++column)
+        if (auto refusal = RefuseUnwrittenValue(rowProfile, names[column]))
+            return At(file, record, column + 1, names[column], *refusal);
+    // Values fine one by one may still not go together (a GPS server without its address).
+    if (auto refusal = CheckedWholeProfile(rowProfile))
+        return At(file, record, 0, {}, *refusal);
+    return std::nullopt;
+}
+
+// A row whose profile is whole and sound has every value sound: the one check a good row needs
+// (what keeps a list of 100,000 rows within seconds). Only a refused row is checked value by
+// value, to name the column at fault.
+bool SoundRow(const CsvRecord& record, const QStringList& names, Profile& rowProfile) {
+    for (int column = 0; column < names.size(); ++column)
+        if (SetProfileValue(rowProfile, names[column], record.cells[column]))
+            return false;
+    for (const QString& name : names)
+        if (RefuseUnwrittenValue(rowProfile, name))
+            return false;
+    return !CheckedWholeProfile(rowProfile);
+}
+
 std::variant<FleetRow, Refusal> CheckedRow(const QString& file, const CsvRecord& record,
                                            const ListColumns& columns, const Profile& profile) {
     const QStringList& names = columns.names;
@@ -327,23 +358,19 @@ std::variant<FleetRow, Refusal> CheckedRow(const QString& file, const CsvRecord&
                        {}};
     FleetRow row{0, record.line, {}, {}, profile, {}};
     for (int column = 0; column < names.size(); ++column) {
-        const QString& value = record.cells[column];
         const auto zeroLed = columns.zeroLed.find(column);
-        if (auto refusal = RefuseMangled(
-                value, record.types.value(column, CellType::Text), NumberLikeColumn(names[column]),
-                zeroLed == columns.zeroLed.end() ? std::nullopt : std::optional(zeroLed->second)))
+        if (auto refusal = RefuseMangled(record.cells[column], record.types.value(column, CellType::Text),
+                                         NumberLikeColumn(names[column]),
+                                         zeroLed == columns.zeroLed.end() ? std::nullopt
+                                                                          : std::optional(zeroLed->second)))
             return At(file, record, column + 1, names[column], *refusal);
-        if (auto refusal = RefuseValue(profile, names[column], value))
-            return At(file, record, column + 1, names[column], *refusal);
-        SetProfileValue(row.profile, names[column], value);
+    }
+    if (!SoundRow(record, names, row.profile)) {
+        row.profile = profile;
+        if (auto refusal = RefuseRowValues(file, record, names, profile, row.profile))
+            return *refusal;
     }
     row.values = record.cells;
-    for (int column = 0; column < names.size(); ++column)
-        if (auto refusal = RefuseUnwrittenValue(row.profile, names[column]))
-            return At(file, record, column + 1, names[column], *refusal);
-    // Values fine one by one may still not go together (a GPS server without its address).
-    if (auto refusal = CheckedWholeProfile(row.profile))
-        return At(file, record, 0, {}, *refusal);
     row.account = BlockValues(row.profile, Block::Main)->value("account").toString();
     if (const Values* gps = BlockValues(row.profile, Block::Gps))
         row.terminalId = gps->value("terminalId").toString();

@@ -545,7 +545,7 @@ bool StationWindow::saveProfileTo(const QString& path) {
 
 void StationWindow::openFleet() {
     const QString path = ChooseFile(this, FileChoice::Open, QStringLiteral("打开号码表"),
-                                    QStringLiteral("号码表 (*.csv);;所有文件 (*)"));
+                                    QStringLiteral("号码表 (*.csv *.xlsx);;所有文件 (*)"));
     if (path.isEmpty())
         return;
     fleetPath_ = path;
