@@ -69,6 +69,16 @@ class TestFleetFile : public QObject {
             qFatal("fleet create: %s", created.err.constData());
         return Path("f.fleet");
     }
+    // Created(), its first row programmed on ttyA by a radio whose version answer is a formula.
+    QString WithRowOneProgrammed() {
+        const QString fleet = Created();
+        auto ledger = Ok(ledger::OpenFileLedger(fleet));
+        const auto claim =
+            Ok(ledger->ClaimNext(ledger::ThisStation("ttyA", QStringLiteral("=HYPERLINK(1)"))));
+        if (ledger->RecordProgrammed(*claim))
+            qFatal("row 1 could not be recorded as programmed");
+        return fleet;
+    }
     // A station of this machine that ended mid-load: a process that has finished.
     static ledger::Claimant DeadStation() {
         QProcess ended;
@@ -150,11 +160,7 @@ private slots:
     }
 
     void exportListsTheRowsHandedOut() {
-        const QString fleet = Created();
-        auto ledger = Ok(ledger::OpenFileLedger(fleet));
-        const auto claim =
-            Ok(ledger->ClaimNext(ledger::ThisStation("ttyA", QStringLiteral("=HYPERLINK(1)"))));
-        QVERIFY(!ledger->RecordProgrammed(*claim));
+        const QString fleet = WithRowOneProgrammed();
         const QString delivery = Path("delivery.csv");
         for (int run = 0; run < 2; ++run) // the second replaces the first
             QCOMPARE(Cli({"fleet", "export", fleet, "-o", delivery}).exitCode, 0);
@@ -189,11 +195,7 @@ private slots:
     // Named .xlsx, the delivery list is a workbook whose texts are text: read back, it gives the
     // rows handed out as they are; it replaces only a delivery list.
     void exportAsWorkbookReadsBack() {
-        const QString fleet = Created();
-        auto ledger = Ok(ledger::OpenFileLedger(fleet));
-        const auto claim =
-            Ok(ledger->ClaimNext(ledger::ThisStation("ttyA", QStringLiteral("=HYPERLINK(1)"))));
-        QVERIFY(!ledger->RecordProgrammed(*claim));
+        const QString fleet = WithRowOneProgrammed();
         const QString delivery = Path("delivery.xlsx");
         for (int run = 0; run < 2; ++run) // the second replaces the first
             QCOMPARE(Cli({"fleet", "export", fleet, "-o", delivery}).exitCode, 0);
