@@ -2,10 +2,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QHash>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <minizip/unzip.h>
