@@ -597,8 +597,9 @@ Commands:
                               (1.38001E+10, 1001.0, IDs that lost their leading zeros,
                               number cells of a workbook that are not whole numbers of at
                               most 15 digits) are refused in columns of accounts, terminal
-                              IDs and digits. A list file is at most 64 MiB (about a million
-                              rows). Every value is checked before any port is used.
+                              IDs and digits. A list file is at most 64 MiB (100,000 rows of
+                              four fields take about 4 MB). Every value is checked before any
+                              port is used.
                               A row is recorded in the log before the radio's first write; a
                               station started again on the same log goes on after the rows
                               taken; the log is locked while a station uses it. A radio that

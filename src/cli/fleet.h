@@ -18,7 +18,7 @@
 
 namespace pttprog::cli {
 
-// A list of a million rows of a few fields stays within this; a larger file is no list.
+// A list of several hundred thousand rows stays within this; a larger file is no list.
 inline constexpr qint64 kMostListBytes = 64 * 1024 * 1024;
 // The accounts by row that a station hands its children: a fleet file may hold a few hundred
 // thousand rows.

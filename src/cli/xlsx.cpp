@@ -77,7 +77,8 @@ public:
 
     // Nothing when the part is missing; an error text when it cannot be read whole.
     std::optional<std::variant<QByteArray, QString>> Part(const QString& name) {
-        if (unzLocateFile(zip_.get(), name.toUtf8().constData(), 1) != UNZ_OK)
+        // Names compared without case: writers differ in how they spell the parts.
+        if (unzLocateFile(zip_.get(), name.toUtf8().constData(), 2) != UNZ_OK)
             return std::nullopt;
         unz_file_info64 info{};
         if (unzGetCurrentFileInfo64(zip_.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)

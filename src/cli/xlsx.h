@@ -12,8 +12,8 @@
 
 namespace pttprog::cli {
 
-// The most a part of a workbook (a sheet's XML) may inflate to: a bound on memory that a list of
-// a million rows stays well within.
+// The most a part of a workbook (a sheet's XML) may inflate to: a bound on memory that a
+// workbook within kMostListBytes of everyday lists stays well within.
 inline constexpr qint64 kMostXlsxPartBytes = 512 * 1024 * 1024;
 
 // Whether the bytes are a zip archive, as every .xlsx file is.
