@@ -536,7 +536,7 @@ std::variant<std::vector<CsvRecord>, Refusal> ListRecords(const QByteArray& byte
 
 // A header ends where its last name does: a spreadsheet saves empty columns after it. Their
 // cells must be empty; a row of a workbook leaves out the empty cells at its end.
-std::optional<Refusal> FitToHeader(const QString& file, CsvRecord& record, qsizetype width) {
+std::optional<Refusal> FitRowToHeader(const QString& file, CsvRecord& record, qsizetype width) {
     for (qsizetype column = width; column < record.cells.size(); ++column)
         if (!record.cells[column].isEmpty() || record.types.value(column, CellType::Text) != CellType::Text)
             return At(file, record, static_cast<int>(column + 1), {},
@@ -646,33 +646,38 @@ std::variant<QChar, Refusal> ListSeparator(const QString& text) {
         QStringLiteral("save the list with one separator, and none in the field names")};
 }
 
-std::variant<FleetList, Refusal> ReadFleetList(const QString& path, const Profile& profile,
-                                               ListEncoding encoding, const QString& sheet) {
-    auto contents = ReadSmallFile(path, QStringLiteral("fleet list"), kMostListBytes);
-    if (auto* error = std::get_if<FileError>(&contents))
-        return Refusal{error->text, {}};
-    auto read = ListRecords(std::get<QByteArray>(contents), encoding, sheet, path);
-    if (auto* refusal = std::get_if<Refusal>(&read))
-        return *refusal;
-    std::vector<CsvRecord>& records = std::get<std::vector<CsvRecord>>(read);
+namespace {
+
+// Values without the blanks around them (spaces and no-break spaces alike), and no record
+// without a value: rows a spreadsheet leaves empty above the header or keeps for their
+// formatting.
+void DropBlanks(std::vector<CsvRecord>& records) {
     for (CsvRecord& record : records)
         for (QString& cell : record.cells)
-            cell = cell.trimmed(); // spaces and no-break spaces alike
-    // Rows a spreadsheet leaves empty above the header, or keeps for their formatting.
+            cell = cell.trimmed();
     records.erase(std::remove_if(records.begin(), records.end(), Blank), records.end());
-    if (records.empty())
-        return Refusal{QStringLiteral("%1: the list is empty").arg(path), {}};
+}
+
+// The header checked, without the empty cells a spreadsheet saves after it; every row fitted to
+// it.
+std::optional<Refusal> FitToTheHeader(const QString& path, std::vector<CsvRecord>& records,
+                                      const Profile& profile) {
     CsvRecord& header = records.front();
     while (!header.cells.isEmpty() && header.cells.back().isEmpty())
         header.cells.removeLast();
     header.types.clear();
     if (auto refusal = RefuseHeader(path, header, profile))
-        return *refusal;
-    const qsizetype width = header.cells.size();
+        return refusal;
     for (auto record = records.begin() + 1; record != records.end(); ++record)
-        if (auto refusal = FitToHeader(path, *record, width))
-            return *refusal;
-    FleetList list{path, header.cells, {}};
+        if (auto refusal = FitRowToHeader(path, *record, header.cells.size()))
+            return refusal;
+    return std::nullopt;
+}
+
+// The rows under the header, each checked, and no account or terminal ID on two of them.
+std::variant<FleetList, Refusal> CheckedRows(const QString& path, const std::vector<CsvRecord>& records,
+                                             const Profile& profile) {
+    FleetList list{path, records.front().cells, {}};
     const ListColumns columns{list.columns, ZeroLedColumns(records, list.columns)};
     UniqueValues accounts;
     UniqueValues terminalIds;
@@ -695,6 +700,25 @@ std::variant<FleetList, Refusal> ReadFleetList(const QString& path, const Profil
     if (list.rows.empty())
         return Refusal{QStringLiteral("%1: the list has no rows under its header").arg(path), {}};
     return list;
+}
+
+} // namespace
+
+std::variant<FleetList, Refusal> ReadFleetList(const QString& path, const Profile& profile,
+                                               ListEncoding encoding, const QString& sheet) {
+    auto contents = ReadSmallFile(path, QStringLiteral("fleet list"), kMostListBytes);
+    if (auto* error = std::get_if<FileError>(&contents))
+        return Refusal{error->text, {}};
+    auto read = ListRecords(std::get<QByteArray>(contents), encoding, sheet, path);
+    if (auto* refusal = std::get_if<Refusal>(&read))
+        return *refusal;
+    std::vector<CsvRecord>& records = std::get<std::vector<CsvRecord>>(read);
+    DropBlanks(records);
+    if (records.empty())
+        return Refusal{QStringLiteral("%1: the list is empty").arg(path), {}};
+    if (auto refusal = FitToTheHeader(path, records, profile))
+        return *refusal;
+    return CheckedRows(path, records, profile);
 }
 
 } // namespace pttprog::cli
