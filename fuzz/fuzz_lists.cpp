@@ -3,6 +3,7 @@
 #include "cli/fleet.h"
 #include "cli/xlsx.h"
 
+#include <QStringDecoder>
 #include <cstdlib>
 
 using namespace pttprog::cli;
@@ -24,7 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto* parsed = std::get_if<std::vector<CsvRecord>>(&records);
     if (!parsed || parsed->empty())
         return 0;
-    const auto again = ParseCsv(QString::fromUtf8(CsvLine(parsed->front().cells)));
+    // A cell may start with U+FEFF: the line is decoded keeping it, not as a byte-order mark.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    const auto again = ParseCsv(utf8.decode(CsvLine(parsed->front().cells)));
     const auto* reread = std::get_if<std::vector<CsvRecord>>(&again);
     // A text that is not valid UTF-16 (a lone surrogate) does not survive UTF-8.
     if (parsed->front().cells.join(QString()).isValidUtf16() &&
