@@ -37,6 +37,7 @@ const QString kList = QStringLiteral("list");
 const QString kProfile = QStringLiteral("profile");
 const QString kName = QStringLiteral("name");
 const QString kOutput = QStringLiteral("output");
+const QString kSheet = QStringLiteral("sheet");
 const QString kAccount = QStringLiteral("account");
 const QString kRow = QStringLiteral("row");
 
@@ -213,6 +214,7 @@ void AddFleetOptions(QCommandLineParser& parser, FleetAction action) {
         parser.addOption({kProfile, {}, QStringLiteral("PROFILE")});
         parser.addOption({kName, {}, QStringLiteral("NAME")});
         parser.addOption({kEncoding, {}, QStringLiteral("gbk|utf-8")});
+        parser.addOption({kSheet, {}, QStringLiteral("NAME")});
         break;
     case FleetAction::Export:
         parser.addOption({{QStringLiteral("o"), kOutput}, {}, QStringLiteral("FILE")});
@@ -224,8 +226,11 @@ void AddFleetOptions(QCommandLineParser& parser, FleetAction action) {
         parser.addOption({kRow, {}, QStringLiteral("N")});
         break;
     case FleetAction::Init:
+        parser.addOption({kEncoding, {}, QStringLiteral("gbk|utf-8")});
+        break;
     case FleetAction::Add:
         parser.addOption({kEncoding, {}, QStringLiteral("gbk|utf-8")});
+        parser.addOption({kSheet, {}, QStringLiteral("NAME")});
         break;
     case FleetAction::Status:
         break;
@@ -284,9 +289,11 @@ std::optional<Refusal> TakeFleetArguments(const QCommandLineParser& parser, cons
             return refusal;
         if (auto refusal = Required(parser, kProfile, action, call.file))
             return refusal;
+        call.listSheet = parser.value(kSheet);
         return TakeListEncoding(parser, call, QStringLiteral("fleet create"));
     case FleetAction::Add:
         call.listFile = operands.back();
+        call.listSheet = parser.value(kSheet);
         return TakeListEncoding(parser, call, QStringLiteral("fleet add"));
     case FleetAction::Export:
         return Required(parser, kOutput, action, call.outputFile);
@@ -582,10 +589,18 @@ Commands:
                               one row of the list per radio: its first row names profile
                               fields (main.account, main.password, gps.terminalId, ...), each
                               further row gives one radio's values (CSV from a spreadsheet:
-                              UTF-8 or GBK). A list without a UTF-8 byte-order mark whose
-                              text reads both as UTF-8 and as GBK is refused unless
-                              --encoding says which it is. Every value is checked before
-                              any port is used.
+                              UTF-8, UTF-16 with a byte-order mark, or GBK; separated by
+                              commas, semicolons or tabs, as the header shows; or the first
+                              sheet of an .xlsx workbook). A list without a byte-order mark
+                              whose text reads both as UTF-8 and as GBK is refused unless
+                              --encoding says which it is; so is Windows-1252 text. Blanks
+                              around values are dropped; numbers a spreadsheet mangled
+                              (1.38001E+10, 1001.0, IDs that lost their leading zeros,
+                              number cells of a workbook that are not whole numbers of at
+                              most 15 digits) are refused in columns of accounts, terminal
+                              IDs and digits. A list file is at most 64 MiB (100,000 rows of
+                              four fields take about 4 MB). Every value is checked before any
+                              port is used.
                               A row is recorded in the log before the radio's first write; a
                               station started again on the same log goes on after the rows
                               taken; the log is locked while a station uses it. A radio that
@@ -601,26 +616,30 @@ Commands:
                               radios; every result is recorded there (the log stays the
                               station's own record). Rows whose station stopped while loading
                               them are named at the start and held until released
-  fleet create FLEET --list LIST.csv --profile PROFILE [--name NAME] [--encoding gbk|utf-8]
+  fleet create FLEET --list LIST.csv|LIST.xlsx --profile PROFILE [--name NAME]
+              [--encoding gbk|utf-8] [--sheet NAME]
                               makes FLEET, a new file (never one that is there, readable by
                               its owner only), holding the profile (its bytes and SHA-256),
                               every row of the list, checked as the station checks a list
                               (a refusal names the line and the column), and the fleet's name
                               (default: FLEET's name). The list is read here only: editing it
                               later changes nothing. A row is one radio: no account or
-                              terminal ID twice. --profile - reads the profile from standard
+                              terminal ID twice. A workbook's first sheet is read, or the one
+                              --sheet names. --profile - reads the profile from standard
                               input
-  fleet add FLEET MORE.csv [--encoding gbk|utf-8]
+  fleet add FLEET MORE.csv|MORE.xlsx [--encoding gbk|utf-8] [--sheet NAME]
                               adds MORE's rows after the last, checked alike and against the
-                              whole fleet; all or none. --encoding as for station --fleet
+                              whole fleet; all or none. --encoding and --sheet as for fleet
+                              create
   fleet status FLEET          rows free, taken, programmed, failed and of unknown outcome (a
                               station stopped while loading them), by station and port, and
                               radios a minute; each row of unknown outcome is named, and stays
                               held until released
-  fleet export FLEET -o|--output DELIVERY.csv
+  fleet export FLEET -o|--output DELIVERY.csv|DELIVERY.xlsx
                               the delivery list: row, account, terminal ID, port, version
                               answer, time and result of every row handed out (UTF-8 with a
-                              byte-order mark, no passwords), written whole or not at all. It
+                              byte-order mark, or a workbook whose accounts and IDs are text
+                              cells; no passwords), written whole or not at all. It
                               replaces only an earlier delivery list, never the fleet, a list
                               or any other file
   fleet history FLEET --account ACCOUNT

@@ -61,6 +61,7 @@ struct Invocation {
     // fleet ACTION FLEET: the fleet file is fleetFile; create's profile is file.
     FleetAction fleetAction = FleetAction::Status;
     QString listFile;       // fleet create --list, fleet add's list
+    QString listSheet;      // fleet create, add --sheet: a workbook's sheet; empty: its first
     QString fleetName;      // fleet create --name
     QString outputFile;     // fleet export -o
     QString account;        // fleet history --account

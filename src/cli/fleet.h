@@ -18,8 +18,8 @@
 
 namespace pttprog::cli {
 
-// A list holds a few thousand rows at most; anything much larger is not one.
-inline constexpr qint64 kMostListBytes = 4 * 1024 * 1024;
+// A list of several hundred thousand rows stays within this; a larger file is no list.
+inline constexpr qint64 kMostListBytes = 64 * 1024 * 1024;
 // The accounts by row that a station hands its children: a fleet file may hold a few hundred
 // thousand rows.
 inline constexpr qint64 kMostFleetRowsBytes = 32 * 1024 * 1024;
@@ -30,21 +30,35 @@ enum class ListEncoding { Auto, Utf8, Gbk };
 // "utf-8" or "gbk", in any case; nothing for another name.
 std::optional<ListEncoding> ListEncodingNamed(const QString& name);
 
-// The text of a spreadsheet's file. Auto takes a byte-order mark as UTF-8, plain ASCII as it is,
-// bytes that are not UTF-8 as GBK, and UTF-8 that is no GBK as UTF-8. Bytes valid both ways
-// ("小谢" in GBK is D0 A1 D0 BB, which is also the UTF-8 of "Сл") are refused: validity cannot
-// tell them apart, and a guess would program a wrong account. The refusal names the path.
+// The text of a spreadsheet's file. Auto takes a byte-order mark as UTF-8 or UTF-16 (what a
+// spreadsheet saves as "Unicode text"), plain ASCII as it is, bytes that are not UTF-8 as GBK,
+// and UTF-8 that is no GBK, or GBK only in characters outside GB2312 (what UTF-8 Chinese reads
+// as), as UTF-8. Bytes valid both ways in everyday characters ("小谢" in GBK is D0 A1 D0 BB,
+// which is also the UTF-8 of "Сл") are refused: validity cannot tell them apart, and a guess would
+// program a wrong account. So is GBK that looks like Western text in Windows-1252 ("Jörgen"
+// reads as "J鰎gen"), naming the line. The refusal names the path.
 std::variant<QString, Refusal> ListText(const QByteArray& bytes, ListEncoding encoding, const QString& path);
 
-// One record of a CSV text and the line it starts on (1 for the first).
+// What a workbook's cell holds. Integer: a whole number of at most 15 digits shown without
+// exponent, which is its digits exactly; Number: any other number; Uncomputed: a formula whose
+// value was never saved.
+enum class CellType { Text, Integer, Number, Date, Boolean, Error, Uncomputed };
+
+// One record of a list and the line it starts on (1 for the first; a workbook's row number).
 struct CsvRecord {
     int line = 0;
     QStringList cells;
+    QList<CellType> types; // one per cell for a workbook; empty for CSV, whose cells are text
 };
-// CSV as spreadsheets write it: cells split by commas, records by CRLF or LF; a quoted cell may
-// hold commas, doubled quotes and line breaks (a CRLF in it becomes LF). A quote inside an
-// unquoted cell, text after a closing quote and an unclosed quote are refused, naming the line.
-std::variant<std::vector<CsvRecord>, Refusal> ParseCsv(const QString& text);
+// CSV as spreadsheets write it: cells split by the separator, records by CRLF or LF; a quoted
+// cell may hold separators, doubled quotes and line breaks (a CRLF in it becomes LF). A quote
+// inside an unquoted cell, text after a closing quote and an unclosed quote are refused, naming
+// the line.
+std::variant<std::vector<CsvRecord>, Refusal> ParseCsv(const QString& text, QChar separator = u',');
+// The separator a list's header line shows: a comma, a semicolon (where the decimal mark is a
+// comma) or a tab (a spreadsheet's "Unicode text"); a comma when it shows none. A header
+// showing more than one kind is refused, naming them.
+std::variant<QChar, Refusal> ListSeparator(const QString& text);
 
 // One CSV record: a cell is quoted when it holds a comma, a quote or a line break; CRLF ends it.
 QByteArray CsvLine(const QStringList& cells);
@@ -63,11 +77,15 @@ struct FleetList {
     std::vector<FleetRow> rows;
 };
 
-// Reads the list and checks every value by its profile field's rules; a refusal names the
-// file, the line and the column. The header names fields by their paths ("main.account");
-// main.account is required, and accounts and terminal IDs are unique within the list.
+// Reads the list, a CSV text or an .xlsx workbook's sheet (the first unless named), and checks
+// every value by its profile field's rules; a refusal names the file, the line and the column.
+// The header names fields by their paths ("main.account"); main.account is required, and
+// accounts and terminal IDs are unique within the list. Values are taken without the blanks
+// around them; numbers a spreadsheet mangled are refused in columns of accounts, terminal IDs
+// and digits.
 std::variant<FleetList, Refusal> ReadFleetList(const QString& path, const Profile& profile,
-                                               ListEncoding encoding = ListEncoding::Auto);
+                                               ListEncoding encoding = ListEncoding::Auto,
+                                               const QString& sheet = {});
 
 // The profile checked as a load checks it, through its own file form: what a child is handed
 // is what it will accept.
@@ -135,7 +153,11 @@ struct DeliveryLine {
     QString result;
 };
 QByteArray DeliveryCsv(const std::vector<DeliveryLine>& lines);
-// Whether a file holds a delivery list: the only kind a delivery list may replace.
-bool IsDeliveryCsv(const QByteArray& contents);
+// The same as a workbook, account, terminal ID and the other texts stored as text. The error
+// says what failed.
+std::variant<QByteArray, QString> DeliveryXlsx(const std::vector<DeliveryLine>& lines);
+// Whether a file holds a delivery list, CSV or workbook: the only kind a delivery list may
+// replace.
+bool IsDeliveryList(const QByteArray& contents);
 
 } // namespace pttprog::cli

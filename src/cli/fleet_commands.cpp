@@ -58,12 +58,11 @@ Refusal DuplicateRefusal(const FleetList& list, const ledger::Duplicate& duplica
 }
 
 // The list read and checked against the profile, as a station would load its rows.
-std::variant<FleetList, Refusal> CheckedList(const QString& path, const QByteArray& profileBytes,
-                                             ListEncoding encoding) {
+std::variant<FleetList, Refusal> CheckedList(const Invocation& call, const QByteArray& profileBytes) {
     const auto profile = CheckedProfileBytes(profileBytes);
     if (const auto* refusal = std::get_if<Refusal>(&profile))
         return *refusal;
-    return ReadFleetList(path, std::get<Profile>(profile), encoding);
+    return ReadFleetList(call.listFile, std::get<Profile>(profile), call.listEncoding, call.listSheet);
 }
 
 int CreateFleet(const Invocation& call, Reporter& reporter) {
@@ -74,7 +73,7 @@ int CreateFleet(const Invocation& call, Reporter& reporter) {
     if (auto* error = std::get_if<FileError>(&contents))
         return Refused(reporter, {error->text, {}});
     const QByteArray& profile = std::get<QByteArray>(contents);
-    auto list = CheckedList(call.listFile, profile, call.listEncoding);
+    auto list = CheckedList(call, profile);
     if (const auto* refusal = std::get_if<Refusal>(&list))
         return Refused(reporter, *refusal);
     const FleetList& rows = std::get<FleetList>(list);
@@ -113,7 +112,7 @@ int AddToFleet(Ledger& fleet, const Invocation& call, Reporter& reporter) {
     const auto info = fleet.Info();
     if (const auto* error = std::get_if<ledger::Error>(&info))
         return LedgerFailed(reporter, *error);
-    auto list = CheckedList(call.listFile, std::get<ledger::FleetInfo>(info).profile, call.listEncoding);
+    auto list = CheckedList(call, std::get<ledger::FleetInfo>(info).profile);
     if (const auto* refusal = std::get_if<Refusal>(&list))
         return Refused(reporter, *refusal);
     const FleetList& rows = std::get<FleetList>(list);
@@ -147,6 +146,11 @@ QString ResultText(const ledger::RowView& row) {
     return ledger::RowStateName(row.state);
 }
 
+// A delivery list named *.xlsx is written as a workbook; any other as CSV.
+bool IsWorkbookName(const QString& path) {
+    return path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive);
+}
+
 // An existing file is replaced only when it is a delivery list: never the fleet, a list holding
 // passwords, or anything else a mistyped name may reach.
 std::optional<Refusal> RefuseDeliveryPath(const QString& path, const QString& fleetPath) {
@@ -156,7 +160,9 @@ std::optional<Refusal> RefuseDeliveryPath(const QString& path, const QString& fl
     QFile existing(path);
     if (!existing.exists())
         return std::nullopt;
-    if (!existing.open(QIODevice::ReadOnly) || !IsDeliveryCsv(existing.read(256)))
+    // A workbook is read whole to see its first row; a CSV's first line is enough.
+    if (!existing.open(QIODevice::ReadOnly) ||
+        !IsDeliveryList(existing.read(IsWorkbookName(path) ? kMostListBytes : 256)))
         return Refusal{
             QStringLiteral("%1 is there and is not a delivery list; it is left as it is").arg(path),
             QStringLiteral("export replaces only a delivery list it wrote")};
@@ -174,8 +180,14 @@ int ExportFleet(Ledger& fleet, const Invocation& call, Reporter& reporter) {
         if (row.state != RowState::Free)
             lines.push_back({row.row, row.account, row.terminalId, row.port, row.version,
                              row.finished.isEmpty() ? row.claimed : row.finished, ResultText(row)});
-    if (const auto saved =
-            SaveFileAtomically(call.outputFile, DeliveryCsv(lines), QStringLiteral("delivery list"));
+    const std::variant<QByteArray, QString> delivery =
+        IsWorkbookName(call.outputFile) ? DeliveryXlsx(lines) : DeliveryCsv(lines);
+    if (const auto* error = std::get_if<QString>(&delivery)) {
+        reporter.Message(QStringLiteral("%1: %2").arg(call.outputFile, *error), false);
+        return reporter.Finish(kExitFileNotWritten);
+    }
+    if (const auto saved = SaveFileAtomically(call.outputFile, std::get<QByteArray>(delivery),
+                                                QStringLiteral("delivery list"));
         std::holds_alternative<FileError>(saved)) {
         reporter.Message(std::get<FileError>(saved).text, false);
         return reporter.Finish(kExitFileNotWritten);

@@ -2,6 +2,7 @@
 // and the same per-radio values given to one radio with --set (the real pttprog-cli against the
 // real pttprog-sim on a kernel pseudo-terminal).
 #include "cli/fleet.h"
+#include "cli/xlsx.h"
 #include "protocol/codecs.h"
 #include "sim_process.h"
 
@@ -22,6 +23,8 @@ Q_DECLARE_METATYPE(pttprog::cli::ListEncoding)
 namespace {
 
 const QString kCli = QStringLiteral(PTTPROG_CLI);
+// Lists as a spreadsheet program saved them, and workbooks crafted for what it seldom saves.
+const QString kLists = QStringLiteral(PTTPROG_LIST_DATA);
 
 const QByteArray kProfile = R"({"format": "pttprog-profile", "version": 1, "blocks": {
   "main": {"ip": "10.20.30.40", "account": "acct", "password": "pw", "phone": "on"},
@@ -93,7 +96,8 @@ private slots:
         // 小谢 in GBK is D0 A1 D0 BB, the UTF-8 of "Сл".
         row("GBK that is also UTF-8", Gbk(xie), automatic, {},
             QStringLiteral("line 2 reads as \"Сл\" in UTF-8 and as \"小谢\" in GBK"));
-        row("UTF-8 that is also GBK", names.toUtf8(), automatic, {}, "--encoding");
+        // E5 BC A0 E4 B8 89 of 张三 read as GBK pairs B8 with 89, outside GB2312: an accident.
+        row("UTF-8 that GBK reads only as rare characters", names.toUtf8(), automatic, names);
         // 张 is E5 BC A0 in UTF-8: read as GBK, A0 would lead a character, and a line end ends none.
         row("UTF-8 that is no GBK", QStringLiteral("main.account\n张\n").toUtf8(), automatic,
             QStringLiteral("main.account\n张\n"));
@@ -254,6 +258,168 @@ private slots:
         const QString message = std::get<Refusal>(read).message;
         QVERIFY2(message.startsWith(path + ' ') || message.startsWith(path + ':'), qPrintable(message));
         QVERIFY2(message.contains(where), qPrintable(message));
+    }
+
+    // Lists as spreadsheets write them, CSV and workbook alike: each read to its rows, or refused
+    // naming the line, the column and the value.
+    void spreadsheetLists_data() {
+        QTest::addColumn<QString>("file"); // in the data folder, or made from "bytes"
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QStringList>("accounts"); // empty: refused
+        QTest::addColumn<QString>("refusal");
+        const auto saved = [](const char* name, const QString& file, const QString& sheet,
+                              const QStringList& accounts, const QString& refusal = {}) {
+            QTest::newRow(name) << file << QByteArray() << sheet << accounts << refusal;
+        };
+        const auto crafted = [](const char* name, const QByteArray& bytes, const QStringList& accounts,
+                                const QString& refusal = {}) {
+            QTest::newRow(name) << QString() << bytes << QString() << accounts << refusal;
+        };
+        const QStringList good{"0012345678", "13800000002", "张三"};
+        saved("Calc workbook", "calc-good.xlsx", {}, good);
+        saved("Calc workbook, second sheet", "calc-good.xlsx", "more", {"2001"});
+        saved("Calc CSV", "calc-good.csv", {}, good);
+        saved("Calc CSV with semicolons", "calc-good-semicolon.csv", {}, good);
+        saved("Calc Unicode text", "calc-good-unicode.csv", {}, good);
+        saved("no such sheet", "calc-good.xlsx", "other", {}, "no sheet \"other\"");
+        saved("sheet of a CSV list", "calc-good.csv", "more", {}, "--sheet is for .xlsx workbooks");
+        saved("workbook, scientific account", "calc-scientific.xlsx", {}, {},
+              "line 3, column 1 (main.account): \"13800100000\" is a number cell, not text");
+        saved("CSV, scientific account", "calc-scientific.csv", {}, {},
+              "line 3, column 1 (main.account): \"1.38001E+10\" is a number in scientific notation");
+        saved("workbook, lost zeros", "calc-zeros.xlsx", {}, {},
+              "line 4, column 4 (gps.terminalId): \"103\" seems to have lost its leading zeros: \"000101\" "
+              "on line 2");
+        saved("CSV, lost zeros", "calc-zeros.csv", {}, {},
+              "line 4, column 4 (gps.terminalId): \"103\" seems to have lost its leading zeros");
+        saved("workbook, more digits than a number holds", "calc-long.xlsx", {}, {},
+              "line 3, column 1 (main.account): \"1.23456789012346E+018\" is a number cell");
+        saved(
+            "CSV, more digits than a number holds", "calc-long.csv", {}, {},
+            "line 3, column 1 (main.account): \"1.23456789012346E+018\" is a number in scientific notation");
+        saved("workbook, a date", "calc-date.xlsx", {}, {}, "line 2, column 2 (main.password): a date cell");
+        saved("inline text and a formula's text", "crafted.xlsx", "inline", {"1001", "1002"});
+        saved("formula never computed", "crafted.xlsx", "uncomputed", {},
+              "line 2, column 2 (main.password): a formula whose value was never saved");
+        saved("TRUE/FALSE", "crafted.xlsx", "boolean", {},
+              "line 2, column 2 (main.password): a TRUE/FALSE cell");
+        saved("error cell", "crafted.xlsx", "error", {},
+              "line 2, column 1 (main.account): a cell showing the error #N/A");
+
+        crafted("blanks and no-break spaces around values",
+                "main.account,gps.terminalId\n13900001001,T1\n 13900001001\xC2\xA0,T2\n", {},
+                "line 3, column 1 (main.account): \"13900001001\" is also on line 2");
+        crafted("terminal IDs compared without blanks", "main.account,gps.terminalId\n1,T1\n2,\xC2\xA0T1 \n",
+                {}, "line 3, column 2 (gps.terminalId): \"T1\" is also on line 2");
+        crafted("a row of blanks", "main.account,main.password\n1001,p\n , \n", {"1001"});
+        crafted("inner blanks kept", "main.account,main.password\n 10 01 ,p\n", {"10 01"});
+        crafted("account ending in .0", "main.account\n13800000001.0\n", {},
+                "line 2, column 1 (main.account): \"13800000001.0\" is a number with a decimal point added");
+        crafted("phone in scientific notation", "main.account,gps.phone\n1,1.38E+10\n", {},
+                "line 2, column 2 (gps.phone): \"1.38E+10\"");
+        crafted("password may look like a number", "main.account,main.password\n1,1.5E+10\n", {"1"});
+        crafted("phones with and without a leading zero",
+                "main.account,gps.phone\n1,013800000001\n2,13800000002\n3,13800000003\n", {"1", "2", "3"});
+        crafted("trailing empty header cells", "main.account,gps.terminalId,,,\r\n1001,T1,,,\r\n1002,T2\r\n",
+                {"1001", "1002"});
+        crafted("a value under no field", "main.account,,\n1001,,x\n", {},
+                "line 2, column 3: a value under no field (\"x\")");
+        crafted("a column without a name", "main.account,,main.password\n1001,,p\n", {},
+                "line 1, column 2: the header names no field");
+        crafted("tabs", "main.account\tmain.password\n1001\tp,1\n", {"1001"});
+        crafted("commas and semicolons in the header", "main.account;main.password,gps.phone\n1;2,3\n", {},
+                "line 1: the header holds commas and semicolons");
+        crafted("another separator", "main.account|main.password\n1|2\n", {}, "separated by \"|\"");
+        crafted("UTF-16, big-endian",
+                QByteArray("\xFE\xFF") +
+                    QByteArray::fromHex(
+                        "006d00610069006e002e006100630063006f0075006e0074000a0031003000300031000a"),
+                {"1001"});
+        crafted("Windows-1252 that is GBK by accident", "main.account,main.password\n1001,J\xF6rgen\n", {},
+                "line 2 reads as \"1001,Jörgen\" in Windows-1252 and as \"1001,J鰎gen\" in GBK");
+        crafted("Windows-1252 that is no GBK", "main.account,main.password\n1001,Jos\xE9\n", {},
+                "line 2 reads as \"1001,José\"");
+        crafted("GBK Chinese is no Windows-1252",
+                Gbk(QStringLiteral("main.account,main.password\n1001,张三丰\n")), {"1001"});
+        crafted("old .xls workbook", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(64, '\0'),
+                {}, "a workbook of the old .xls format");
+        crafted("zip that is no workbook", "PK\x03\x04not really", {}, "not an .xlsx workbook");
+    }
+    void spreadsheetLists() {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, sheet);
+        QFETCH(QStringList, accounts);
+        QFETCH(QString, refusal);
+        const QString path = file.isEmpty() ? Write("crafted.csv", bytes) : kLists + '/' + file;
+        const auto read = ReadFleetList(path, BaseProfile(), ListEncoding::Auto, sheet);
+        if (!accounts.isEmpty()) {
+            QVERIFY2(std::holds_alternative<FleetList>(read), qPrintable(RefusalText(read)));
+            QStringList got;
+            for (const FleetRow& row : std::get<FleetList>(read).rows)
+                got << row.account;
+            QCOMPARE(got, accounts);
+            return;
+        }
+        QVERIFY2(std::holds_alternative<Refusal>(read), "read, not refused");
+        QVERIFY2(RefusalText(read).startsWith(path), qPrintable(RefusalText(read)));
+        QVERIFY2(RefusalText(read).contains(refusal), qPrintable(RefusalText(read)));
+    }
+
+    // A spreadsheet's list gives each field its value as the cell shows it.
+    void spreadsheetValues_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("workbook") << "calc-good.xlsx";
+        QTest::newRow("CSV") << "calc-good.csv";
+        QTest::newRow("Unicode text") << "calc-good-unicode.csv";
+    }
+    void spreadsheetValues() {
+        QFETCH(QString, file);
+        const auto read = ReadFleetList(kLists + '/' + file, BaseProfile());
+        QVERIFY2(std::holds_alternative<FleetList>(read), qPrintable(RefusalText(read)));
+        const FleetList& list = std::get<FleetList>(read);
+        QCOMPARE(list.rows.size(), size_t{3});
+        QCOMPARE(Value(list.rows[0].profile, Block::Main, "password"), QStringLiteral("pw 1"));
+        QCOMPARE(Value(list.rows[0].profile, Block::Gps, "phone"), QStringLiteral("13800000001"));
+        QCOMPARE(Value(list.rows[1].profile, Block::Main, "password"), QStringLiteral("密码"));
+        QCOMPARE(Value(list.rows[1].profile, Block::Gps, "phone"), QStringLiteral("013800000002"));
+        QCOMPARE(Value(list.rows[2].profile, Block::Main, "password"), QStringLiteral("1234"));
+        QCOMPARE(list.rows[2].terminalId, QStringLiteral("T003"));
+        QCOMPARE(list.rows[2].line, 4);
+    }
+
+    // The delivery list as a workbook reads back as the rows it was made of, its texts as text.
+    void deliveryWorkbookReadsBack() {
+        const std::vector<DeliveryLine> lines{
+            {1, "0012", "000101", "/dev/pts/1", "=HYPERLINK(\"x\")", "2026-01-02T03:04:05Z", "programmed"},
+            {12, "13800000001", "", "COM3", "V1.0 版本", "2026-01-02T03:04:06Z", "failed at block gps"},
+        };
+        const auto workbook = DeliveryXlsx(lines);
+        if (const auto* error = std::get_if<QString>(&workbook))
+            QFAIL(qPrintable(*error));
+        const QByteArray& bytes = std::get<QByteArray>(workbook);
+        QVERIFY(IsDeliveryList(bytes));
+        const auto read = ReadXlsxSheet(bytes, {}, "delivery.xlsx");
+        QVERIFY2(std::holds_alternative<std::vector<CsvRecord>>(read), qPrintable(RefusalText(read)));
+        const auto& records = std::get<std::vector<CsvRecord>>(read);
+        QCOMPARE(records.size(), size_t{3});
+        QCOMPARE(records[0].cells,
+                 (QStringList{"row", "account", "terminal ID", "port", "version answer", "time", "result"}));
+        QCOMPARE(records[1].cells, (QStringList{"1", "0012", "000101", "/dev/pts/1", "=HYPERLINK(\"x\")",
+                                                "2026-01-02 03:04:05", "programmed"}));
+        QCOMPARE(records[2].cells, (QStringList{"12", "13800000001", "", "COM3", "V1.0 版本",
+                                                "2026-01-02 03:04:06", "failed at block gps"}));
+        QCOMPARE(records[2].types.value(0), CellType::Integer);
+        for (qsizetype column = 1; column < records[2].types.size(); ++column)
+            QCOMPARE(records[2].types[column], CellType::Text);
+        // The same as CSV holds the same texts.
+        const auto csv = ParseCsv(QString::fromUtf8(DeliveryCsv(lines)).mid(1));
+        QCOMPARE(std::get<std::vector<CsvRecord>>(csv)[2].cells, records[2].cells);
+        // A list is no delivery list: export never replaces one.
+        QFile list(kLists + "/calc-good.xlsx");
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        QVERIFY(!IsDeliveryList(list.readAll()));
     }
 
     void logOfAnotherListRefused() {

@@ -1,5 +1,6 @@
 // A fleet file, as the real pttprog-cli makes and reads it: made once from a list, then the
 // list is out of the story; what it reports of rows that stations took.
+#include "cli/xlsx.h"
 #include "ledger/ledger.h"
 
 #include <QFile>
@@ -15,6 +16,7 @@ using namespace pttprog;
 namespace {
 
 const QString kCli = QStringLiteral(PTTPROG_CLI);
+const QString kLists = QStringLiteral(PTTPROG_LIST_DATA);
 
 const QByteArray kProfile = R"({"format": "pttprog-profile", "version": 1, "blocks": {
   "main": {"ip": "10.20.30.40", "account": "acct", "password": "pw", "phone": "on"},
@@ -66,6 +68,16 @@ class TestFleetFile : public QObject {
         if (created.exitCode != 0)
             qFatal("fleet create: %s", created.err.constData());
         return Path("f.fleet");
+    }
+    // Created(), its first row programmed on ttyA by a radio whose version answer is a formula.
+    QString WithRowOneProgrammed() {
+        const QString fleet = Created();
+        auto ledger = Ok(ledger::OpenFileLedger(fleet));
+        const auto claim =
+            Ok(ledger->ClaimNext(ledger::ThisStation("ttyA", QStringLiteral("=HYPERLINK(1)"))));
+        if (ledger->RecordProgrammed(*claim))
+            qFatal("row 1 could not be recorded as programmed");
+        return fleet;
     }
     // A station of this machine that ended mid-load: a process that has finished.
     static ledger::Claimant DeadStation() {
@@ -148,11 +160,7 @@ private slots:
     }
 
     void exportListsTheRowsHandedOut() {
-        const QString fleet = Created();
-        auto ledger = Ok(ledger::OpenFileLedger(fleet));
-        const auto claim =
-            Ok(ledger->ClaimNext(ledger::ThisStation("ttyA", QStringLiteral("=HYPERLINK(1)"))));
-        QVERIFY(!ledger->RecordProgrammed(*claim));
+        const QString fleet = WithRowOneProgrammed();
         const QString delivery = Path("delivery.csv");
         for (int run = 0; run < 2; ++run) // the second replaces the first
             QCOMPARE(Cli({"fleet", "export", fleet, "-o", delivery}).exitCode, 0);
@@ -164,6 +172,51 @@ private slots:
         QVERIFY2(lines[1].startsWith("1,1001,T1,ttyA,'=HYPERLINK(1),"), lines[1].constData());
         QVERIFY(lines[1].endsWith(",programmed\r"));
         QVERIFY(!lines[1].contains("pw1"));
+    }
+
+    // A workbook's sheets make and grow a fleet as a CSV list does.
+    void workbookListsMakeAndGrowAFleet() {
+        const QString fleet = Path("w.fleet");
+        const Ran created = Cli({"--json", "fleet", "create", fleet, "--list", kLists + "/calc-good.xlsx",
+                                 "--sheet", "more", "--profile", Write("profile.json", kProfile)});
+        QVERIFY2(created.exitCode == 0, created.err.constData());
+        QCOMPARE(created.json().value("rows").toInt(), 1);
+        const Ran added = Cli({"--json", "fleet", "add", fleet, kLists + "/calc-good.xlsx"});
+        QVERIFY2(added.exitCode == 0, added.err.constData());
+        QCOMPARE(added.json().value("rows").toInt(), 4);
+        auto ledger = Ok(ledger::OpenFileLedger(fleet));
+        QCOMPARE(Ok(ledger->Rows())[1].account, QStringLiteral("0012345678"));
+        const Ran mangled = Cli({"fleet", "add", fleet, kLists + "/calc-scientific.xlsx"});
+        QCOMPARE(mangled.exitCode, 2);
+        QVERIFY2(mangled.err.contains("line 3, column 1 (main.account): \"13800100000\" is a number cell"),
+                 mangled.err.constData());
+    }
+
+    // Named .xlsx, the delivery list is a workbook whose texts are text: read back, it gives the
+    // rows handed out as they are; it replaces only a delivery list.
+    void exportAsWorkbookReadsBack() {
+        const QString fleet = WithRowOneProgrammed();
+        const QString delivery = Path("delivery.xlsx");
+        for (int run = 0; run < 2; ++run) // the second replaces the first
+            QCOMPARE(Cli({"fleet", "export", fleet, "-o", delivery}).exitCode, 0);
+        QFile file(delivery);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const auto read = cli::ReadXlsxSheet(file.readAll(), {}, delivery);
+        QVERIFY(std::holds_alternative<std::vector<cli::CsvRecord>>(read));
+        const auto& records = std::get<std::vector<cli::CsvRecord>>(read);
+        QCOMPARE(records.size(), size_t{2});
+        QCOMPARE(records[0].cells.value(1), QStringLiteral("account"));
+        const QStringList& row = records[1].cells;
+        QCOMPARE(row.mid(0, 5), (QStringList{"1", "1001", "T1", "ttyA", "=HYPERLINK(1)"}));
+        QCOMPARE(row.value(6), QStringLiteral("programmed"));
+        QVERIFY(!row.contains("pw1"));
+
+        QVERIFY(QFile::copy(kLists + "/calc-good.xlsx", Path("list.xlsx")));
+        QCOMPARE(Cli({"fleet", "export", fleet, "-o", Path("list.xlsx")}).exitCode, 2);
+        QFile list(Path("list.xlsx"));
+        QFile original(kLists + "/calc-good.xlsx");
+        QVERIFY(list.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
+        QCOMPARE(list.readAll(), original.readAll());
     }
 
     // A row whose station died mid-load is named, and held, until an operator releases it.
