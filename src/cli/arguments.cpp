@@ -8,6 +8,7 @@
 #include "serial/serialports.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace pttprog::cli {
@@ -257,6 +258,18 @@ std::optional<Refusal> TakeServer(const QCommandLineParser& parser, Invocation& 
     return std::nullopt;
 }
 
+// A fleet named with the environment's server while a file of that name is here: which of the
+// two is meant cannot be told, and the wrong one would be claimed from or reported on.
+std::optional<Refusal> RefuseAmbiguousFleet(const QCommandLineParser& parser, const Invocation& call) {
+    if (parser.isSet(kServer) || call.server.isEmpty() || call.fleetFile.isEmpty() ||
+        !QFileInfo::exists(call.fleetFile))
+        return std::nullopt;
+    return Usage(QStringLiteral("%1 is a file here, and %2 names a fleet server: say which is meant, "
+                                "--server URI for the fleet of that name on the server, or an empty %2 "
+                                "for the file")
+                     .arg(call.fleetFile, QString::fromLatin1(kServerVariable)));
+}
+
 std::optional<Refusal> TakeFleetArguments(const QCommandLineParser& parser, const QStringList& operands,
                                           Invocation& call) {
     const QString action = NameOf(kFleetActionNames, call.fleetAction);
@@ -416,9 +429,13 @@ std::optional<Refusal> ParseCommandArguments(const QString& program, const QStri
                 QStringLiteral("station: a server holds fleets: give --fleet NAME alone, no profile"));
         if (!call.file.isEmpty() && !call.fleetFile.isEmpty() && call.logFile.isEmpty())
             return Usage(QStringLiteral("station: --fleet needs --log FILE, the record of the rows taken"));
+        if (auto refusal = RefuseAmbiguousFleet(parser, call))
+            return refusal;
         return TakeListEncoding(parser, call);
     case Command::Fleet:
-        return TakeFleetArguments(parser, operands, call);
+        if (auto refusal = TakeFleetArguments(parser, operands, call))
+            return refusal;
+        return RefuseAmbiguousFleet(parser, call);
     }
     return std::nullopt;
 }

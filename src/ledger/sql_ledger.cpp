@@ -148,9 +148,7 @@ public:
 
     Result<std::optional<Claim>> ClaimRow(int row, const Claimant& claimant) override {
         Transaction transaction(*engine_);
-        if (!transaction.Begun())
-            return Lost();
-        const auto current = Current(row);
+        const auto current = Current(transaction, row);
         if (const auto* error = std::get_if<Error>(&current))
             return *error;
         const RowState before = std::get<RowNow>(current).state;
@@ -185,15 +183,16 @@ public:
 
     Failure Release(int row, const QString& reason) override {
         Transaction transaction(*engine_);
-        if (!transaction.Begun())
-            return Lost();
-        const auto current = Current(row);
+        const auto current = Current(transaction, row);
         if (const auto* error = std::get_if<Error>(&current))
             return *error;
         const auto [state, port] = std::get<RowNow>(current);
         if (auto refusal = RefuseRelease(row, state, port))
             return refusal;
-        auto release = Prepare("UPDATE fleet_row SET state = 'free' WHERE fleet_id = ? AND row_no = ?");
+        // The account named in the change asks for the right to change accounts, which only the
+        // fleet's operator has: a bench may change a row's state to claim and record, not release.
+        auto release = Prepare(
+            "UPDATE fleet_row SET state = 'free', account = account WHERE fleet_id = ? AND row_no = ?");
         release->Bind(fleet_).Bind(qint64(row));
         if (!release->Run() || !AddStep(row, Now(), "released", ThisStation({}, {}), reason) ||
             !transaction.Commit())
@@ -372,8 +371,10 @@ private:
         RowState state;
         QString port;
     };
-    // Locked until the transaction ends.
-    Result<RowNow> Current(int row) {
+    // In the transaction just begun, locked until it ends.
+    Result<RowNow> Current(const Transaction& transaction, int row) {
+        if (!transaction.Begun())
+            return Lost();
         auto current = Prepare(QByteArray("SELECT state, host, pid, port FROM fleet_row "
                                           "WHERE fleet_id = ? AND row_no = ?") +
                                engine_->LockRows());

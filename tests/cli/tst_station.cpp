@@ -168,6 +168,9 @@ QList<QJsonObject> JsonLines(const QByteArray& text) {
     return objects;
 }
 
+// Where in a radio's load a station is killed.
+enum class Moment { BeforeTheClaim, BeforeTheFirstWrite, MidLoad, AfterTheLastWrite };
+
 // A fleet list's values for row n.
 QString Account(int row) {
     return QStringLiteral("100%1").arg(row);
@@ -841,6 +844,105 @@ private slots:
         QCOMPARE(states.value("free").toInt(), 2);
         QCOMPARE(states.value("programmed").toInt(), 1);
         QCOMPARE(states.value("outcome unknown").toInt(), 0);
+    }
+
+    // A station killed at each moment of a radio's load, and started again with the same radio
+    // on its cable and a new one beside it. Every row is accounted for: the radios' accounts are
+    // the programmed rows' accounts, no account is in two radios, and a row whose radio may hold
+    // anything is named as of unknown outcome until an operator releases it.
+    void killedAtEveryMomentAndRestarted_data() {
+        QTest::addColumn<int>("given");
+        QTest::addColumn<bool>("unknownLeft"); // the first radio's row stays of unknown outcome
+        // The first radio is completed with the row it had (before the claim it had none: the two
+        // radios race for the first row).
+        QTest::addColumn<bool>("keepsItsRow");
+        QTest::newRow("before the claim") << int(Moment::BeforeTheClaim) << false << false;
+        QTest::newRow("after the claim, before the first write")
+            << int(Moment::BeforeTheFirstWrite) << true << false;
+        QTest::newRow("mid-load") << int(Moment::MidLoad) << false << true;
+        QTest::newRow("after the last write, before the record")
+            << int(Moment::AfterTheLastWrite) << false << true;
+    }
+    void killedAtEveryMomentAndRestarted() {
+        QFETCH(int, given);
+        const auto moment = static_cast<Moment>(given);
+        QFETCH(bool, unknownLeft);
+        QFETCH(bool, keepsItsRow);
+        const QString fleet = FleetFile("moments.fleet", 4);
+        QVERIFY(!fleet.isEmpty());
+        Cable first(moment == Moment::BeforeTheClaim ? QStringList{"--split", "--absent"}
+                                                     : QStringList{"--split"});
+        {
+            StationRun station({"--json", "--fleet", fleet, "--no-backup", "--port", first.path()});
+            switch (moment) {
+            case Moment::BeforeTheClaim:
+                QTRY_COMPARE_WITH_TIMEOUT(station.Events("waiting").size(), 1, kRadioDeadlineMs);
+                break;
+            case Moment::BeforeTheFirstWrite:
+                QTRY_COMPARE_WITH_TIMEOUT(station.Events("loading").size(), 1, kRadioDeadlineMs);
+                break;
+            case Moment::MidLoad:
+                QTRY_VERIFY_WITH_TIMEOUT(first.WritesAt(0x0050) > 0, kRadioDeadlineMs); // main done
+                break;
+            case Moment::AfterTheLastWrite:
+                QTRY_VERIFY_WITH_TIMEOUT(first.Logins() >= 2, kRadioDeadlineMs); // the verify's login
+                break;
+            }
+            station.Signal(SIGKILL);
+            QCOMPARE(station.Finish(), -1);
+            QCOMPARE(station.Events("radio").size(), 0);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcessesMention(QFile::encodeName(first.path()) + '\0'), kRadioDeadlineMs);
+        if (moment == Moment::BeforeTheFirstWrite)
+            QCOMPARE(first.Writes(), 0); // else the moment was missed: the radio may hold anything
+        if (moment == Moment::BeforeTheClaim)
+            first.Unplug(); // the radio comes
+        Cable second;
+        StationRun again(
+            {"--json", "--fleet", fleet, "--no-backup", "--port", first.path(), "--port", second.path()});
+        QTRY_COMPARE_WITH_TIMEOUT(again.Events("radio").size(), 2, kRadioDeadlineMs);
+        const QJsonArray named = again.Events("fleetFile").value(0).value("unknown").toArray();
+        QCOMPARE(named.size(), moment == Moment::BeforeTheClaim ? 0 : 1);
+        again.CtrlC();
+        QCOMPARE(again.Finish(), 0);
+
+        QStringList held;
+        for (Cable* cable : {&first, &second})
+            held << SavedBlocks(cable->path(), File("moment.json"))
+                        .value("main")
+                        .toObject()
+                        .value("account")
+                        .toString();
+        QVERIFY2(held[0] != held[1], qPrintable(held.join(' ')));
+        if (keepsItsRow)
+            QCOMPARE(held[0], Account(1));
+        if (unknownLeft)
+            QVERIFY(!held.contains(Account(1)));
+        auto ledger = ledger::OpenFileLedger(fleet);
+        QVERIFY(std::holds_alternative<std::unique_ptr<ledger::Ledger>>(ledger));
+        const auto rows =
+            std::get<std::vector<ledger::RowView>>(std::get<std::unique_ptr<ledger::Ledger>>(ledger)->Rows());
+        QStringList programmed;
+        int unknown = 0;
+        for (const ledger::RowView& row : rows) {
+            if (row.state == ledger::RowState::Programmed)
+                programmed << row.account;
+            unknown += row.state == ledger::RowState::Unknown ? 1 : 0;
+            QVERIFY(row.state != ledger::RowState::Loading && row.state != ledger::RowState::Failed);
+        }
+        std::sort(held.begin(), held.end());
+        QCOMPARE(programmed, held);
+        QCOMPARE(unknown, unknownLeft ? 1 : 0);
+        if (unknownLeft)
+            QCOMPARE(rows[0].state, ledger::RowState::Unknown);
+
+        QProcess history;
+        history.start(kCli, {"--json", "fleet", "history", fleet, "--account", held[0]});
+        QVERIFY(history.waitForFinished(kRadioDeadlineMs));
+        const QJsonArray steps =
+            QJsonDocument::fromJson(history.readAllStandardOutput()).object().value("steps").toArray();
+        QVERIFY(!steps.isEmpty());
+        QCOMPARE(steps.last().toObject().value("step").toString(), QStringLiteral("programmed"));
     }
 
     // ---- a fleet list ----
