@@ -162,23 +162,27 @@ public:
         const char* state = claim.before == RowState::Free         ? "state = 'free'"
                             : claim.before == RowState::Programmed ? "state = 'programmed'"
                                                                    : "state = 'failed'";
-        return Finish(claim, "given back", reason, state, {});
+        return Finish(claim, "given back", reason, {state, {}, state, {}});
     }
 
     Failure RecordWritten(const Claim& claim, const QStringList& blocks) override {
         const QString written = blocks.join(',');
-        return Finish(claim, "written", written, "blocks_written = ?", {written});
+        return Finish(claim, "written", written,
+                      {"blocks_written = ?", {written}, "COALESCE(blocks_written, '') = ?", {written}});
     }
 
     Failure RecordProgrammed(const Claim& claim) override {
-        return Finish(claim, "programmed", {}, "state = 'programmed', finished = ?", {Now()});
+        return Finish(claim, "programmed", {},
+                      {"state = 'programmed', finished = ?", {Now()}, "state = 'programmed'", {}});
     }
 
     Failure RecordFailed(const Claim& claim, const QString& block, const QString& message) override {
         const QString detail = block.isEmpty() ? message : QStringLiteral("block %1: %2").arg(block, message);
         return Finish(claim, "failed", detail,
-                      "state = 'failed', finished = ?, failed_block = ?, message = ?",
-                      {Now(), block.isEmpty() ? QString() : block, message});
+                      {"state = 'failed', finished = ?, failed_block = ?, message = ?",
+                       {Now(), block.isEmpty() ? QString() : block, message},
+                       "state = 'failed'",
+                       {}});
     }
 
     Failure Release(int row, const QString& reason) override {
@@ -432,30 +436,61 @@ private:
         return step->Run();
     }
 
+    // What a step of a claim changes, and what holds once it has: a step sent again (its answer
+    // was lost with the connection) is recorded once.
+    struct Change {
+        const char* set;
+        QStringList values;
+        const char* done;
+        QStringList doneValues;
+    };
+
     // A step of a claim still loading: refused once the claim is no longer the row's (an
     // operator released it, and it may be another radio's now).
-    Failure Finish(const Claim& claim, const char* kind, const QString& detail, const char* set,
-                   const QStringList& values) {
+    Failure Finish(const Claim& claim, const char* kind, const QString& detail, const Change& change) {
         Transaction transaction(*engine_);
         if (!transaction.Begun())
             return Lost();
-        auto update = Prepare(QByteArray("UPDATE fleet_row SET ") + set +
+        auto update = Prepare(QByteArray("UPDATE fleet_row SET ") + change.set +
                               " WHERE fleet_id = ? AND row_no = ? AND claim_serial = ? AND state = 'loading' "
-                              "RETURNING port");
-        for (const QString& value : values)
+                              "AND NOT (" +
+                              change.done + ") RETURNING port");
+        for (const QString& value : change.values)
             update->Bind(value);
         update->Bind(fleet_).Bind(qint64(claim.row)).Bind(claim.serial);
-        if (!update->Next())
-            return update->Failed()
-                       ? Lost()
-                       : Error{QStringLiteral("%1: row %2 was released while its radio was loading")
-                                   .arg(where_)
-                                   .arg(claim.row)};
+        for (const QString& value : change.doneValues)
+            update->Bind(value);
+        if (!update->Next()) {
+            if (update->Failed())
+                return Lost();
+            const Result<bool> recorded = Recorded(claim, change);
+            if (const auto* error = std::get_if<Error>(&recorded))
+                return *error;
+            if (std::get<bool>(recorded))
+                return std::nullopt;
+            return Error{QStringLiteral("%1: row %2 was released while its radio was loading")
+                             .arg(where_)
+                             .arg(claim.row)};
+        }
         Claimant who = ThisStation(update->Text(0), {});
         update->Run();
         if (!AddStep(claim.row, Now(), kind, who, detail) || !transaction.Commit())
             return Lost();
         return std::nullopt;
+    }
+
+    // Whether the claim's row already shows the change.
+    Result<bool> Recorded(const Claim& claim, const Change& change) {
+        auto s = Prepare(QByteArray("SELECT row_no FROM fleet_row WHERE fleet_id = ? AND row_no = ? AND "
+                                    "claim_serial = ? AND (") +
+                         change.done + ")");
+        s->Bind(fleet_).Bind(qint64(claim.row)).Bind(claim.serial);
+        for (const QString& value : change.doneValues)
+            s->Bind(value);
+        const bool recorded = s->Next();
+        if (!s->Run())
+            return Lost();
+        return recorded;
     }
 
     Failure RefuseRelease(int row, RowState state, const QString& port) const {

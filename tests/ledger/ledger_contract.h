@@ -171,6 +171,37 @@ private slots:
                                      "given back", "claimed", "programmed"}));
     }
 
+    // A step sent again, as a station does when the answer to it was lost, is recorded once;
+    // one of an older claim of the row is still refused.
+    void aStepSentTwiceIsRecordedOnce() {
+        auto ledger = Fresh(3);
+        const Claimant me = ThisStation(QStringLiteral("ttyA"), {});
+        const Claim programmed = *Ok(ledger->ClaimNext(me));
+        const Claim failed = *Ok(ledger->ClaimNext(me));
+        const Claim given = *Ok(ledger->ClaimNext(me));
+        for (int sent = 0; sent < 2; ++sent) {
+            QVERIFY(!ledger->RecordWritten(programmed, {QStringLiteral("main")}));
+            QVERIFY(!ledger->RecordProgrammed(programmed));
+            QVERIFY(!ledger->RecordFailed(failed, QStringLiteral("apn"), QStringLiteral("no answer")));
+            QVERIFY(!ledger->GiveBack(given, QStringLiteral("the radio refused the login")));
+        }
+        QStringList kinds;
+        for (const QString account : {"1001", "1002", "1003"})
+            for (const Step& step : Ok(ledger->History(account)))
+                kinds << step.kind;
+        QCOMPARE(kinds, QStringList({"claimed", "written", "programmed", "claimed", "failed", "claimed",
+                                     "given back"}));
+        const auto rows = Ok(ledger->Rows());
+        QCOMPARE(rows[0].state, RowState::Programmed);
+        QCOMPARE(rows[1].state, RowState::Failed);
+        QCOMPARE(rows[2].state, RowState::Free);
+
+        const Claim next = *Ok(ledger->ClaimNext(me));
+        QCOMPARE(next.row, 3);
+        QVERIFY(ledger->GiveBack(given, QStringLiteral("again"))); // the row's claim is another now
+        QCOMPARE(Ok(ledger->Rows())[2].state, RowState::Loading);
+    }
+
     // A row whose station died mid-load: held, named, until an operator releases it; the dead
     // station's claim can record nothing after that.
     void unknownOutcomeHeldUntilReleased() {
