@@ -73,6 +73,9 @@ public:
     virtual void GiveBack(const QString& port, const LoadTicket& ticket, const QString& reason) = 0;
     // The radio is done with its row, whatever the result.
     virtual void Release(const LoadTicket& ticket) = 0;
+    // Whether no load may start now but may soon (the fleet server is out of reach): a radio on
+    // the cable waits, untouched, and is asked for again at the next poll.
+    virtual bool Waits() const { return false; }
 };
 
 // The line of work on one port: poll, load, verify, report, watch until the radio is gone.
@@ -174,6 +177,7 @@ public:
                                          std::optional<int> row) override;
     void GiveBack(const QString& port, const LoadTicket& ticket, const QString& reason) override;
     void Release(const LoadTicket& ticket) override;
+    bool Waits() const override;
 
 signals:
     void Reported(const QJsonObject& event); // every event, as it is printed
@@ -197,6 +201,8 @@ private:
     std::optional<LoadTicket> ClaimFromFleetFile(const QString& port, const QString& version,
                                                  std::optional<int> row, QJsonObject record);
     void FleetFileLost(const QString& text);
+    void NoteFleetReach();
+    void RetryFleet();
 
     StationSetup setup_;
     QStringList givenPorts_;
@@ -214,6 +220,8 @@ private:
     std::optional<Fleet> fleet_;
     std::unique_ptr<FleetClaims> fleetFile_;
     bool fleetFileRowsOutSaid_ = false;
+    bool fleetReachableSaid_ = true;
+    QTimer fleetRetry_; // while the fleet server is out of reach, or steps wait for it
     int held_ = 0;
     bool logFailed_ = false;
     bool stopping_ = false;

@@ -13,6 +13,7 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -28,6 +29,7 @@
 #include <memory>
 #include <sys/file.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace pttprog;
@@ -195,6 +197,20 @@ QList<QJsonObject> Events(const QByteArray& text, const QString& kind) {
         if (event.value("event").toString() == kind)
             events.append(event);
     return events;
+}
+
+// A file's permission bits.
+int Mode(const QString& path) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+}
+
+// The files named so in the folder and those below it.
+QFileInfoList FilesUnder(const QString& folder, const QString& pattern) {
+    QFileInfoList files;
+    for (QDirIterator found(folder, {pattern}, QDir::Files, QDirIterator::Subdirectories); found.hasNext();)
+        files << QFileInfo(found.next());
+    return files;
 }
 
 // Whether a running process has the text in its arguments.
@@ -844,6 +860,82 @@ private slots:
         QCOMPARE(states.value("free").toInt(), 2);
         QCOMPARE(states.value("programmed").toInt(), 1);
         QCOMPARE(states.value("outcome unknown").toInt(), 0);
+    }
+
+    // The fleet server lost while a radio loads: stopped at once and started again, or the
+    // station's connection cut. The load finishes and its result waits on this machine (a file
+    // of its owner's alone) until the server answers; the station says so, starts no radio
+    // meanwhile, and the result is recorded once. Judged from the radios.
+    void serverLostWhileARadioLoads_data() {
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("server stopped and started again") << true;
+        QTest::newRow("the station's connection cut") << false;
+    }
+    void serverLostWhileARadioLoads() {
+        QFETCH(bool, stopped);
+        if (!ledger::HasServerSupport() || testing::TestServer::Binaries().isEmpty())
+            QSKIP("no database server here: install the postgresql package (scripts/setup)");
+        testing::TestServer server;
+        const QStringList fleet = ServerFleet(server, QStringLiteral("lost"), 3);
+        QVERIFY(!fleet.isEmpty());
+        const QString spool = File("data/pttprog/station/spool");
+        QDir(spool).removeRecursively();
+        Cable first({"--split"});
+        Cable second({"--absent"});
+        StationRun station(
+            QStringList{"--json", "--no-backup", "--port", first.path(), "--port", second.path()} + fleet);
+        QTRY_VERIFY_WITH_TIMEOUT(first.Writes() > 0, kRadioDeadlineMs); // its row claimed
+        if (stopped)
+            server.Stop();
+        else
+            QCOMPARE(server.Sql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                "WHERE application_name = 'pttprog'"),
+                     QString());
+        QTRY_COMPARE_WITH_TIMEOUT(station.Events("radio").size(), 1, kRadioDeadlineMs);
+        QVERIFY(station.Events("radio").first().value("ok").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!station.Events("fleetServer").isEmpty(), kRadioDeadlineMs);
+        const QJsonObject lost = station.Events("fleetServer").first();
+        QCOMPARE(lost.value("reachable"), QJsonValue(false));
+        QVERIFY(!lost.value("detail").toString().isEmpty());
+        if (stopped) {
+            const QFileInfoList waiting = FilesUnder(spool, QStringLiteral("*.steps"));
+            QCOMPARE(waiting.size(), 1);
+            QCOMPARE(Mode(waiting.first().filePath()), 0600);
+            QCOMPARE(Mode(waiting.first().path()), 0700);
+            second.Unplug(); // a radio comes while the server is away: it waits, untouched
+            QTRY_VERIFY_WITH_TIMEOUT(second.VersionQueries() >= 3, kRadioDeadlineMs);
+            QCOMPARE(second.Logins(), 0);
+            QCOMPARE(server.Restart(), QString());
+        } else {
+            second.Unplug();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(station.Events("radio").size(), 2, kRadioDeadlineMs);
+        QTRY_COMPARE_WITH_TIMEOUT(station.Events("fleetServer").last().value("reachable"), QJsonValue(true),
+                                  kRadioDeadlineMs);
+        station.CtrlC();
+        QCOMPARE(station.Finish(), 0);
+        QCOMPARE(FilesUnder(spool, QStringLiteral("*.steps")), QFileInfoList{});
+
+        QStringList held;
+        for (Cable* cable : {&first, &second})
+            held << SavedBlocks(cable->path(), File("lost.json"))
+                        .value("main")
+                        .toObject()
+                        .value("account")
+                        .toString();
+        QVERIFY2(held[0] != held[1] && !held.contains(QString()), qPrintable(held.join(' ')));
+        for (const QString& account : held) {
+            QProcess history;
+            history.start(kCli, QStringList{"--json", "fleet", "history", fleet.at(1), "--server",
+                                            fleet.at(3), "--account", account});
+            QVERIFY(history.waitForFinished(kRadioDeadlineMs));
+            QStringList kinds;
+            for (const QJsonValue& step :
+                 QJsonDocument::fromJson(history.readAllStandardOutput()).object().value("steps").toArray())
+                kinds << step.toObject().value("step").toString();
+            QCOMPARE(kinds.count(QStringLiteral("programmed")), 1);
+            QCOMPARE(kinds.last(), QStringLiteral("programmed"));
+        }
     }
 
     // A station killed at each moment of a radio's load, and started again with the same radio
