@@ -37,6 +37,7 @@ const QString kHeldOnly = QStringLiteral("held-only");
 const QString kList = QStringLiteral("list");
 const QString kProfile = QStringLiteral("profile");
 const QString kName = QStringLiteral("name");
+const QString kFromLog = QStringLiteral("from-log");
 const QString kOutput = QStringLiteral("output");
 const QString kAccount = QStringLiteral("account");
 const QString kRow = QStringLiteral("row");
@@ -214,6 +215,7 @@ void AddFleetOptions(QCommandLineParser& parser, FleetAction action) {
         parser.addOption({kProfile, {}, QStringLiteral("PROFILE")});
         parser.addOption({kName, {}, QStringLiteral("NAME")});
         parser.addOption({kEncoding, {}, QStringLiteral("gbk|utf-8")});
+        parser.addOption({kFromLog, {}, QStringLiteral("LOG")});
         break;
     case FleetAction::Export:
         parser.addOption({{QStringLiteral("o"), kOutput}, {}, QStringLiteral("FILE")});
@@ -296,6 +298,9 @@ std::optional<Refusal> TakeFleetArguments(const QCommandLineParser& parser, cons
             return refusal;
         if (auto refusal = Required(parser, kProfile, action, call.file))
             return refusal;
+        call.fromLog = parser.value(kFromLog);
+        if (parser.isSet(kFromLog) && call.fromLog.isEmpty())
+            return Usage(QStringLiteral("fleet create: --from-log needs the station's log file"));
         return TakeListEncoding(parser, call, QStringLiteral("fleet create"));
     case FleetAction::Add:
         call.listFile = operands.back();
@@ -618,13 +623,17 @@ Commands:
                               station's own record). Rows whose station stopped while loading
                               them are named at the start and held until released
   fleet create FLEET --list LIST.csv --profile PROFILE [--name NAME] [--encoding gbk|utf-8]
+               [--from-log LOG]
                               makes FLEET, a new file (never one that is there, readable by
                               its owner only), holding the profile (its bytes and SHA-256),
                               every row of the list, checked as the station checks a list
                               (a refusal names the line and the column), and the fleet's name
                               (default: FLEET's name). The list is read here only: editing it
                               later changes nothing. A row is one radio: no account or
-                              terminal ID twice
+                              terminal ID twice. --from-log carries over what a station on
+                              the list (station PROFILE --fleet LIST --log LOG) did: its rows
+                              programmed, failed, or of unknown outcome (taken, no result);
+                              a log of another list is refused
   fleet add FLEET MORE.csv [--encoding gbk|utf-8]
                               adds MORE's rows after the last, checked alike and against the
                               whole fleet; all or none. --encoding as for station --fleet

@@ -62,6 +62,7 @@ struct Invocation {
     FleetAction fleetAction = FleetAction::Status;
     QString listFile;       // fleet create --list, fleet add's list
     QString fleetName;      // fleet create --name
+    QString fromLog;        // fleet create --from-log: an older station's log of the list
     QString outputFile;     // fleet export -o
     QString account;        // fleet history --account
     std::optional<int> row; // fleet release --row

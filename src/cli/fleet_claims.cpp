@@ -59,6 +59,7 @@ ledger::Result<QJsonObject> FleetClaims::StartEvent() {
         held.append(QJsonObject{{"row", row.row},
                                 {"account", row.account},
                                 {"port", row.port},
+                                {"host", row.host.section('/', 0, 0)},
                                 {"pid", row.pid},
                                 {"claimed", row.claimed}});
     return QJsonObject{{"event", "fleetFile"},

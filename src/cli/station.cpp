@@ -196,6 +196,14 @@ QString FleetFileText(const QJsonObject& event) {
                        .arg(event.value("free").toInt());
     for (const QJsonValue& value : event.value("unknown").toArray()) {
         const QJsonObject row = value.toObject();
+        if (row.value("pid").toInteger() == 0) { // carried over from an older station's log
+            text += QStringLiteral("row %1 (%2): outcome unknown, taken in the %3 on %4 with no result; held "
+                                   "until its radio is checked and: pttprog-cli fleet release %5 --row %1\n")
+                        .arg(row.value("row").toInt())
+                        .arg(row.value("account").toString(), row.value("host").toString(),
+                             row.value("port").toString(), fleet);
+            continue;
+        }
         text +=
             QStringLiteral("row %1 (%2): outcome unknown, its station (process %3) stopped while loading it "
                            "on %4 at %5; held until its radio is checked and: pttprog-cli fleet release %6 "

@@ -78,9 +78,10 @@ RowState StateNamed(const QString& name) {
     return RowState::Free;
 }
 
-// A loading row whose station is gone: nobody knows what its radio got.
+// A loading row whose station is gone, or that no process of ours ever held (carried over
+// from an older station's record): nobody knows what its radio got.
 RowState Seen(RowState state, const QString& host, qint64 pid) {
-    return state == RowState::Loading && !StationRunning(host, pid) ? RowState::Unknown : state;
+    return state == RowState::Loading && (pid == 0 || !StationRunning(host, pid)) ? RowState::Unknown : state;
 }
 
 RowView RowFrom(const Query& s) {
@@ -342,7 +343,40 @@ private:
         for (size_t first = 0; first < rows.size(); first += kRowsAStatement)
             if (!InsertBatch(rows, first, std::min(rows.size(), first + kRowsAStatement), last + 1))
                 return Lost();
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].carried && !CarryOver(last + 1 + static_cast<int>(i), *rows[i].carried))
+                return Lost();
         return std::optional<Duplicate>();
+    }
+
+    // A new row as an older station left it, with its steps.
+    bool CarryOver(int row, const CarriedRow& carried) {
+        const bool unknown = carried.state != RowState::Programmed && carried.state != RowState::Failed;
+        auto update =
+            Prepare("UPDATE fleet_row SET state = ?, claim_serial = 1, host = ?, pid = 0, port = ?, "
+                    "version = ?, claimed = ?, finished = ?, blocks_written = ?, failed_block = ?, "
+                    "message = ? WHERE fleet_id = ? AND row_no = ?");
+        update->Bind(unknown ? QStringLiteral("loading") : RowStateName(carried.state))
+            .Bind(carried.station)
+            .Bind(carried.port)
+            .Bind(carried.version)
+            .Bind(carried.claimed)
+            .Bind(unknown ? QString() : carried.finished)
+            .Bind(carried.blocksWritten.isEmpty() ? QString() : carried.blocksWritten.join(','))
+            .Bind(carried.block.isEmpty() ? QString() : carried.block)
+            .Bind(carried.message.isEmpty() ? QString() : carried.message)
+            .Bind(fleet_)
+            .Bind(qint64(row));
+        const Claimant who{carried.station, 0, carried.port, carried.version};
+        if (!update->Run() || !AddStep(row, carried.claimed, "claimed", who, carried.version))
+            return false;
+        if (unknown)
+            return true;
+        const QString detail = carried.block.isEmpty()
+                                   ? carried.message
+                                   : QStringLiteral("block %1: %2").arg(carried.block, carried.message);
+        return AddStep(row, carried.finished, carried.state == RowState::Programmed ? "programmed" : "failed",
+                       who, detail);
     }
 
     // Rows [first, end), numbered from number for rows[0].

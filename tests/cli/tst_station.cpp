@@ -1037,6 +1037,90 @@ private slots:
         QCOMPARE(steps.last().toObject().value("step").toString(), QStringLiteral("programmed"));
     }
 
+    // A fleet made from a list and the log of the station that worked it: every row as the log
+    // left it (programmed, failed, taken with no result), and the radio of the row with no
+    // result completed with that row when it comes back. A log of another list is refused.
+    void fleetCarriesOverAStationsLog() {
+        const QString list = WriteList("old.csv", FleetCsv(4));
+        const QString log = File("old.log");
+        QFile::remove(log);
+        Cable good;
+        Cable naks({"--nak-writes"});
+        Cable slow({"--split", "--absent"});
+        {
+            StationRun station({profile_, "--json", "--fleet", list, "--log", log, "--no-backup", "--port",
+                                good.path(), "--port", naks.path(), "--port", slow.path()});
+            QTRY_COMPARE_WITH_TIMEOUT(station.Events("radio").size(), 2, kRadioDeadlineMs);
+            slow.Unplug();                                                         // plugged in
+            QTRY_VERIFY_WITH_TIMEOUT(slow.WritesAt(0x0050) > 0, kRadioDeadlineMs); // its main block done
+            station.Signal(SIGKILL);
+            QCOMPARE(station.Finish(), -1);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcessesMention(QFile::encodeName(slow.path()) + '\0'), kRadioDeadlineMs);
+        QMap<QString, QString> accountOf; // by port, as the log gives them
+        for (const QJsonObject& loading : Events(ReadAll(log), "loading"))
+            accountOf.insert(loading.value("port").toString(), loading.value("account").toString());
+        QCOMPARE(accountOf.size(), 3);
+
+        const QString fleet = File("carried.fleet");
+        QFile::remove(fleet);
+        QProcess create;
+        create.start(kCli, {"--json", "fleet", "create", fleet, "--list", list, "--profile", profile_,
+                            "--from-log", log});
+        QVERIFY(create.waitForFinished(kRadioDeadlineMs));
+        QCOMPARE(create.exitCode(), 0);
+        QCOMPARE(
+            QJsonDocument::fromJson(create.readAllStandardOutput()).object().value("carriedOver").toObject(),
+            (QJsonObject{{"programmed", 1}, {"failed", 1}, {"outcome unknown", 1}}));
+        // Each account's row state, as the fleet holds it.
+        const auto states = [&fleet] {
+            std::map<QString, ledger::RowState> byAccount;
+            auto opened = ledger::OpenFileLedger(fleet);
+            if (!std::holds_alternative<std::unique_ptr<ledger::Ledger>>(opened))
+                return byAccount;
+            const auto rows = std::get<std::unique_ptr<ledger::Ledger>>(opened)->Rows();
+            if (const auto* all = std::get_if<std::vector<ledger::RowView>>(&rows))
+                for (const ledger::RowView& row : *all)
+                    byAccount[row.account] = row.state;
+            return byAccount;
+        };
+        const std::map<QString, ledger::RowState> carried = states();
+        QCOMPARE(carried.at(accountOf.value(good.path())), ledger::RowState::Programmed);
+        QCOMPARE(carried.at(accountOf.value(naks.path())), ledger::RowState::Failed);
+        QCOMPARE(carried.at(accountOf.value(slow.path())), ledger::RowState::Unknown);
+        QCOMPARE(std::count_if(carried.begin(), carried.end(),
+                               [](const auto& row) { return row.second == ledger::RowState::Free; }),
+                 1);
+
+        {
+            StationRun station({"--json", "--fleet", fleet, "--no-backup", "--port", slow.path()});
+            QTRY_COMPARE_WITH_TIMEOUT(station.Events("radio").size(), 1, kRadioDeadlineMs);
+            QCOMPARE(station.Events("fleetFile").value(0).value("unknown").toArray().size(), 1);
+            QVERIFY(station.Events("radio").first().value("ok").toBool());
+            QCOMPARE(station.Events("radio").first().value("account").toString(),
+                     accountOf.value(slow.path()));
+            station.CtrlC();
+            QCOMPARE(station.Finish(), 0);
+        }
+        QCOMPARE(states().at(accountOf.value(slow.path())), ledger::RowState::Programmed);
+        QCOMPARE(SavedBlocks(slow.path(), File("carried.json"))
+                     .value("main")
+                     .toObject()
+                     .value("account")
+                     .toString(),
+                 accountOf.value(slow.path()));
+
+        QProcess other;
+        const QString otherList =
+            WriteList("other.csv", "main.account,main.password\r\n9001,pw1\r\n9002,pw2\r\n9003,pw3\r\n");
+        other.start(kCli, {"fleet", "create", File("other.fleet"), "--list", otherList, "--profile", profile_,
+                           "--from-log", log});
+        QVERIFY(other.waitForFinished(kRadioDeadlineMs));
+        QCOMPARE(other.exitCode(), 2);
+        QVERIFY2(other.readAllStandardError().contains("the log was kept for another list"), "");
+        QVERIFY(!QFile::exists(File("other.fleet")));
+    }
+
     // ---- a fleet list ----
 
     // Three radios from a GBK list, each with a row of its own; the log is locked against a

@@ -26,7 +26,8 @@ inline NewFleet FleetOf(int rows) {
     for (int i = 1; i <= rows; ++i)
         fleet.rows.push_back({QString::number(1000 + i), QStringLiteral("T%1").arg(i),
                               QJsonObject{{"main.account", QString::number(1000 + i)},
-                                          {"main.password", QStringLiteral("pw%1").arg(i)}}});
+                                          {"main.password", QStringLiteral("pw%1").arg(i)}},
+                              std::nullopt});
     return fleet;
 }
 
@@ -247,7 +248,8 @@ private slots:
         auto ledger = Fresh(2);
         std::vector<NewRow> rows;
         for (qsizetype i = 0; i < accounts.size(); ++i)
-            rows.push_back({accounts[i], terminalIds[i], QJsonObject{{"main.account", accounts[i]}}});
+            rows.push_back(
+                {accounts[i], terminalIds[i], QJsonObject{{"main.account", accounts[i]}}, std::nullopt});
         const auto duplicate = Ok(ledger->AddRows(rows));
         if (index < 0) {
             QVERIFY(!duplicate);
