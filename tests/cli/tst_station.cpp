@@ -938,6 +938,48 @@ private slots:
         }
     }
 
+    // A station stopped while the server is away keeps the result it could not send, says so in
+    // its exit status, and the next station on the fleet on this machine sends it.
+    void resultsLeftWaitingAreSentByTheNextStation() {
+        if (!ledger::HasServerSupport() || testing::TestServer::Binaries().isEmpty())
+            QSKIP("no database server here: install the postgresql package (scripts/setup)");
+        testing::TestServer server;
+        const QStringList fleet = ServerFleet(server, QStringLiteral("left"), 2);
+        QVERIFY(!fleet.isEmpty());
+        const QString spool = File("data/pttprog/station/spool");
+        QDir(spool).removeRecursively();
+        Cable cable({"--split"});
+        {
+            StationRun station(QStringList{"--json", "--no-backup", "--port", cable.path()} + fleet);
+            QTRY_VERIFY_WITH_TIMEOUT(cable.Writes() > 0, kRadioDeadlineMs);
+            server.Stop();
+            QTRY_COMPARE_WITH_TIMEOUT(station.Events("radio").size(), 1, kRadioDeadlineMs);
+            QTRY_COMPARE_WITH_TIMEOUT(station.Events("fleetServer").size(), 1, kRadioDeadlineMs);
+            station.CtrlC();
+            QCOMPARE(station.Finish(), 1);
+            QVERIFY2(station.Errors().contains("results wait in"), "");
+        }
+        QCOMPARE(FilesUnder(spool, QStringLiteral("*.steps")).size(), 1);
+        QCOMPARE(server.Restart(), QString());
+        Cable none({"--absent"});
+        StationRun next(QStringList{"--json", "--no-backup", "--port", none.path()} + fleet);
+        QTRY_COMPARE_WITH_TIMEOUT(FilesUnder(spool, QStringLiteral("*.steps")), QFileInfoList{},
+                                  kRadioDeadlineMs);
+        next.CtrlC();
+        QCOMPARE(next.Finish(), 0);
+
+        QProcess status;
+        status.start(kCli, {"--json", "fleet", "status", fleet.at(1), "--server", fleet.at(3)});
+        QVERIFY(status.waitForFinished(kRadioDeadlineMs));
+        const QJsonObject states =
+            QJsonDocument::fromJson(status.readAllStandardOutput()).object().value("states").toObject();
+        QCOMPARE(states.value("programmed").toInt(), 1);
+        QCOMPARE(states.value("free").toInt(), 1);
+        QCOMPARE(
+            SavedBlocks(cable.path(), File("left.json")).value("main").toObject().value("account").toString(),
+            Account(1));
+    }
+
     // A station killed at each moment of a radio's load, and started again with the same radio
     // on its cable and a new one beside it. Every row is accounted for: the radios' accounts are
     // the programmed rows' accounts, no account is in two radios, and a row whose radio may hold
