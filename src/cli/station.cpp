@@ -449,6 +449,7 @@ void PortLine::PollDone(int exitCode, const QJsonObject& answer) {
 
 void PortLine::NewRadio(const QString& version) {
     version_ = version;
+    login_.reset();
     radioStarted_ = QDateTime::currentDateTime();
     rowAskedFor_ = false;
     StartLoad(std::nullopt);
@@ -516,7 +517,9 @@ void PortLine::StartLoad(std::optional<int> row) {
     }
     if (ticket_.heldOnly)
         load << QStringLiteral("--held-only");
-    Start(Running::Load, load, std::nullopt, input);
+    loadArguments_ = load;
+    loadInput_ = input;
+    Start(Running::Load, load, login_, input);
 }
 
 // The radio on the cable gets nothing: it waits there to be taken off.
@@ -538,6 +541,19 @@ void PortLine::Watch(const QByteArray& profile, std::optional<QString> held, con
 }
 
 void PortLine::LoadDone(int exitCode, const QJsonObject& answer) {
+    // A radio that refuses the station's dealer password may hold the one the profile gives: a
+    // radio the profile was loaded into, whole or in part, before a restart. It is asked with
+    // that one too, and known then by what it holds.
+    // A wrong password goes unanswered, as a radio that is gone would.
+    const bool loginFailed = (exitCode == kExitLoginRefused || exitCode == kExitNoAnswer) &&
+                             answer.value("written") == QJsonValue(false);
+    if (loginFailed && !login_ && wanted_) {
+        login_ = DealerPasswordSetBy(ticket_.profile);
+        if (login_ && *login_ != NameFromOs(qgetenv(kDealerVariable))) {
+            Start(Running::Load, loadArguments_, login_, loadInput_);
+            return;
+        }
+    }
     load_ = answer;
     const bool nothingWritten = answer.value("written") == QJsonValue(false);
     if (exitCode == kExitSuccess && nothingWritten && !answer.value("held").toBool()) {

@@ -147,7 +147,10 @@ private:
     QDateTime radioStarted_;
     QJsonObject load_;
     LoadTicket ticket_;
-    bool rowAskedFor_ = false; // the radio was sent to the row it holds once already
+    bool rowAskedFor_ = false;     // the radio was sent to the row it holds once already
+    std::optional<QString> login_; // the profile's dealer password, once the station's was refused
+    QStringList loadArguments_;
+    QByteArray loadInput_;
 };
 
 // The whole station: its lines of work, the record, the summary and Ctrl+C.

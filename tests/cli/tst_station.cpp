@@ -224,9 +224,14 @@ bool ProcessesMention(const QByteArray& text) {
     return false;
 }
 
-// What the radio holds now, as a profile's blocks.
-QJsonObject SavedBlocks(const QString& port, const QString& file) {
+// What the radio holds now, as a profile's blocks; read with the dealer password given, if any.
+QJsonObject SavedBlocks(const QString& port, const QString& file, const QString& dealer = {}) {
     QProcess save;
+    if (!dealer.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("PTTPROG_DEALER", dealer);
+        save.setProcessEnvironment(environment);
+    }
     save.start(kCli, {"--port", port, "save", file});
     save.waitForFinished(kRadioDeadlineMs);
     return QJsonDocument::fromJson(ReadAll(file)).object().value("blocks").toObject();
@@ -754,11 +759,12 @@ private slots:
 
     // ---- a fleet file ----
 
-    QString FleetFile(const QString& name, int rows) {
+    // A fleet of profile (the station tests' own without one).
+    QString FleetFile(const QString& name, int rows, const QString& profile = {}) {
         QFile::remove(File(name));
         QProcess create;
         create.start(kCli, {"fleet", "create", File(name), "--list", WriteList(name + ".csv", FleetCsv(rows)),
-                            "--profile", profile_});
+                            "--profile", profile.isEmpty() ? profile_ : profile});
         create.waitForFinished(kRadioDeadlineMs);
         return create.exitCode() == 0 ? File(name) : QString();
     }
@@ -990,19 +996,27 @@ private slots:
         // The first radio is completed with the row it had (before the claim it had none: the two
         // radios race for the first row).
         QTest::addColumn<bool>("keepsItsRow");
-        QTest::newRow("before the claim") << int(Moment::BeforeTheClaim) << false << false;
+        QTest::addColumn<QString>("dealer"); // the dealer password the profile gives, when not the default
+        QTest::newRow("before the claim") << int(Moment::BeforeTheClaim) << false << false << QString();
         QTest::newRow("after the claim, before the first write")
-            << int(Moment::BeforeTheFirstWrite) << true << false;
-        QTest::newRow("mid-load") << int(Moment::MidLoad) << false << true;
+            << int(Moment::BeforeTheFirstWrite) << true << false << QString();
+        QTest::newRow("mid-load") << int(Moment::MidLoad) << false << true << QString();
         QTest::newRow("after the last write, before the record")
-            << int(Moment::AfterTheLastWrite) << false << true;
+            << int(Moment::AfterTheLastWrite) << false << true << QString();
+        // The radio then refuses the station's dealer password: the profile's opens it.
+        QTest::newRow("after the last write, a dealer password of the profile's own")
+            << int(Moment::AfterTheLastWrite) << false << true << QStringLiteral("135790");
     }
     void killedAtEveryMomentAndRestarted() {
         QFETCH(int, given);
         const auto moment = static_cast<Moment>(given);
         QFETCH(bool, unknownLeft);
         QFETCH(bool, keepsItsRow);
-        const QString fleet = FleetFile("moments.fleet", 4);
+        QFETCH(QString, dealer);
+        QJsonObject blocks = kProfileBlocks;
+        if (!dealer.isEmpty())
+            blocks.insert("dealer", QJsonObject{{"password", dealer}});
+        const QString fleet = FleetFile("moments.fleet", 4, WriteList("moments.json", ProfileBytes(blocks)));
         QVERIFY(!fleet.isEmpty());
         Cable first(moment == Moment::BeforeTheClaim ? QStringList{"--split", "--absent"}
                                                      : QStringList{"--split"});
@@ -1042,7 +1056,7 @@ private slots:
 
         QStringList held;
         for (Cable* cable : {&first, &second})
-            held << SavedBlocks(cable->path(), File("moment.json"))
+            held << SavedBlocks(cable->path(), File("moment.json"), dealer)
                         .value("main")
                         .toObject()
                         .value("account")
