@@ -305,11 +305,14 @@ int FleetStatus(Ledger& fleet, const Invocation& call, Reporter& reporter) {
                                     {"pid", count.pid},
                                     {"port", count.port},
                                     {"rows", count.rows}});
-        byPort += QStringLiteral("  %1  %2 %3  (%4, process %5)\n")
+        // A row carried over from a log was taken by no process of ours.
+        const QString station =
+            count.pid == 0 ? MachineOf(count.host)
+                           : QStringLiteral("%1, process %2").arg(MachineOf(count.host)).arg(count.pid);
+        byPort += QStringLiteral("  %1  %2 %3  (%4)\n")
                       .arg(count.port, ledger::RowStateName(count.state))
                       .arg(count.rows)
-                      .arg(MachineOf(count.host))
-                      .arg(count.pid);
+                      .arg(station);
     }
     QJsonObject byState;
     QStringList summary;
