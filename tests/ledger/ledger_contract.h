@@ -172,6 +172,51 @@ private slots:
                                      "given back", "claimed", "programmed"}));
     }
 
+    // Rows handed out before the fleet, carried in with their results: a row of unknown
+    // outcome is held by no running station, so it is named, and its radio or an operator frees it.
+    void rowsCarriedOverKeepTheirResults() {
+        NewFleet fleet = FleetOf(4);
+        CarriedRow programmed{RowState::Programmed,
+                              QStringLiteral("log old.log"),
+                              QStringLiteral("ttyA"),
+                              QStringLiteral("V1"),
+                              QStringLiteral("2026-01-02T10:00:00Z"),
+                              QStringLiteral("2026-01-02T10:00:30Z"),
+                              {QStringLiteral("main")},
+                              {},
+                              {}};
+        CarriedRow failed = programmed;
+        failed.state = RowState::Failed;
+        failed.block = QStringLiteral("apn");
+        failed.message = QStringLiteral("no answer");
+        CarriedRow unknown = programmed;
+        unknown.state = RowState::Unknown;
+        fleet.rows[0].carried = programmed;
+        fleet.rows[1].carried = failed;
+        fleet.rows[2].carried = unknown;
+        auto ledger = Ok(backend_.create(Place(), fleet));
+        const auto rows = Ok(ledger->Rows());
+        QCOMPARE(rows[0].state, RowState::Programmed);
+        QCOMPARE(rows[1].state, RowState::Failed);
+        QCOMPARE(rows[1].block, QStringLiteral("apn"));
+        QCOMPARE(rows[2].state, RowState::Unknown);
+        QCOMPARE(rows[3].state, RowState::Free);
+        QCOMPARE(Ok(ledger->UnknownRows()).size(), size_t(1));
+        QStringList kinds;
+        for (const Step& step : Ok(ledger->History(QStringLiteral("1002"))))
+            kinds << step.kind + ' ' + step.port;
+        QCOMPARE(kinds, QStringList({"claimed ttyA", "failed ttyA"}));
+
+        const Claimant me = ThisStation(QStringLiteral("ttyB"), {});
+        QCOMPARE(Ok(ledger->ClaimNext(me))->row, 4);
+        const auto back = Ok(ledger->ClaimRow(3, me)); // its radio, back on a cable
+        QVERIFY(back);
+        QCOMPARE(back->before, RowState::Unknown);
+        QVERIFY(!ledger->RecordProgrammed(*back));
+        QVERIFY(!ledger->Release(2, QStringLiteral("checked")));
+        QCOMPARE(Count(*ledger, RowState::Free), 1);
+    }
+
     // A step sent again, as a station does when the answer to it was lost, is recorded once;
     // one of an older claim of the row is still refused.
     void aStepSentTwiceIsRecordedOnce() {
