@@ -29,7 +29,8 @@ const char kClaimer[] = "--claimer";
 NewFleet FleetOf(int rows) {
     NewFleet fleet{QStringLiteral("bench"), QByteArray("{}"), {}};
     for (int i = 1; i <= rows; ++i)
-        fleet.rows.push_back({QString::number(13900000000LL + i), {}, QJsonObject{{"main.account", i}}});
+        fleet.rows.push_back(
+            {QString::number(13900000000LL + i), {}, QJsonObject{{"main.account", i}}, std::nullopt});
     return fleet;
 }
 

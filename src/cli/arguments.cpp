@@ -8,6 +8,7 @@
 #include "serial/serialports.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace pttprog::cli {
@@ -36,6 +37,7 @@ const QString kHeldOnly = QStringLiteral("held-only");
 const QString kList = QStringLiteral("list");
 const QString kProfile = QStringLiteral("profile");
 const QString kName = QStringLiteral("name");
+const QString kFromLog = QStringLiteral("from-log");
 const QString kOutput = QStringLiteral("output");
 const QString kSheet = QStringLiteral("sheet");
 const QString kAccount = QStringLiteral("account");
@@ -215,6 +217,7 @@ void AddFleetOptions(QCommandLineParser& parser, FleetAction action) {
         parser.addOption({kName, {}, QStringLiteral("NAME")});
         parser.addOption({kEncoding, {}, QStringLiteral("gbk|utf-8")});
         parser.addOption({kSheet, {}, QStringLiteral("NAME")});
+        parser.addOption({kFromLog, {}, QStringLiteral("LOG")});
         break;
     case FleetAction::Export:
         parser.addOption({{QStringLiteral("o"), kOutput}, {}, QStringLiteral("FILE")});
@@ -263,6 +266,18 @@ std::optional<Refusal> TakeServer(const QCommandLineParser& parser, Invocation& 
     return std::nullopt;
 }
 
+// A fleet named with the environment's server while a file of that name is here: which of the
+// two is meant cannot be told, and the wrong one would be claimed from or reported on.
+std::optional<Refusal> RefuseAmbiguousFleet(const QCommandLineParser& parser, const Invocation& call) {
+    if (parser.isSet(kServer) || call.server.isEmpty() || call.fleetFile.isEmpty() ||
+        !QFileInfo::exists(call.fleetFile))
+        return std::nullopt;
+    return Usage(QStringLiteral("%1 is a file here, and %2 names a fleet server: say which is meant, "
+                                "--server URI for the fleet of that name on the server, or an empty %2 "
+                                "for the file")
+                     .arg(call.fleetFile, QString::fromLatin1(kServerVariable)));
+}
+
 std::optional<Refusal> TakeFleetArguments(const QCommandLineParser& parser, const QStringList& operands,
                                           Invocation& call) {
     const QString action = NameOf(kFleetActionNames, call.fleetAction);
@@ -290,6 +305,9 @@ std::optional<Refusal> TakeFleetArguments(const QCommandLineParser& parser, cons
         if (auto refusal = Required(parser, kProfile, action, call.file))
             return refusal;
         call.listSheet = parser.value(kSheet);
+        call.fromLog = parser.value(kFromLog);
+        if (parser.isSet(kFromLog) && call.fromLog.isEmpty())
+            return Usage(QStringLiteral("fleet create: --from-log needs the station's log file"));
         return TakeListEncoding(parser, call, QStringLiteral("fleet create"));
     case FleetAction::Add:
         call.listFile = operands.back();
@@ -424,9 +442,13 @@ std::optional<Refusal> ParseCommandArguments(const QString& program, const QStri
                 QStringLiteral("station: a server holds fleets: give --fleet NAME alone, no profile"));
         if (!call.file.isEmpty() && !call.fleetFile.isEmpty() && call.logFile.isEmpty())
             return Usage(QStringLiteral("station: --fleet needs --log FILE, the record of the rows taken"));
+        if (auto refusal = RefuseAmbiguousFleet(parser, call))
+            return refusal;
         return TakeListEncoding(parser, call);
     case Command::Fleet:
-        return TakeFleetArguments(parser, operands, call);
+        if (auto refusal = TakeFleetArguments(parser, operands, call))
+            return refusal;
+        return RefuseAmbiguousFleet(parser, call);
     }
     return std::nullopt;
 }
@@ -617,7 +639,7 @@ Commands:
                               station's own record). Rows whose station stopped while loading
                               them are named at the start and held until released
   fleet create FLEET --list LIST.csv|LIST.xlsx --profile PROFILE [--name NAME]
-              [--encoding gbk|utf-8] [--sheet NAME]
+              [--encoding gbk|utf-8] [--sheet NAME] [--from-log LOG]
                               makes FLEET, a new file (never one that is there, readable by
                               its owner only), holding the profile (its bytes and SHA-256),
                               every row of the list, checked as the station checks a list
@@ -626,7 +648,10 @@ Commands:
                               later changes nothing. A row is one radio: no account or
                               terminal ID twice. A workbook's first sheet is read, or the one
                               --sheet names. --profile - reads the profile from standard
-                              input
+                              input. --from-log carries over what a station on the list
+                              (station PROFILE --fleet LIST --log LOG) did: its rows
+                              programmed, failed, or of unknown outcome (taken, no result);
+                              a log of another list is refused
   fleet add FLEET MORE.csv|MORE.xlsx [--encoding gbk|utf-8] [--sheet NAME]
                               adds MORE's rows after the last, checked alike and against the
                               whole fleet; all or none. --encoding and --sheet as for fleet

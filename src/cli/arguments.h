@@ -63,6 +63,7 @@ struct Invocation {
     QString listFile;       // fleet create --list, fleet add's list
     QString listSheet;      // fleet create, add --sheet: a workbook's sheet; empty: its first
     QString fleetName;      // fleet create --name
+    QString fromLog;        // fleet create --from-log: an older station's log of the list
     QString outputFile;     // fleet export -o
     QString account;        // fleet history --account
     std::optional<int> row; // fleet release --row

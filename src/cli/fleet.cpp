@@ -95,10 +95,12 @@ std::variant<RowHistory, Refusal> ReadRowHistory(const QByteArray& log, const QS
                     .arg(account, list.path),
                 QStringLiteral("the log was kept for another list; start a new log")};
         const QString kind = record.value("event").toString();
-        if (kind == QStringLiteral("loading"))
+        if (kind == QStringLiteral("loading")) {
             history.taken.insert(row);
-        else if (kind == QStringLiteral("returned")) {
+            history.lastLoading[row] = record;
+        } else if (kind == QStringLiteral("returned")) {
             history.taken.erase(row);
+            history.lastLoading.erase(row);
             history.lastRadio.erase(row); // the failure that gave it back was no radio of this row
         } else if (kind == QStringLiteral("radio"))
             NoteRadio(history, record);

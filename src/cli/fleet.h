@@ -124,6 +124,7 @@ private:
 struct RowHistory {
     std::set<int> taken;
     std::map<int, QJsonObject> lastRadio;
+    std::map<int, QJsonObject> lastLoading; // the record that took each row taken
 };
 // A record naming a row with another account than the list's is refused: the log was kept for
 // another list.

@@ -15,12 +15,33 @@ template <typename T> const ledger::Error* ErrorOf(const ledger::Result<T>& resu
     return std::get_if<ledger::Error>(&result);
 }
 
+// A step of a claim, as it is sent and as it waits in the spool.
+QJsonObject StepOf(const ledger::Claim& claim, const QString& kind) {
+    return {{"step", kind},
+            {"row", claim.row},
+            {"serial", claim.serial},
+            {"account", claim.account},
+            {"before", static_cast<int>(claim.before)}};
+}
+
+ledger::Claim ClaimOf(const QJsonObject& step) {
+    ledger::Claim claim;
+    claim.row = step.value("row").toInt();
+    claim.serial = step.value("serial").toInteger();
+    claim.account = step.value("account").toString();
+    claim.before = static_cast<ledger::RowState>(step.value("before").toInt());
+    claim.fresh = claim.before == ledger::RowState::Free;
+    return claim;
+}
+
 } // namespace
 
-FleetClaims::FleetClaims(std::unique_ptr<ledger::Ledger> ledger, QString path, Profile base)
+FleetClaims::FleetClaims(std::unique_ptr<ledger::Ledger> ledger, QString path, Profile base,
+                         std::optional<FleetSpool> spool)
     : ledger_(std::move(ledger))
     , path_(std::move(path))
-    , base_(std::move(base)) {}
+    , base_(std::move(base))
+    , spool_(std::move(spool)) {}
 
 ledger::Result<QJsonObject> FleetClaims::StartEvent() {
     const auto info = ledger_->Info();
@@ -38,6 +59,7 @@ ledger::Result<QJsonObject> FleetClaims::StartEvent() {
         held.append(QJsonObject{{"row", row.row},
                                 {"account", row.account},
                                 {"port", row.port},
+                                {"host", row.host.section('/', 0, 0)},
                                 {"pid", row.pid},
                                 {"claimed", row.claimed}});
     return QJsonObject{{"event", "fleetFile"},
@@ -84,8 +106,11 @@ ledger::Result<std::optional<LoadTicket>> FleetClaims::Take(const QString& port,
         claimed = ClaimFailedRow(me);
         heldOnly = true;
     }
-    if (const auto* error = ErrorOf(claimed))
+    if (const auto* error = ErrorOf(claimed)) {
+        Lost(*error);
         return *error;
+    }
+    lostBecause_.reset();
     const std::optional<ledger::Claim>& claim = std::get<std::optional<ledger::Claim>>(claimed);
     if (!claim)
         return std::optional<LoadTicket>();
@@ -105,9 +130,10 @@ ledger::Failure FleetClaims::GiveBack(int row, const QString& reason) {
     const auto claim = open_.find(row);
     if (claim == open_.end())
         return std::nullopt;
-    const ledger::Claim given = claim->second;
+    QJsonObject step = StepOf(claim->second, QStringLiteral("given back"));
+    step.insert("reason", reason);
     open_.erase(claim);
-    return ledger_->GiveBack(given, reason);
+    return Deliver({step});
 }
 
 ledger::Failure FleetClaims::Record(const QJsonObject& radio) {
@@ -115,22 +141,88 @@ ledger::Failure FleetClaims::Record(const QJsonObject& radio) {
     if (claim == open_.end())
         return std::nullopt; // given back already: the radio failed before any write
     const ledger::Claim recorded = claim->second;
-    QStringList blocks;
-    for (const QJsonValue& block : radio.value("blocksWritten").toArray())
-        blocks << block.toString();
-    if (!blocks.isEmpty())
-        if (auto failure = ledger_->RecordWritten(recorded, blocks))
-            return failure;
-    if (radio.value("ok").toBool()) {
-        open_.erase(claim);
-        return ledger_->RecordProgrammed(recorded);
+    std::vector<QJsonObject> steps;
+    if (const QJsonArray blocks = radio.value("blocksWritten").toArray(); !blocks.isEmpty()) {
+        QJsonObject written = StepOf(recorded, QStringLiteral("written"));
+        written.insert("blocks", blocks);
+        steps.push_back(written);
     }
-    if (!radio.value("written").toBool(true))
-        return GiveBack(recorded.row, QStringLiteral("the radio failed before any write"));
+    if (radio.value("ok").toBool()) {
+        steps.push_back(StepOf(recorded, QStringLiteral("programmed")));
+    } else if (!radio.value("written").toBool(true)) {
+        QJsonObject given = StepOf(recorded, QStringLiteral("given back"));
+        given.insert("reason", QStringLiteral("the radio failed before any write"));
+        steps.push_back(given);
+    } else {
+        const QString message = radio.value("message").toString();
+        QJsonObject failed = StepOf(recorded, QStringLiteral("failed"));
+        failed.insert("block", radio.value("block").toString());
+        failed.insert("message", message.isEmpty() ? radio.value("meaning").toString() : message);
+        steps.push_back(failed);
+    }
     open_.erase(claim);
-    const QString message = radio.value("message").toString();
-    return ledger_->RecordFailed(recorded, radio.value("block").toString(),
-                                 message.isEmpty() ? radio.value("meaning").toString() : message);
+    return Deliver(steps);
+}
+
+ledger::Failure FleetClaims::Send(const QJsonObject& step) {
+    const ledger::Claim claim = ClaimOf(step);
+    const QString kind = step.value("step").toString();
+    if (kind == QLatin1String("written"))
+        return ledger_->RecordWritten(claim, step.value("blocks").toVariant().toStringList());
+    if (kind == QLatin1String("programmed"))
+        return ledger_->RecordProgrammed(claim);
+    if (kind == QLatin1String("failed"))
+        return ledger_->RecordFailed(claim, step.value("block").toString(), step.value("message").toString());
+    return ledger_->GiveBack(claim, step.value("reason").toString());
+}
+
+bool FleetClaims::Lost(const ledger::Failure& failure) {
+    if (!spool_ || !failure || failure->refused)
+        return false;
+    lostBecause_ = failure->text;
+    return true;
+}
+
+ledger::Failure FleetClaims::Deliver(const std::vector<QJsonObject>& steps) {
+    size_t sent = 0;
+    if (Reachable() && !StepsWaiting())
+        for (; sent < steps.size(); ++sent) {
+            const ledger::Failure failure = Send(steps[sent]);
+            if (Lost(failure))
+                break;
+            if (failure)
+                return failure;
+        }
+    for (; sent < steps.size(); ++sent)
+        if (const auto error = spool_->Add(steps[sent]))
+            return ledger::Error{*error};
+    return std::nullopt;
+}
+
+ledger::Failure FleetClaims::Retry() {
+    if (!spool_)
+        return std::nullopt;
+    const std::vector<QJsonObject> steps = spool_->Steps();
+    ledger::Failure refused;
+    bool lost = false;
+    size_t sent = 0;
+    while (sent < steps.size()) {
+        const ledger::Failure failure = Send(steps[sent]);
+        lost = Lost(failure);
+        if (lost)
+            break;
+        if (failure && !refused)
+            refused = failure; // it would be refused however often it were sent
+        ++sent;
+    }
+    if (steps.empty())
+        if (const auto info = ledger_->Info(); const auto* error = ErrorOf(info))
+            lost = Lost(*error);
+    if (!lost)
+        lostBecause_.reset();
+    if (const auto error = spool_->Keep({steps.begin() + static_cast<std::ptrdiff_t>(sent), steps.end()}))
+        return ledger::Error{*error};
+    return refused;
 }
 
 ledger::Failure FleetClaims::Release(int row) {

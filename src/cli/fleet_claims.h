@@ -4,6 +4,7 @@
 // radios on its cables now.
 
 #include "cli/fleet.h"
+#include "cli/fleet_spool.h"
 #include "ledger/ledger.h"
 
 #include <QJsonArray>
@@ -17,7 +18,10 @@ struct LoadTicket;
 
 class FleetClaims {
 public:
-    FleetClaims(std::unique_ptr<ledger::Ledger> ledger, QString path, Profile base);
+    // With a spool, the fleet is on a server that may be out of reach for a while: results wait
+    // in the spool meanwhile. Without one, a fleet that cannot be written is a failure.
+    FleetClaims(std::unique_ptr<ledger::Ledger> ledger, QString path, Profile base,
+                std::optional<FleetSpool> spool = std::nullopt);
 
     const QString& Path() const { return path_; }
     // What the station says at its start: the fleet, its free rows, and each row whose outcome
@@ -37,13 +41,30 @@ public:
     // A claim that ends without a record gives its row back.
     ledger::Failure Release(int row);
 
+    // Whether the fleet answered the last time it was asked; why not, when it did not.
+    bool Reachable() const { return !lostBecause_; }
+    const std::optional<QString>& LostBecause() const { return lostBecause_; }
+    // Sends the steps waiting in the spool, or only asks whether the fleet answers. A step the
+    // fleet refuses is dropped and its refusal returned.
+    ledger::Failure Retry();
+    // Whether steps wait to be recorded in the fleet, and where.
+    bool StepsWaiting() const { return spool_ && !spool_->Empty(); }
+    QString SpoolPath() const { return spool_ ? spool_->Path() : QString(); }
+
 private:
     ledger::Result<std::optional<ledger::Claim>> ClaimFailedRow(const ledger::Claimant& claimant);
+    // Each step recorded in turn; once the fleet is out of reach, this step and the rest wait.
+    ledger::Failure Deliver(const std::vector<QJsonObject>& steps);
+    ledger::Failure Send(const QJsonObject& step);
+    // Whether the failure is the fleet out of reach (noted so); a refusal is not.
+    bool Lost(const ledger::Failure& failure);
 
     std::unique_ptr<ledger::Ledger> ledger_;
     QString path_;
     Profile base_;
     std::map<int, ledger::Claim> open_; // by row: claims whose radio has no record yet
+    std::optional<FleetSpool> spool_;
+    std::optional<QString> lostBecause_;
 };
 
 // Whether the file is a fleet file rather than a list (it starts as the engine's files do).

@@ -39,7 +39,7 @@ std::vector<ledger::NewRow> NewRows(const FleetList& list) {
         QJsonObject values;
         for (qsizetype column = 0; column < list.columns.size(); ++column)
             values.insert(list.columns[column], row.values.value(column));
-        rows.push_back({row.account, ownTerminalIds ? row.terminalId : QString(), values});
+        rows.push_back({row.account, ownTerminalIds ? row.terminalId : QString(), values, std::nullopt});
     }
     return rows;
 }
@@ -65,6 +65,52 @@ std::variant<FleetList, Refusal> CheckedList(const Invocation& call, const QByte
     return ReadFleetList(call.listFile, std::get<Profile>(profile), call.listEncoding, call.listSheet);
 }
 
+// A station's log of a list: a record for each radio, a few hundred bytes each.
+constexpr qint64 kMostLogBytes = 64 * 1024 * 1024;
+
+// A row taken in an older station's log, as the log left it: the last radio's result, or none.
+ledger::CarriedRow CarriedFrom(const RowHistory& history, int row, const QString& station) {
+    ledger::CarriedRow carried;
+    carried.station = station;
+    const QJsonObject loading = history.lastLoading.count(row) ? history.lastLoading.at(row) : QJsonObject();
+    carried.port = loading.value("port").toString();
+    carried.version = loading.value("version").toString();
+    carried.claimed = loading.value("time").toString(QDateTime::currentDateTime().toString(Qt::ISODate));
+    const auto last = history.lastRadio.find(row);
+    if (last == history.lastRadio.end())
+        return carried; // taken, and no result: outcome unknown
+    const QJsonObject& radio = last->second;
+    carried.state = radio.value("ok").toBool() ? RowState::Programmed : RowState::Failed;
+    carried.port = radio.value("port").toString(carried.port);
+    carried.version = radio.value("version").toString(carried.version);
+    carried.finished = radio.value("time").toString(carried.claimed);
+    carried.blocksWritten = radio.value("blocksWritten").toVariant().toStringList();
+    if (carried.state == RowState::Failed) {
+        carried.block = radio.value("block").toString();
+        const QString message = radio.value("message").toString();
+        carried.message = message.isEmpty() ? radio.value("meaning").toString() : message;
+    }
+    return carried;
+}
+
+// The rows an older station took on this list, with their results, as its log says; a log kept
+// for another list is refused.
+std::optional<Refusal> CarryOver(const QString& logPath, const FleetList& list,
+                                 std::vector<ledger::NewRow>& rows, std::map<RowState, int>& carried) {
+    const auto contents = ReadSmallFile(logPath, QStringLiteral("station log"), kMostLogBytes);
+    if (const auto* error = std::get_if<FileError>(&contents))
+        return Refusal{error->text, {}};
+    const auto history = ReadRowHistory(std::get<QByteArray>(contents), logPath, list);
+    if (const auto* refusal = std::get_if<Refusal>(&history))
+        return *refusal;
+    const QString station = QStringLiteral("log %1").arg(QFileInfo(logPath).fileName());
+    for (const int row : std::get<RowHistory>(history).taken) {
+        rows[static_cast<size_t>(row - 1)].carried = CarriedFrom(std::get<RowHistory>(history), row, station);
+        ++carried[rows[static_cast<size_t>(row - 1)].carried->state];
+    }
+    return std::nullopt;
+}
+
 int CreateFleet(const Invocation& call, Reporter& reporter) {
     // "-": the window hands the profile it shows over, as the station hands its children theirs.
     auto contents = call.file == kStandardInput
@@ -80,7 +126,11 @@ int CreateFleet(const Invocation& call, Reporter& reporter) {
     const QString name = !call.server.isEmpty()     ? call.fleetFile
                          : call.fleetName.isEmpty() ? QFileInfo(call.fleetFile).completeBaseName()
                                                     : call.fleetName;
-    const ledger::NewFleet fleet{name, profile, NewRows(rows)};
+    ledger::NewFleet fleet{name, profile, NewRows(rows)};
+    std::map<RowState, int> carried;
+    if (!call.fromLog.isEmpty())
+        if (auto refusal = CarryOver(call.fromLog, rows, fleet.rows, carried))
+            return Refused(reporter, *refusal);
     auto created = call.server.isEmpty() ? ledger::CreateFileLedger(call.fleetFile, fleet)
                                          : ledger::CreateServerLedger(call.server, fleet);
     if (const auto* error = std::get_if<ledger::Error>(&created))
@@ -92,11 +142,22 @@ int CreateFleet(const Invocation& call, Reporter& reporter) {
     reporter.Set("name", made.name);
     reporter.Set("rows", made.rows);
     reporter.Set("sha256", made.sha256);
-    reporter.Message(QStringLiteral("%1: fleet \"%2\", %3 rows from %4; profile %5 (sha256 %6)")
-                         .arg(call.fleetFile, made.name)
-                         .arg(made.rows)
-                         .arg(call.listFile, call.file, made.sha256),
-                     true);
+    QString text = QStringLiteral("%1: fleet \"%2\", %3 rows from %4; profile %5 (sha256 %6)")
+                       .arg(call.fleetFile, made.name)
+                       .arg(made.rows)
+                       .arg(call.listFile, call.file, made.sha256);
+    if (!call.fromLog.isEmpty()) {
+        QJsonObject byState;
+        for (RowState state : {RowState::Programmed, RowState::Failed, RowState::Unknown})
+            byState.insert(ledger::RowStateName(state), carried[state]);
+        reporter.Set("carriedOver", byState);
+        text += QStringLiteral("; from %1: %2 programmed, %3 failed, %4 of unknown outcome")
+                    .arg(call.fromLog)
+                    .arg(carried[RowState::Programmed])
+                    .arg(carried[RowState::Failed])
+                    .arg(carried[RowState::Unknown]);
+    }
+    reporter.Message(text, true);
     return reporter.Finish(kExitSuccess);
 }
 
@@ -214,6 +275,12 @@ std::optional<double> PerMinute(const std::vector<ledger::RowView>& rows) {
 }
 
 QString UnknownLine(const ledger::RowView& row, const QString& fleetPath) {
+    if (row.pid == 0) // carried over from an older station's log
+        return QStringLiteral(
+                   "row %1 (%2): outcome unknown; taken in the %3 on %4 at %5, with no result. Check "
+                   "that radio, then: fleet release %6 --row %1\n")
+            .arg(row.row)
+            .arg(row.account, row.host, row.port, row.claimed, fleetPath);
     return QStringLiteral(
                "row %1 (%2): outcome unknown; its station (%3, process %4) stopped while loading it "
                "on %5 at %6. Check that radio, then: fleet release %7 --row %1\n")
@@ -254,11 +321,14 @@ int FleetStatus(Ledger& fleet, const Invocation& call, Reporter& reporter) {
                                     {"pid", count.pid},
                                     {"port", count.port},
                                     {"rows", count.rows}});
-        byPort += QStringLiteral("  %1  %2 %3  (%4, process %5)\n")
+        // A row carried over from a log was taken by no process of ours.
+        const QString station =
+            count.pid == 0 ? MachineOf(count.host)
+                           : QStringLiteral("%1, process %2").arg(MachineOf(count.host)).arg(count.pid);
+        byPort += QStringLiteral("  %1  %2 %3  (%4)\n")
                       .arg(count.port, ledger::RowStateName(count.state))
                       .arg(count.rows)
-                      .arg(MachineOf(count.host))
-                      .arg(count.pid);
+                      .arg(station);
     }
     QJsonObject byState;
     QStringList summary;

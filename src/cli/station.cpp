@@ -198,6 +198,14 @@ QString FleetFileText(const QJsonObject& event) {
                        .arg(event.value("free").toInt());
     for (const QJsonValue& value : event.value("unknown").toArray()) {
         const QJsonObject row = value.toObject();
+        if (row.value("pid").toInteger() == 0) { // carried over from an older station's log
+            text += QStringLiteral("row %1 (%2): outcome unknown, taken in the %3 on %4 with no result; held "
+                                   "until its radio is checked and: pttprog-cli fleet release %5 --row %1\n")
+                        .arg(row.value("row").toInt())
+                        .arg(row.value("account").toString(), row.value("host").toString(),
+                             row.value("port").toString(), fleet);
+            continue;
+        }
         text +=
             QStringLiteral("row %1 (%2): outcome unknown, its station (process %3) stopped while loading it "
                            "on %4 at %5; held until its radio is checked and: pttprog-cli fleet release %6 "
@@ -228,6 +236,13 @@ QString EventLine(const QJsonObject& event) {
                          .arg(event.value("next").toInt());
     if (kind == QStringLiteral("fleetFile"))
         return FleetFileText(event);
+    if (kind == QStringLiteral("fleetServer"))
+        return event.value("reachable").toBool()
+                   ? QStringLiteral("%1  the fleet server answers again\n")
+                         .arg(ClockText(event.value("time")))
+                   : QStringLiteral("%1  the fleet server cannot be reached (%2): no radio is started until "
+                                    "it answers; results wait on this machine meanwhile\n")
+                         .arg(ClockText(event.value("time")), event.value("detail").toString());
     if (kind == QStringLiteral("rowsOut"))
         return QStringLiteral("all %1 rows of the list are taken; the station takes no more radios\n")
             .arg(event.value("rows").toInt());
@@ -445,6 +460,7 @@ void PortLine::PollDone(int exitCode, const QJsonObject& answer) {
 
 void PortLine::NewRadio(const QString& version) {
     version_ = version;
+    login_.reset();
     radioStarted_ = QDateTime::currentDateTime();
     rowAskedFor_ = false;
     StartLoad(std::nullopt);
@@ -487,6 +503,11 @@ void PortLine::CheckDone(int exitCode, const QJsonObject& answer) {
 void PortLine::StartLoad(std::optional<int> row) {
     load_ = {};
     const std::optional<LoadTicket> ticket = ledger_.BeforeLoad(port_, version_, row);
+    if (!ticket && ledger_.Waits()) {
+        stage_ = Stage::Waiting;
+        SchedulePoll();
+        return;
+    }
     if (!ticket) {
         LeaveAlone(QStringLiteral("nothing was written: the station takes no radio now"));
         return;
@@ -507,7 +528,9 @@ void PortLine::StartLoad(std::optional<int> row) {
     }
     if (ticket_.heldOnly)
         load << QStringLiteral("--held-only");
-    Start(Running::Load, load, std::nullopt, input);
+    loadArguments_ = load;
+    loadInput_ = input;
+    Start(Running::Load, load, login_, input);
 }
 
 // The radio on the cable gets nothing: it waits there to be taken off.
@@ -529,6 +552,19 @@ void PortLine::Watch(const QByteArray& profile, std::optional<QString> held, con
 }
 
 void PortLine::LoadDone(int exitCode, const QJsonObject& answer) {
+    // A radio that refuses the station's dealer password may hold the one the profile gives: a
+    // radio the profile was loaded into, whole or in part, before a restart. It is asked with
+    // that one too, and known then by what it holds.
+    // A wrong password goes unanswered, as a radio that is gone would.
+    const bool loginFailed = (exitCode == kExitLoginRefused || exitCode == kExitNoAnswer) &&
+                             answer.value("written") == QJsonValue(false);
+    if (loginFailed && !login_ && wanted_) {
+        login_ = DealerPasswordSetBy(ticket_.profile);
+        if (login_ && *login_ != NameFromOs(qgetenv(kDealerVariable))) {
+            Start(Running::Load, loadArguments_, login_, loadInput_);
+            return;
+        }
+    }
     load_ = answer;
     const bool nothingWritten = answer.value("written") == QJsonValue(false);
     if (exitCode == kExitSuccess && nothingWritten && !answer.value("held").toBool()) {
@@ -614,6 +650,8 @@ Station::Station(StationSetup setup, QStringList ports, std::shared_ptr<SerialPo
     , givenPorts_(std::move(ports))
     , source_(std::move(source)) {
     givenPorts_.removeDuplicates();
+    fleetRetry_.setInterval(1000);
+    connect(&fleetRetry_, &QTimer::timeout, this, &Station::RetryFleet);
 }
 
 Station::~Station() = default;
@@ -723,12 +761,18 @@ std::optional<LoadTicket> Station::BeforeLoad(const QString& port, const QString
 
 std::optional<LoadTicket> Station::ClaimFromFleetFile(const QString& port, const QString& version,
                                                       std::optional<int> row, QJsonObject record) {
+    // No radio is started without a committed claim: while the server is out of reach, the
+    // radios wait.
+    if (!fleetFile_->Reachable())
+        return std::nullopt;
     bool rowsOut = false;
     auto taken = fleetFile_->Take(port, version, row, rowsOut);
     if (rowsOut && !std::exchange(fleetFileRowsOutSaid_, true))
         Print({{"event", "rowsOut"}, {"time", Now()}, {"fleet", fleetFile_->Path()}});
     if (const auto* error = std::get_if<ledger::Error>(&taken)) {
-        FleetFileLost(error->text);
+        if (fleetFile_->Reachable())
+            FleetFileLost(error->text);
+        NoteFleetReach();
         return std::nullopt;
     }
     std::optional<LoadTicket> ticket = std::get<std::optional<LoadTicket>>(taken);
@@ -751,6 +795,38 @@ void Station::FleetFileLost(const QString& text) {
     Stop();
 }
 
+bool Station::Waits() const {
+    return fleetFile_ && !fleetFile_->Reachable() && !stopping_;
+}
+
+// Said once each time the fleet server goes out of reach and comes back; tried again meanwhile,
+// and while steps wait to be recorded there.
+void Station::NoteFleetReach() {
+    if (!fleetFile_)
+        return;
+    if (!fleetFile_->Reachable() || fleetFile_->StepsWaiting()) {
+        if (!fleetRetry_.isActive())
+            fleetRetry_.start();
+    } else {
+        fleetRetry_.stop();
+    }
+    if (fleetFile_->Reachable() == fleetReachableSaid_)
+        return;
+    fleetReachableSaid_ = fleetFile_->Reachable();
+    QJsonObject event{{"event", "fleetServer"}, {"time", Now()}, {"reachable", fleetReachableSaid_}};
+    if (const auto& why = fleetFile_->LostBecause())
+        event.insert("detail", *why);
+    Print(event);
+}
+
+void Station::RetryFleet() {
+    if (const auto refused = fleetFile_->Retry()) {
+        logFailed_ = true;
+        PrintError(refused->text);
+    }
+    NoteFleetReach();
+}
+
 // Without a record no radio may be written: the station stops.
 std::nullopt_t Station::LogLost() {
     PrintError(QStringLiteral("the log cannot be written; the station stops"));
@@ -762,6 +838,7 @@ void Station::GiveBack(const QString& port, const LoadTicket& ticket, const QStr
     if (fleetFile_ && ticket.row) {
         if (const auto failure = fleetFile_->GiveBack(*ticket.row, reason))
             FleetFileLost(failure->text);
+        NoteFleetReach();
         fleetFileRowsOutSaid_ = false;
         Print({{"event", "returned"},
                {"time", Now()},
@@ -782,9 +859,11 @@ void Station::GiveBack(const QString& port, const LoadTicket& ticket, const QStr
 }
 
 void Station::Release(const LoadTicket& ticket) {
-    if (fleetFile_ && ticket.row)
+    if (fleetFile_ && ticket.row) {
         if (const auto failure = fleetFile_->Release(*ticket.row))
             FleetFileLost(failure->text);
+        NoteFleetReach();
+    }
     if (fleet_ && ticket.row)
         fleet_->inUse.erase(*ticket.row);
 }
@@ -865,6 +944,7 @@ void Station::Start() {
         QJsonObject start = std::get<QJsonObject>(event);
         start.insert("time", Now());
         Print(start);
+        RetryFleet(); // steps left by a station of this machine that ended before sending them
     }
     if (fleet_) {
         const std::optional<int> next = NextFreeRow();
@@ -925,9 +1005,11 @@ void Station::Record(const QJsonObject& record) {
         ++(record.value("ok").toBool() ? programmed_ : failed_);
     Print(record);
     Log(record);
-    if (fleetFile_ && record.contains("row"))
+    if (fleetFile_ && record.contains("row")) {
         if (const auto failure = fleetFile_->Record(record))
             FleetFileLost(failure->text);
+        NoteFleetReach();
+    }
     if (fleet_ && record.contains("row")) {
         NoteRadio(fleet_->history, record);
         KeepDeliveryList();
@@ -968,6 +1050,15 @@ void Station::FinishWhenIdle() {
         PrintError(QStringLiteral("the delivery list %1 is still not written: close it in the program that "
                                   "holds it; its rows are in the log %2, and the next start writes them")
                        .arg(ShownPath(DeliveryPath(logPath_)), ShownPath(logPath_)));
+    }
+    if (fleetFile_ && fleetFile_->StepsWaiting()) {
+        RetryFleet();
+        if (fleetFile_->StepsWaiting()) {
+            logFailed_ = true;
+            PrintError(QStringLiteral("results wait in %1 for the fleet server; the next station on this "
+                                      "fleet on this machine sends them")
+                           .arg(fleetFile_->SpoolPath()));
+        }
     }
     const int exitCode = logFailed_ ? kExitFileNotWritten : failed_ > 0 ? kExitStationFailures : kExitSuccess;
     QJsonObject summary{{"event", "summary"}, {"time", Now()}, {"programmed", programmed_},
@@ -1099,8 +1190,12 @@ int RunStation(const Invocation& call, Reporter& reporter) {
     setup.json = call.json;
     std::unique_ptr<FleetClaims> claims;
     if (fleetFile) {
-        claims =
-            std::make_unique<FleetClaims>(std::move(fleetFile), call.fleetFile, std::get<Profile>(profile));
+        // A fleet on a server may be out of reach for a while: results wait on this machine.
+        std::optional<FleetSpool> spool;
+        if (!call.server.isEmpty())
+            spool.emplace(FleetSpool::FolderFor(call.server, call.fleetFile));
+        claims = std::make_unique<FleetClaims>(std::move(fleetFile), call.fleetFile,
+                                               std::get<Profile>(profile), std::move(spool));
         auto rows = claims->RowsJson();
         if (const auto* error = std::get_if<ledger::Error>(&rows))
             return Refused(reporter, {error->text, {}});

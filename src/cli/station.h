@@ -73,6 +73,9 @@ public:
     virtual void GiveBack(const QString& port, const LoadTicket& ticket, const QString& reason) = 0;
     // The radio is done with its row, whatever the result.
     virtual void Release(const LoadTicket& ticket) = 0;
+    // Whether no load may start now but may soon (the fleet server is out of reach): a radio on
+    // the cable waits, untouched, and is asked for again at the next poll.
+    virtual bool Waits() const { return false; }
 };
 
 // The line of work on one port: poll, load, verify, report, watch until the radio is gone.
@@ -144,7 +147,10 @@ private:
     QDateTime radioStarted_;
     QJsonObject load_;
     LoadTicket ticket_;
-    bool rowAskedFor_ = false; // the radio was sent to the row it holds once already
+    bool rowAskedFor_ = false;     // the radio was sent to the row it holds once already
+    std::optional<QString> login_; // the profile's dealer password, once the station's was refused
+    QStringList loadArguments_;
+    QByteArray loadInput_;
 };
 
 // The whole station: its lines of work, the record, the summary and Ctrl+C.
@@ -174,6 +180,7 @@ public:
                                          std::optional<int> row) override;
     void GiveBack(const QString& port, const LoadTicket& ticket, const QString& reason) override;
     void Release(const LoadTicket& ticket) override;
+    bool Waits() const override;
 
 signals:
     void Reported(const QJsonObject& event); // every event, as it is printed
@@ -199,6 +206,8 @@ private:
     std::optional<LoadTicket> ClaimFromFleetFile(const QString& port, const QString& version,
                                                  std::optional<int> row, QJsonObject record);
     void FleetFileLost(const QString& text);
+    void NoteFleetReach();
+    void RetryFleet();
 
     StationSetup setup_;
     QStringList givenPorts_;
@@ -216,6 +225,8 @@ private:
     std::optional<Fleet> fleet_;
     std::unique_ptr<FleetClaims> fleetFile_;
     bool fleetFileRowsOutSaid_ = false;
+    bool fleetReachableSaid_ = true;
+    QTimer fleetRetry_; // while the fleet server is out of reach, or steps wait for it
     int held_ = 0;
     // The delivery list could not be written (open in a spreadsheet, say): its rows are kept,
     // and it is tried again until it is written.

@@ -58,11 +58,27 @@ struct Claim {
     RowState before = RowState::Free;
 };
 
+// A row an older station already handed out, as its own record tells it: programmed, failed,
+// or of unknown outcome (taken, and no result recorded). It has no station that could still be
+// running: station names where it was handed out (that record's name).
+struct CarriedRow {
+    RowState state = RowState::Unknown;
+    QString station;
+    QString port;
+    QString version;
+    QString claimed;
+    QString finished;
+    QStringList blocksWritten;
+    QString block; // a failure's
+    QString message;
+};
+
 // A row as the fleet was given it, checked before it reaches the ledger.
 struct NewRow {
     QString account;
     QString terminalId; // empty when the row has none
     QJsonObject values;
+    std::optional<CarriedRow> carried;
 };
 struct NewFleet {
     QString name;

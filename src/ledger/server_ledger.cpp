@@ -105,11 +105,20 @@ public:
     explicit ServerEngine(Connection connection)
         : connection_(std::move(connection)) {}
     std::unique_ptr<sql::Query> Prepare(const QByteArray& sql) override {
+        Reconnect();
         return std::make_unique<ServerQuery>(connection_.get(), sql);
     }
     bool Execute(const char* sql) override {
+        const bool ends = qstrcmp(sql, "COMMIT") == 0 || qstrcmp(sql, "ROLLBACK") == 0;
+        if (!ends)
+            Reconnect();
         const ResultSet result(PQexec(connection_.get(), sql));
-        return Succeeded(result.get());
+        const bool done = Succeeded(result.get());
+        if (ends)
+            inTransaction_ = false;
+        else if (qstrcmp(sql, BeginWrite()) == 0)
+            inTransaction_ = done;
+        return done;
     }
     const char* BeginWrite() const override { return "BEGIN"; }
     const char* LockRows() const override { return " FOR UPDATE"; }
@@ -138,7 +147,16 @@ public:
     Error Lost() const { return {QStringLiteral("the fleet server: %1").arg(LastError())}; }
 
 private:
+    // A connection the server dropped (it restarted, or an administrator ended it) is made
+    // again before the next statement, never within a transaction: the statements after a
+    // drop would run outside the transaction they belong to, and a commit would commit nothing.
+    void Reconnect() {
+        if (!inTransaction_ && PQstatus(connection_.get()) != CONNECTION_OK)
+            PQreset(connection_.get());
+    }
+
     Connection connection_;
+    bool inTransaction_ = false;
 };
 
 const QString kNoSchema = QStringLiteral("the server's database holds no fleets yet: run "
@@ -152,8 +170,10 @@ QString Where(const QString& name) {
 // password file).
 Result<std::unique_ptr<ServerEngine>> Connect(const QString& uri) {
     const QByteArray dbname = uri.toUtf8();
-    std::vector<const char*> keys{"application_name", "client_encoding"};
-    std::vector<const char*> values{"pttprog", "UTF8"};
+    // A server that does not answer is given up after a while (the URI may say otherwise):
+    // a station tries it again and again while its radios wait.
+    std::vector<const char*> keys{"application_name", "client_encoding", "connect_timeout"};
+    std::vector<const char*> values{"pttprog", "UTF8", "10"};
     if (!uri.isEmpty()) {
         keys.push_back("dbname");
         values.push_back(dbname.constData());

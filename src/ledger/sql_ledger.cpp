@@ -78,9 +78,10 @@ RowState StateNamed(const QString& name) {
     return RowState::Free;
 }
 
-// A loading row whose station is gone: nobody knows what its radio got.
+// A loading row whose station is gone, or that no process of ours ever held (carried over
+// from an older station's record): nobody knows what its radio got.
 RowState Seen(RowState state, const QString& host, qint64 pid) {
-    return state == RowState::Loading && !StationRunning(host, pid) ? RowState::Unknown : state;
+    return state == RowState::Loading && (pid == 0 || !StationRunning(host, pid)) ? RowState::Unknown : state;
 }
 
 RowView RowFrom(const Query& s) {
@@ -148,9 +149,7 @@ public:
 
     Result<std::optional<Claim>> ClaimRow(int row, const Claimant& claimant) override {
         Transaction transaction(*engine_);
-        if (!transaction.Begun())
-            return Lost();
-        const auto current = Current(row);
+        const auto current = Current(transaction, row);
         if (const auto* error = std::get_if<Error>(&current))
             return *error;
         const RowState before = std::get<RowNow>(current).state;
@@ -164,36 +163,41 @@ public:
         const char* state = claim.before == RowState::Free         ? "state = 'free'"
                             : claim.before == RowState::Programmed ? "state = 'programmed'"
                                                                    : "state = 'failed'";
-        return Finish(claim, "given back", reason, state, {});
+        return Finish(claim, "given back", reason, {state, {}, state, {}});
     }
 
     Failure RecordWritten(const Claim& claim, const QStringList& blocks) override {
         const QString written = blocks.join(',');
-        return Finish(claim, "written", written, "blocks_written = ?", {written});
+        return Finish(claim, "written", written,
+                      {"blocks_written = ?", {written}, "COALESCE(blocks_written, '') = ?", {written}});
     }
 
     Failure RecordProgrammed(const Claim& claim) override {
-        return Finish(claim, "programmed", {}, "state = 'programmed', finished = ?", {Now()});
+        return Finish(claim, "programmed", {},
+                      {"state = 'programmed', finished = ?", {Now()}, "state = 'programmed'", {}});
     }
 
     Failure RecordFailed(const Claim& claim, const QString& block, const QString& message) override {
         const QString detail = block.isEmpty() ? message : QStringLiteral("block %1: %2").arg(block, message);
         return Finish(claim, "failed", detail,
-                      "state = 'failed', finished = ?, failed_block = ?, message = ?",
-                      {Now(), block.isEmpty() ? QString() : block, message});
+                      {"state = 'failed', finished = ?, failed_block = ?, message = ?",
+                       {Now(), block.isEmpty() ? QString() : block, message},
+                       "state = 'failed'",
+                       {}});
     }
 
     Failure Release(int row, const QString& reason) override {
         Transaction transaction(*engine_);
-        if (!transaction.Begun())
-            return Lost();
-        const auto current = Current(row);
+        const auto current = Current(transaction, row);
         if (const auto* error = std::get_if<Error>(&current))
             return *error;
         const auto [state, port] = std::get<RowNow>(current);
         if (auto refusal = RefuseRelease(row, state, port))
             return refusal;
-        auto release = Prepare("UPDATE fleet_row SET state = 'free' WHERE fleet_id = ? AND row_no = ?");
+        // The account named in the change asks for the right to change accounts, which only the
+        // fleet's operator has: a bench may change a row's state to claim and record, not release.
+        auto release = Prepare(
+            "UPDATE fleet_row SET state = 'free', account = account WHERE fleet_id = ? AND row_no = ?");
         release->Bind(fleet_).Bind(qint64(row));
         if (!release->Run() || !AddStep(row, Now(), "released", ThisStation({}, {}), reason) ||
             !transaction.Commit())
@@ -355,7 +359,40 @@ private:
         for (size_t first = 0; first < rows.size(); first += kRowsAStatement)
             if (!InsertBatch(rows, first, std::min(rows.size(), first + kRowsAStatement), last + 1))
                 return Lost();
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].carried && !CarryOver(last + 1 + static_cast<int>(i), *rows[i].carried))
+                return Lost();
         return std::optional<Duplicate>();
+    }
+
+    // A new row as an older station left it, with its steps.
+    bool CarryOver(int row, const CarriedRow& carried) {
+        const bool unknown = carried.state != RowState::Programmed && carried.state != RowState::Failed;
+        auto update =
+            Prepare("UPDATE fleet_row SET state = ?, claim_serial = 1, host = ?, pid = 0, port = ?, "
+                    "version = ?, claimed = ?, finished = ?, blocks_written = ?, failed_block = ?, "
+                    "message = ? WHERE fleet_id = ? AND row_no = ?");
+        update->Bind(unknown ? QStringLiteral("loading") : RowStateName(carried.state))
+            .Bind(carried.station)
+            .Bind(carried.port)
+            .Bind(carried.version)
+            .Bind(carried.claimed)
+            .Bind(unknown ? QString() : carried.finished)
+            .Bind(carried.blocksWritten.isEmpty() ? QString() : carried.blocksWritten.join(','))
+            .Bind(carried.block.isEmpty() ? QString() : carried.block)
+            .Bind(carried.message.isEmpty() ? QString() : carried.message)
+            .Bind(fleet_)
+            .Bind(qint64(row));
+        const Claimant who{carried.station, 0, carried.port, carried.version};
+        if (!update->Run() || !AddStep(row, carried.claimed, "claimed", who, carried.version))
+            return false;
+        if (unknown)
+            return true;
+        const QString detail = carried.block.isEmpty()
+                                   ? carried.message
+                                   : QStringLiteral("block %1: %2").arg(carried.block, carried.message);
+        return AddStep(row, carried.finished, carried.state == RowState::Programmed ? "programmed" : "failed",
+                       who, detail);
     }
 
     // Rows [first, end), numbered from number for rows[0].
@@ -388,8 +425,10 @@ private:
         RowState state;
         QString port;
     };
-    // Locked until the transaction ends.
-    Result<RowNow> Current(int row) {
+    // In the transaction just begun, locked until it ends.
+    Result<RowNow> Current(const Transaction& transaction, int row) {
+        if (!transaction.Begun())
+            return Lost();
         auto current = Prepare(QByteArray("SELECT state, host, pid, port FROM fleet_row "
                                           "WHERE fleet_id = ? AND row_no = ?") +
                                engine_->LockRows());
@@ -447,30 +486,61 @@ private:
         return step->Run();
     }
 
+    // What a step of a claim changes, and what holds once it has: a step sent again (its answer
+    // was lost with the connection) is recorded once.
+    struct Change {
+        const char* set;
+        QStringList values;
+        const char* done;
+        QStringList doneValues;
+    };
+
     // A step of a claim still loading: refused once the claim is no longer the row's (an
     // operator released it, and it may be another radio's now).
-    Failure Finish(const Claim& claim, const char* kind, const QString& detail, const char* set,
-                   const QStringList& values) {
+    Failure Finish(const Claim& claim, const char* kind, const QString& detail, const Change& change) {
         Transaction transaction(*engine_);
         if (!transaction.Begun())
             return Lost();
-        auto update = Prepare(QByteArray("UPDATE fleet_row SET ") + set +
+        auto update = Prepare(QByteArray("UPDATE fleet_row SET ") + change.set +
                               " WHERE fleet_id = ? AND row_no = ? AND claim_serial = ? AND state = 'loading' "
-                              "RETURNING port");
-        for (const QString& value : values)
+                              "AND NOT (" +
+                              change.done + ") RETURNING port");
+        for (const QString& value : change.values)
             update->Bind(value);
         update->Bind(fleet_).Bind(qint64(claim.row)).Bind(claim.serial);
-        if (!update->Next())
-            return update->Failed()
-                       ? Lost()
-                       : Error{QStringLiteral("%1: row %2 was released while its radio was loading")
-                                   .arg(where_)
-                                   .arg(claim.row)};
+        for (const QString& value : change.doneValues)
+            update->Bind(value);
+        if (!update->Next()) {
+            if (update->Failed())
+                return Lost();
+            const Result<bool> recorded = Recorded(claim, change);
+            if (const auto* error = std::get_if<Error>(&recorded))
+                return *error;
+            if (std::get<bool>(recorded))
+                return std::nullopt;
+            return Error{QStringLiteral("%1: row %2 was released while its radio was loading")
+                             .arg(where_)
+                             .arg(claim.row)};
+        }
         Claimant who = ThisStation(update->Text(0), {});
         update->Run();
         if (!AddStep(claim.row, Now(), kind, who, detail) || !transaction.Commit())
             return Lost();
         return std::nullopt;
+    }
+
+    // Whether the claim's row already shows the change.
+    Result<bool> Recorded(const Claim& claim, const Change& change) {
+        auto s = Prepare(QByteArray("SELECT row_no FROM fleet_row WHERE fleet_id = ? AND row_no = ? AND "
+                                    "claim_serial = ? AND (") +
+                         change.done + ")");
+        s->Bind(fleet_).Bind(qint64(claim.row)).Bind(claim.serial);
+        for (const QString& value : change.doneValues)
+            s->Bind(value);
+        const bool recorded = s->Next();
+        if (!s->Run())
+            return Lost();
+        return recorded;
     }
 
     Failure RefuseRelease(int row, RowState state, const QString& port) const {

@@ -93,6 +93,32 @@ private slots:
         QCOMPARE(Cli({"fleet", "release", "north", "--row", "1"}, uri).exitCode, 2); // free already
     }
 
+    // A fleet file named while the environment names a server: which one is meant is asked,
+    // never guessed; --server, or an empty variable, says it.
+    void aFileAndTheEnvironmentsServerAreNotMixedUp() {
+        const QString uri = server_.Uri();
+        QCOMPARE(Cli({"fleet", "init", "--server", uri}).exitCode, 0);
+        const QString list = Write("local.csv", "main.account,main.password\n2001,pw1\n");
+        const QString local = dir_.filePath("local.fleet");
+        QCOMPARE(Cli({"fleet", "create", local, "--list", list, "--profile", Write("profile.json", kProfile)})
+                     .exitCode,
+                 0);
+        for (const QStringList& command :
+             {QStringList{"fleet", "status", local}, QStringList{"fleet", "release", local, "--row", "1"},
+              QStringList{"station", "--fleet", local, "--port", "/nonexistent/ttyNONE"}}) {
+            const Ran ambiguous = Cli(command, uri);
+            QCOMPARE(ambiguous.exitCode, 2);
+            QVERIFY2(ambiguous.err.contains("PTTPROG_SERVER names a fleet server"),
+                     ambiguous.err.constData());
+        }
+        const Ran onServer = Cli({"fleet", "status", local, "--server", uri}, uri);
+        QCOMPARE(onServer.exitCode, 2);
+        QVERIFY2(onServer.err.contains("no such fleet"), onServer.err.constData());
+        const Ran file = Cli({"--json", "fleet", "status", local});
+        QCOMPARE(file.exitCode, 0);
+        QCOMPARE(file.json().value("rows").toInt(), 1);
+    }
+
     // A password in a command line, or in the variable children inherit, is refused before
     // anything is sent, and is not repeated.
     void aPasswordStaysOutOfCommandLines_data() {

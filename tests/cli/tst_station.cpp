@@ -13,6 +13,7 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -28,6 +29,7 @@
 #include <memory>
 #include <sys/file.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace pttprog;
@@ -168,6 +170,9 @@ QList<QJsonObject> JsonLines(const QByteArray& text) {
     return objects;
 }
 
+// Where in a radio's load a station is killed.
+enum class Moment { BeforeTheClaim, BeforeTheFirstWrite, MidLoad, AfterTheLastWrite };
+
 // A fleet list's values for row n.
 QString Account(int row) {
     return QStringLiteral("100%1").arg(row);
@@ -194,6 +199,20 @@ QList<QJsonObject> Events(const QByteArray& text, const QString& kind) {
     return events;
 }
 
+// A file's permission bits.
+int Mode(const QString& path) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+}
+
+// The files named so in the folder and those below it.
+QFileInfoList FilesUnder(const QString& folder, const QString& pattern) {
+    QFileInfoList files;
+    for (QDirIterator found(folder, {pattern}, QDir::Files, QDirIterator::Subdirectories); found.hasNext();)
+        files << QFileInfo(found.next());
+    return files;
+}
+
 // Whether a running process has the text in its arguments.
 bool ProcessesMention(const QByteArray& text) {
     for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
@@ -205,9 +224,14 @@ bool ProcessesMention(const QByteArray& text) {
     return false;
 }
 
-// What the radio holds now, as a profile's blocks.
-QJsonObject SavedBlocks(const QString& port, const QString& file) {
+// What the radio holds now, as a profile's blocks; read with the dealer password given, if any.
+QJsonObject SavedBlocks(const QString& port, const QString& file, const QString& dealer = {}) {
     QProcess save;
+    if (!dealer.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("PTTPROG_DEALER", dealer);
+        save.setProcessEnvironment(environment);
+    }
     save.start(kCli, {"--port", port, "save", file});
     save.waitForFinished(kRadioDeadlineMs);
     return QJsonDocument::fromJson(ReadAll(file)).object().value("blocks").toObject();
@@ -751,11 +775,12 @@ private slots:
 
     // ---- a fleet file ----
 
-    QString FleetFile(const QString& name, int rows) {
+    // A fleet of profile (the station tests' own without one).
+    QString FleetFile(const QString& name, int rows, const QString& profile = {}) {
         QFile::remove(File(name));
         QProcess create;
         create.start(kCli, {"fleet", "create", File(name), "--list", WriteList(name + ".csv", FleetCsv(rows)),
-                            "--profile", profile_});
+                            "--profile", profile.isEmpty() ? profile_ : profile});
         create.waitForFinished(kRadioDeadlineMs);
         return create.exitCode() == 0 ? File(name) : QString();
     }
@@ -857,6 +882,315 @@ private slots:
         QCOMPARE(states.value("free").toInt(), 2);
         QCOMPARE(states.value("programmed").toInt(), 1);
         QCOMPARE(states.value("outcome unknown").toInt(), 0);
+    }
+
+    // The fleet server lost while a radio loads: stopped at once and started again, or the
+    // station's connection cut. The load finishes and its result waits on this machine (a file
+    // of its owner's alone) until the server answers; the station says so, starts no radio
+    // meanwhile, and the result is recorded once. Judged from the radios.
+    void serverLostWhileARadioLoads_data() {
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("server stopped and started again") << true;
+        QTest::newRow("the station's connection cut") << false;
+    }
+    void serverLostWhileARadioLoads() {
+        QFETCH(bool, stopped);
+        if (!ledger::HasServerSupport() || testing::TestServer::Binaries().isEmpty())
+            QSKIP("no database server here: install the postgresql package (scripts/setup)");
+        testing::TestServer server;
+        const QStringList fleet = ServerFleet(server, QStringLiteral("lost"), 3);
+        QVERIFY(!fleet.isEmpty());
+        const QString spool = File("data/pttprog/station/spool");
+        QDir(spool).removeRecursively();
+        Cable first({"--split"});
+        Cable second({"--absent"});
+        StationRun station(
+            QStringList{"--json", "--no-backup", "--port", first.path(), "--port", second.path()} + fleet);
+        QTRY_VERIFY_WITH_TIMEOUT(first.Writes() > 0, kRadioDeadlineMs); // its row claimed
+        if (stopped)
+            server.Stop();
+        else
+            QCOMPARE(server.Sql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                "WHERE application_name = 'pttprog'"),
+                     QString());
+        QTRY_COMPARE_WITH_TIMEOUT(station.Events("radio").size(), 1, kRadioDeadlineMs);
+        QVERIFY(station.Events("radio").first().value("ok").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!station.Events("fleetServer").isEmpty(), kRadioDeadlineMs);
+        const QJsonObject lost = station.Events("fleetServer").first();
+        QCOMPARE(lost.value("reachable"), QJsonValue(false));
+        QVERIFY(!lost.value("detail").toString().isEmpty());
+        if (stopped) {
+            const QFileInfoList waiting = FilesUnder(spool, QStringLiteral("*.steps"));
+            QCOMPARE(waiting.size(), 1);
+            QCOMPARE(Mode(waiting.first().filePath()), 0600);
+            QCOMPARE(Mode(waiting.first().path()), 0700);
+            second.Unplug(); // a radio comes while the server is away: it waits, untouched
+            QTRY_VERIFY_WITH_TIMEOUT(second.VersionQueries() >= 3, kRadioDeadlineMs);
+            QCOMPARE(second.Logins(), 0);
+            QCOMPARE(server.Restart(), QString());
+        } else {
+            second.Unplug();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(station.Events("radio").size(), 2, kRadioDeadlineMs);
+        QTRY_COMPARE_WITH_TIMEOUT(station.Events("fleetServer").last().value("reachable"), QJsonValue(true),
+                                  kRadioDeadlineMs);
+        station.CtrlC();
+        QCOMPARE(station.Finish(), 0);
+        QCOMPARE(FilesUnder(spool, QStringLiteral("*.steps")), QFileInfoList{});
+
+        QStringList held;
+        for (Cable* cable : {&first, &second})
+            held << SavedBlocks(cable->path(), File("lost.json"))
+                        .value("main")
+                        .toObject()
+                        .value("account")
+                        .toString();
+        QVERIFY2(held[0] != held[1] && !held.contains(QString()), qPrintable(held.join(' ')));
+        for (const QString& account : held) {
+            QProcess history;
+            history.start(kCli, QStringList{"--json", "fleet", "history", fleet.at(1), "--server",
+                                            fleet.at(3), "--account", account});
+            QVERIFY(history.waitForFinished(kRadioDeadlineMs));
+            QStringList kinds;
+            for (const QJsonValue& step :
+                 QJsonDocument::fromJson(history.readAllStandardOutput()).object().value("steps").toArray())
+                kinds << step.toObject().value("step").toString();
+            QCOMPARE(kinds.count(QStringLiteral("programmed")), 1);
+            QCOMPARE(kinds.last(), QStringLiteral("programmed"));
+        }
+    }
+
+    // A station stopped while the server is away keeps the result it could not send, says so in
+    // its exit status, and the next station on the fleet on this machine sends it.
+    void resultsLeftWaitingAreSentByTheNextStation() {
+        if (!ledger::HasServerSupport() || testing::TestServer::Binaries().isEmpty())
+            QSKIP("no database server here: install the postgresql package (scripts/setup)");
+        testing::TestServer server;
+        const QStringList fleet = ServerFleet(server, QStringLiteral("left"), 2);
+        QVERIFY(!fleet.isEmpty());
+        const QString spool = File("data/pttprog/station/spool");
+        QDir(spool).removeRecursively();
+        Cable cable({"--split"});
+        {
+            StationRun station(QStringList{"--json", "--no-backup", "--port", cable.path()} + fleet);
+            QTRY_VERIFY_WITH_TIMEOUT(cable.Writes() > 0, kRadioDeadlineMs);
+            server.Stop();
+            QTRY_COMPARE_WITH_TIMEOUT(station.Events("radio").size(), 1, kRadioDeadlineMs);
+            QTRY_COMPARE_WITH_TIMEOUT(station.Events("fleetServer").size(), 1, kRadioDeadlineMs);
+            station.CtrlC();
+            QCOMPARE(station.Finish(), 1);
+            QVERIFY2(station.Errors().contains("results wait in"), "");
+        }
+        QCOMPARE(FilesUnder(spool, QStringLiteral("*.steps")).size(), 1);
+        QCOMPARE(server.Restart(), QString());
+        Cable none({"--absent"});
+        StationRun next(QStringList{"--json", "--no-backup", "--port", none.path()} + fleet);
+        QTRY_COMPARE_WITH_TIMEOUT(FilesUnder(spool, QStringLiteral("*.steps")), QFileInfoList{},
+                                  kRadioDeadlineMs);
+        next.CtrlC();
+        QCOMPARE(next.Finish(), 0);
+
+        QProcess status;
+        status.start(kCli, {"--json", "fleet", "status", fleet.at(1), "--server", fleet.at(3)});
+        QVERIFY(status.waitForFinished(kRadioDeadlineMs));
+        const QJsonObject states =
+            QJsonDocument::fromJson(status.readAllStandardOutput()).object().value("states").toObject();
+        QCOMPARE(states.value("programmed").toInt(), 1);
+        QCOMPARE(states.value("free").toInt(), 1);
+        QCOMPARE(
+            SavedBlocks(cable.path(), File("left.json")).value("main").toObject().value("account").toString(),
+            Account(1));
+    }
+
+    // A station killed at each moment of a radio's load, and started again with the same radio
+    // on its cable and a new one beside it. Every row is accounted for: the radios' accounts are
+    // the programmed rows' accounts, no account is in two radios, and a row whose radio may hold
+    // anything is named as of unknown outcome until an operator releases it.
+    void killedAtEveryMomentAndRestarted_data() {
+        QTest::addColumn<int>("given");
+        QTest::addColumn<bool>("unknownLeft"); // the first radio's row stays of unknown outcome
+        // The first radio is completed with the row it had (before the claim it had none: the two
+        // radios race for the first row).
+        QTest::addColumn<bool>("keepsItsRow");
+        QTest::addColumn<QString>("dealer"); // the dealer password the profile gives, when not the default
+        QTest::newRow("before the claim") << int(Moment::BeforeTheClaim) << false << false << QString();
+        QTest::newRow("after the claim, before the first write")
+            << int(Moment::BeforeTheFirstWrite) << true << false << QString();
+        QTest::newRow("mid-load") << int(Moment::MidLoad) << false << true << QString();
+        QTest::newRow("after the last write, before the record")
+            << int(Moment::AfterTheLastWrite) << false << true << QString();
+        // The radio then refuses the station's dealer password: the profile's opens it.
+        QTest::newRow("after the last write, a dealer password of the profile's own")
+            << int(Moment::AfterTheLastWrite) << false << true << QStringLiteral("135790");
+    }
+    void killedAtEveryMomentAndRestarted() {
+        QFETCH(int, given);
+        const auto moment = static_cast<Moment>(given);
+        QFETCH(bool, unknownLeft);
+        QFETCH(bool, keepsItsRow);
+        QFETCH(QString, dealer);
+        QJsonObject blocks = kProfileBlocks;
+        if (!dealer.isEmpty())
+            blocks.insert("dealer", QJsonObject{{"password", dealer}});
+        const QString fleet = FleetFile("moments.fleet", 4, WriteList("moments.json", ProfileBytes(blocks)));
+        QVERIFY(!fleet.isEmpty());
+        Cable first(moment == Moment::BeforeTheClaim ? QStringList{"--split", "--absent"}
+                                                     : QStringList{"--split"});
+        {
+            StationRun station({"--json", "--fleet", fleet, "--no-backup", "--port", first.path()});
+            switch (moment) {
+            case Moment::BeforeTheClaim:
+                QTRY_COMPARE_WITH_TIMEOUT(station.Events("waiting").size(), 1, kRadioDeadlineMs);
+                break;
+            case Moment::BeforeTheFirstWrite:
+                QTRY_COMPARE_WITH_TIMEOUT(station.Events("loading").size(), 1, kRadioDeadlineMs);
+                break;
+            case Moment::MidLoad:
+                QTRY_VERIFY_WITH_TIMEOUT(first.WritesAt(0x0050) > 0, kRadioDeadlineMs); // main done
+                break;
+            case Moment::AfterTheLastWrite:
+                QTRY_VERIFY_WITH_TIMEOUT(first.Logins() >= 2, kRadioDeadlineMs); // the verify's login
+                break;
+            }
+            station.Signal(SIGKILL);
+            QCOMPARE(station.Finish(), -1);
+            QCOMPARE(station.Events("radio").size(), 0);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcessesMention(QFile::encodeName(first.path()) + '\0'), kRadioDeadlineMs);
+        if (moment == Moment::BeforeTheFirstWrite)
+            QCOMPARE(first.Writes(), 0); // else the moment was missed: the radio may hold anything
+        if (moment == Moment::BeforeTheClaim)
+            first.Unplug(); // the radio comes
+        Cable second;
+        StationRun again(
+            {"--json", "--fleet", fleet, "--no-backup", "--port", first.path(), "--port", second.path()});
+        QTRY_COMPARE_WITH_TIMEOUT(again.Events("radio").size(), 2, kRadioDeadlineMs);
+        const QJsonArray named = again.Events("fleetFile").value(0).value("unknown").toArray();
+        QCOMPARE(named.size(), moment == Moment::BeforeTheClaim ? 0 : 1);
+        again.CtrlC();
+        QCOMPARE(again.Finish(), 0);
+
+        QStringList held;
+        for (Cable* cable : {&first, &second})
+            held << SavedBlocks(cable->path(), File("moment.json"), dealer)
+                        .value("main")
+                        .toObject()
+                        .value("account")
+                        .toString();
+        QVERIFY2(held[0] != held[1], qPrintable(held.join(' ')));
+        if (keepsItsRow)
+            QCOMPARE(held[0], Account(1));
+        if (unknownLeft)
+            QVERIFY(!held.contains(Account(1)));
+        auto ledger = ledger::OpenFileLedger(fleet);
+        QVERIFY(std::holds_alternative<std::unique_ptr<ledger::Ledger>>(ledger));
+        const auto rows =
+            std::get<std::vector<ledger::RowView>>(std::get<std::unique_ptr<ledger::Ledger>>(ledger)->Rows());
+        QStringList programmed;
+        int unknown = 0;
+        for (const ledger::RowView& row : rows) {
+            if (row.state == ledger::RowState::Programmed)
+                programmed << row.account;
+            unknown += row.state == ledger::RowState::Unknown ? 1 : 0;
+            QVERIFY(row.state != ledger::RowState::Loading && row.state != ledger::RowState::Failed);
+        }
+        std::sort(held.begin(), held.end());
+        QCOMPARE(programmed, held);
+        QCOMPARE(unknown, unknownLeft ? 1 : 0);
+        if (unknownLeft)
+            QCOMPARE(rows[0].state, ledger::RowState::Unknown);
+
+        QProcess history;
+        history.start(kCli, {"--json", "fleet", "history", fleet, "--account", held[0]});
+        QVERIFY(history.waitForFinished(kRadioDeadlineMs));
+        const QJsonArray steps =
+            QJsonDocument::fromJson(history.readAllStandardOutput()).object().value("steps").toArray();
+        QVERIFY(!steps.isEmpty());
+        QCOMPARE(steps.last().toObject().value("step").toString(), QStringLiteral("programmed"));
+    }
+
+    // A fleet made from a list and the log of the station that worked it: every row as the log
+    // left it (programmed, failed, taken with no result), and the radio of the row with no
+    // result completed with that row when it comes back. A log of another list is refused.
+    void fleetCarriesOverAStationsLog() {
+        const QString list = WriteList("old.csv", FleetCsv(4));
+        const QString log = File("old.log");
+        QFile::remove(log);
+        Cable good;
+        Cable naks({"--nak-writes"});
+        Cable slow({"--split", "--absent"});
+        {
+            StationRun station({profile_, "--json", "--fleet", list, "--log", log, "--no-backup", "--port",
+                                good.path(), "--port", naks.path(), "--port", slow.path()});
+            QTRY_COMPARE_WITH_TIMEOUT(station.Events("radio").size(), 2, kRadioDeadlineMs);
+            slow.Unplug();                                                         // plugged in
+            QTRY_VERIFY_WITH_TIMEOUT(slow.WritesAt(0x0050) > 0, kRadioDeadlineMs); // its main block done
+            station.Signal(SIGKILL);
+            QCOMPARE(station.Finish(), -1);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcessesMention(QFile::encodeName(slow.path()) + '\0'), kRadioDeadlineMs);
+        QMap<QString, QString> accountOf; // by port, as the log gives them
+        for (const QJsonObject& loading : Events(ReadAll(log), "loading"))
+            accountOf.insert(loading.value("port").toString(), loading.value("account").toString());
+        QCOMPARE(accountOf.size(), 3);
+
+        const QString fleet = File("carried.fleet");
+        QFile::remove(fleet);
+        QProcess create;
+        create.start(kCli, {"--json", "fleet", "create", fleet, "--list", list, "--profile", profile_,
+                            "--from-log", log});
+        QVERIFY(create.waitForFinished(kRadioDeadlineMs));
+        QCOMPARE(create.exitCode(), 0);
+        QCOMPARE(
+            QJsonDocument::fromJson(create.readAllStandardOutput()).object().value("carriedOver").toObject(),
+            (QJsonObject{{"programmed", 1}, {"failed", 1}, {"outcome unknown", 1}}));
+        // Each account's row state, as the fleet holds it.
+        const auto states = [&fleet] {
+            std::map<QString, ledger::RowState> byAccount;
+            auto opened = ledger::OpenFileLedger(fleet);
+            if (!std::holds_alternative<std::unique_ptr<ledger::Ledger>>(opened))
+                return byAccount;
+            const auto rows = std::get<std::unique_ptr<ledger::Ledger>>(opened)->Rows();
+            if (const auto* all = std::get_if<std::vector<ledger::RowView>>(&rows))
+                for (const ledger::RowView& row : *all)
+                    byAccount[row.account] = row.state;
+            return byAccount;
+        };
+        const std::map<QString, ledger::RowState> carried = states();
+        QCOMPARE(carried.at(accountOf.value(good.path())), ledger::RowState::Programmed);
+        QCOMPARE(carried.at(accountOf.value(naks.path())), ledger::RowState::Failed);
+        QCOMPARE(carried.at(accountOf.value(slow.path())), ledger::RowState::Unknown);
+        QCOMPARE(std::count_if(carried.begin(), carried.end(),
+                               [](const auto& row) { return row.second == ledger::RowState::Free; }),
+                 1);
+
+        {
+            StationRun station({"--json", "--fleet", fleet, "--no-backup", "--port", slow.path()});
+            QTRY_COMPARE_WITH_TIMEOUT(station.Events("radio").size(), 1, kRadioDeadlineMs);
+            QCOMPARE(station.Events("fleetFile").value(0).value("unknown").toArray().size(), 1);
+            QVERIFY(station.Events("radio").first().value("ok").toBool());
+            QCOMPARE(station.Events("radio").first().value("account").toString(),
+                     accountOf.value(slow.path()));
+            station.CtrlC();
+            QCOMPARE(station.Finish(), 0);
+        }
+        QCOMPARE(states().at(accountOf.value(slow.path())), ledger::RowState::Programmed);
+        QCOMPARE(SavedBlocks(slow.path(), File("carried.json"))
+                     .value("main")
+                     .toObject()
+                     .value("account")
+                     .toString(),
+                 accountOf.value(slow.path()));
+
+        QProcess other;
+        const QString otherList =
+            WriteList("other.csv", "main.account,main.password\r\n9001,pw1\r\n9002,pw2\r\n9003,pw3\r\n");
+        other.start(kCli, {"fleet", "create", File("other.fleet"), "--list", otherList, "--profile", profile_,
+                           "--from-log", log});
+        QVERIFY(other.waitForFinished(kRadioDeadlineMs));
+        QCOMPARE(other.exitCode(), 2);
+        QVERIFY2(other.readAllStandardError().contains("the log was kept for another list"), "");
+        QVERIFY(!QFile::exists(File("other.fleet")));
     }
 
     // ---- a fleet list ----

@@ -26,7 +26,8 @@ inline NewFleet FleetOf(int rows) {
     for (int i = 1; i <= rows; ++i)
         fleet.rows.push_back({QString::number(1000 + i), QStringLiteral("T%1").arg(i),
                               QJsonObject{{"main.account", QString::number(1000 + i)},
-                                          {"main.password", QStringLiteral("pw%1").arg(i)}}});
+                                          {"main.password", QStringLiteral("pw%1").arg(i)}},
+                              std::nullopt});
     return fleet;
 }
 
@@ -199,6 +200,82 @@ private slots:
         QVERIFY(!Ok(ledger->NextFree()));
     }
 
+    // Rows handed out before the fleet, carried in with their results: a row of unknown
+    // outcome is held by no running station, so it is named, and its radio or an operator frees it.
+    void rowsCarriedOverKeepTheirResults() {
+        NewFleet fleet = FleetOf(4);
+        CarriedRow programmed{RowState::Programmed,
+                              QStringLiteral("log old.log"),
+                              QStringLiteral("ttyA"),
+                              QStringLiteral("V1"),
+                              QStringLiteral("2026-01-02T10:00:00Z"),
+                              QStringLiteral("2026-01-02T10:00:30Z"),
+                              {QStringLiteral("main")},
+                              {},
+                              {}};
+        CarriedRow failed = programmed;
+        failed.state = RowState::Failed;
+        failed.block = QStringLiteral("apn");
+        failed.message = QStringLiteral("no answer");
+        CarriedRow unknown = programmed;
+        unknown.state = RowState::Unknown;
+        fleet.rows[0].carried = programmed;
+        fleet.rows[1].carried = failed;
+        fleet.rows[2].carried = unknown;
+        auto ledger = Ok(backend_.create(Place(), fleet));
+        const auto rows = Ok(ledger->Rows());
+        QCOMPARE(rows[0].state, RowState::Programmed);
+        QCOMPARE(rows[1].state, RowState::Failed);
+        QCOMPARE(rows[1].block, QStringLiteral("apn"));
+        QCOMPARE(rows[2].state, RowState::Unknown);
+        QCOMPARE(rows[3].state, RowState::Free);
+        QCOMPARE(Ok(ledger->UnknownRows()).size(), size_t(1));
+        QStringList kinds;
+        for (const Step& step : Ok(ledger->History(QStringLiteral("1002"))))
+            kinds << step.kind + ' ' + step.port;
+        QCOMPARE(kinds, QStringList({"claimed ttyA", "failed ttyA"}));
+
+        const Claimant me = ThisStation(QStringLiteral("ttyB"), {});
+        QCOMPARE(Ok(ledger->ClaimNext(me))->row, 4);
+        const auto back = Ok(ledger->ClaimRow(3, me)); // its radio, back on a cable
+        QVERIFY(back);
+        QCOMPARE(back->before, RowState::Unknown);
+        QVERIFY(!ledger->RecordProgrammed(*back));
+        QVERIFY(!ledger->Release(2, QStringLiteral("checked")));
+        QCOMPARE(Count(*ledger, RowState::Free), 1);
+    }
+
+    // A step sent again, as a station does when the answer to it was lost, is recorded once;
+    // one of an older claim of the row is still refused.
+    void aStepSentTwiceIsRecordedOnce() {
+        auto ledger = Fresh(3);
+        const Claimant me = ThisStation(QStringLiteral("ttyA"), {});
+        const Claim programmed = *Ok(ledger->ClaimNext(me));
+        const Claim failed = *Ok(ledger->ClaimNext(me));
+        const Claim given = *Ok(ledger->ClaimNext(me));
+        for (int sent = 0; sent < 2; ++sent) {
+            QVERIFY(!ledger->RecordWritten(programmed, {QStringLiteral("main")}));
+            QVERIFY(!ledger->RecordProgrammed(programmed));
+            QVERIFY(!ledger->RecordFailed(failed, QStringLiteral("apn"), QStringLiteral("no answer")));
+            QVERIFY(!ledger->GiveBack(given, QStringLiteral("the radio refused the login")));
+        }
+        QStringList kinds;
+        for (const QString account : {"1001", "1002", "1003"})
+            for (const Step& step : Ok(ledger->History(account)))
+                kinds << step.kind;
+        QCOMPARE(kinds, QStringList({"claimed", "written", "programmed", "claimed", "failed", "claimed",
+                                     "given back"}));
+        const auto rows = Ok(ledger->Rows());
+        QCOMPARE(rows[0].state, RowState::Programmed);
+        QCOMPARE(rows[1].state, RowState::Failed);
+        QCOMPARE(rows[2].state, RowState::Free);
+
+        const Claim next = *Ok(ledger->ClaimNext(me));
+        QCOMPARE(next.row, 3);
+        QVERIFY(ledger->GiveBack(given, QStringLiteral("again"))); // the row's claim is another now
+        QCOMPARE(Ok(ledger->Rows())[2].state, RowState::Loading);
+    }
+
     // A row whose station died mid-load: held, named, until an operator releases it; the dead
     // station's claim can record nothing after that.
     void unknownOutcomeHeldUntilReleased() {
@@ -244,7 +321,8 @@ private slots:
         auto ledger = Fresh(2);
         std::vector<NewRow> rows;
         for (qsizetype i = 0; i < accounts.size(); ++i)
-            rows.push_back({accounts[i], terminalIds[i], QJsonObject{{"main.account", accounts[i]}}});
+            rows.push_back(
+                {accounts[i], terminalIds[i], QJsonObject{{"main.account", accounts[i]}}, std::nullopt});
         const auto duplicate = Ok(ledger->AddRows(rows));
         if (index < 0) {
             QVERIFY(!duplicate);

@@ -59,11 +59,24 @@ public:
                            << "'\nport = 5432\nmax_connections = 200\n"
                            << (durable ? "" : "fsync = off\n");
         conf.close();
+        return Restart();
+    }
+
+    // Started again after Stop, holding what it held.
+    QString Restart() {
         if (auto failed =
                 Run(QStringLiteral("pg_ctl"), {"-D", Data(), "-l", Log(), "-w", "-t", "60", "start"}))
             return *failed;
         running_ = true;
         return {};
+    }
+
+    // Runs sql in a database of the server as its own user; what went wrong, or nothing.
+    QString Sql(const QString& sql, const QString& database = QStringLiteral("postgres")) {
+        const auto failed =
+            Run(QStringLiteral("psql"), {"-h", folder_.path(), "-U", QString::fromLatin1(kUser), "-d",
+                                         database, "-v", "ON_ERROR_STOP=1", "-c", sql});
+        return failed.value_or(QString());
     }
 
     void Stop() {

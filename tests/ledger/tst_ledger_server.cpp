@@ -106,6 +106,38 @@ private slots:
         QVERIFY(!mine->RecordProgrammed(claim));
     }
 
+    // The bench role of the README claims and records, and cannot release a row: that is the
+    // operator's, who checked the radio.
+    void theBenchRoleClaimsAndRecordsButReleasesNothing() {
+        const QString database = NewDatabase();
+        Ok(InitServer(UriOf(database)));
+        Ok(CreateServerLedger(UriOf(database), FleetOf(2)));
+        for (const char* grant :
+             {"CREATE ROLE bench_of_test LOGIN", "GRANT USAGE ON SCHEMA public TO bench_of_test",
+              "GRANT SELECT ON ledger_schema, fleet, fleet_row, fleet_step TO bench_of_test",
+              "GRANT UPDATE (state, claim_serial, host, pid, port, version, claimed, finished, "
+              "blocks_written, failed_block, message) ON fleet_row TO bench_of_test",
+              "GRANT INSERT ON fleet_step TO bench_of_test"})
+            QCOMPARE(Sql(database, QString::fromLatin1(grant)), QString());
+        const QString benchUri =
+            UriOf(database).replace(QStringLiteral("user=pttprog"), QStringLiteral("user=bench_of_test"));
+        auto bench = Ok(OpenServerLedger(benchUri, FleetOf(0).name));
+        const Claimant me = ThisStation(QStringLiteral("ttyA"), {});
+        const Claim failed = *Ok(bench->ClaimNext(me));
+        QVERIFY(!bench->RecordWritten(failed, {QStringLiteral("main")}));
+        QVERIFY(!bench->RecordFailed(failed, QStringLiteral("apn"), QStringLiteral("no answer")));
+        const Claim given = *Ok(bench->ClaimNext(me));
+        QVERIFY(!bench->GiveBack(given, QStringLiteral("login refused")));
+
+        const Failure refused = bench->Release(failed.row, QStringLiteral("checked"));
+        QVERIFY(refused);
+        QVERIFY2(refused->text.contains("permission denied"), qPrintable(refused->text));
+        QCOMPARE(Ok(bench->Rows())[0].state, RowState::Failed);
+        auto operatorLedger = Ok(OpenServerLedger(UriOf(database), FleetOf(0).name));
+        QVERIFY(!operatorLedger->Release(failed.row, QStringLiteral("checked")));
+        QCOMPARE(Ok(bench->Rows())[0].state, RowState::Free);
+    }
+
     // The schema is the operator's: made by init, once; a newer one is refused, never guessed at.
     void theSchemaIsMadeByInitAndANewerOneRefused() {
         const QString database = NewDatabase();
