@@ -149,8 +149,7 @@ private:
 
 Result<std::unique_ptr<FileEngine>> OpenDb(const QString& path) {
     sqlite3* opened = nullptr;
-    const int status =
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &opened, SQLITE_OPEN_READWRITE, nullptr);
+    const int status = sqlite3_open_v2(path.toUtf8().constData(), &opened, SQLITE_OPEN_READWRITE, nullptr);
     Db db(opened);
     if (status != SQLITE_OK)
         return Error{QStringLiteral("%1: %2").arg(path, QString::fromUtf8(sqlite3_errstr(status)))};

@@ -730,7 +730,7 @@ private slots:
         for (int row = 1; row <= 100'000; ++row) {
             const QString account = QString::number(13'800'000'000LL + row);
             made.rows.push_back(
-                {account, {}, QJsonObject{{"main.account", account}, {"main.password", "pw"}}});
+                {account, {}, QJsonObject{{"main.account", account}, {"main.password", "pw"}}, {}});
         }
         const QString fleet = File("large.fleet");
         QVERIFY(
@@ -761,7 +761,7 @@ private slots:
         for (int row = 1; row <= 3; ++row) {
             const QString account = QStringLiteral("1390000200%1").arg(row);
             made.rows.push_back(
-                {account, {}, QJsonObject{{"main.account", account}, {"main.password", "pw"}}});
+                {account, {}, QJsonObject{{"main.account", account}, {"main.password", "pw"}}, {}});
         }
         auto created = ledger::CreateServerLedger(uri, made);
         QVERIFY(std::holds_alternative<std::unique_ptr<ledger::Ledger>>(created));

@@ -160,18 +160,18 @@ timeout 60 bash -c "until grep -qs 'already holds the profile' '$work/station.ou
     fail "the station did not verify the radio on COM5"
 kill "$station" 2>/dev/null || true
 wait "$station" 2>/dev/null || true
-# A fleet made from a workbook list, and its delivery list written as a workbook, both in a
-# folder whose name is Chinese with a space.
+# A fleet made from a workbook list, and its delivery list written as a workbook, all in a
+# folder whose name is Chinese with a space (the fleet file's name reaches its engine as UTF-8).
 lists=$(cd "$(dirname "$0")/../cli/data/lists" && pwd)
 sheets="$work/名单 表"
 mkdir -p "$sheets"
 cp "$lists/calc-good.xlsx" "$sheets/名单.xlsx"
 printf '%s\n' '{"format": "pttprog-profile", "version": 1, "blocks": {"main": {"ip": "10.1.2.3", "account": "a", "password": "p", "phone": "on"}, "gps": {"mode": "server", "address": "gps.example.com", "serverPort": "7000", "phone": "1", "terminalId": "T0"}}}' \
     >"$sheets/fleet.json"
-cli_check fleet_xlsx 0 --json fleet create "$(winepath -w "$work/lists.fleet")" \
+cli_check fleet_xlsx 0 --json fleet create "$(winepath -w "$sheets/车队.fleet")" \
     --list "$(winepath -w "$sheets/名单.xlsx")" --profile "$(winepath -w "$sheets/fleet.json")" &&
     grep -q '"rows":3' "$work/fleet_xlsx.out" || fail "fleet create did not read the workbook's 3 rows"
-cli_check export_xlsx 0 fleet export "$(winepath -w "$work/lists.fleet")" -o "$(winepath -w "$sheets/交付.xlsx")" &&
+cli_check export_xlsx 0 fleet export "$(winepath -w "$sheets/车队.fleet")" -o "$(winepath -w "$sheets/交付.xlsx")" &&
     [ -s "$sheets/交付.xlsx" ] || fail "no delivery workbook written"
 # Refused before the port opens, as on Linux: GBK cannot hold the text.
 cli_check refused 2 --port COM5 write url "http://例子.com/😀"
