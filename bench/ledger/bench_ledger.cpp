@@ -1,7 +1,7 @@
 // Prints how many rows 8 stations (processes of their own) claim per second from one fleet
-// file, and from one fleet on a database server of its own on this machine, each claim a
-// transaction synced to the disk; and how long a station takes to start on a
-// 100,000-row fleet, and the most memory it held by then.
+// file, and 8, 32 and 128 from a 100,000-row fleet on a database server of its own on this
+// machine, each claim a transaction synced to the disk, with the slowest claims; and how long a station takes
+// to start on a 100,000-row fleet, and the most memory it held by then.
 #include "../../tests/ledger/test_server.h"
 #include "ledger/ledger.h"
 
@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -34,22 +35,25 @@ NewFleet FleetOf(int rows) {
     return fleet;
 }
 
-const QString kServerFleet = QStringLiteral("bench");
+const QString kFileFleet = QStringLiteral("bench");
 
 // A fleet file's path, or a server's URI.
 bool OnServer(const QString& place) {
     return place.startsWith(QLatin1String("postgresql:"));
 }
 
-// A station's process: claims until no row is left, and says how many it got.
-int ClaimUntilNone(const QString& place) {
-    auto opened = OnServer(place) ? OpenServerLedger(place, kServerFleet) : OpenFileLedger(place);
+// A station's process: claims until no row is left, and prints how many it got, then how long
+// each claim took in microseconds.
+int ClaimUntilNone(const QString& place, const QString& fleetName) {
+    auto opened = OnServer(place) ? OpenServerLedger(place, fleetName) : OpenFileLedger(place);
     if (std::holds_alternative<Error>(opened))
         return 1;
     Ledger& ledger = *std::get<std::unique_ptr<Ledger>>(opened);
     const Claimant me = ThisStation(QStringLiteral("bench"), {});
-    int claims = 0;
+    std::vector<qint64> micros;
+    QElapsedTimer clock;
     for (;;) {
+        clock.start();
         auto claim = ledger.ClaimNext(me);
         if (const auto* error = std::get_if<Error>(&claim)) {
             std::fprintf(stderr, "%s\n", qPrintable(error->text));
@@ -57,49 +61,75 @@ int ClaimUntilNone(const QString& place) {
         }
         if (!std::get<std::optional<Claim>>(claim))
             break;
-        ++claims;
+        micros.push_back(clock.nsecsElapsed() / 1000);
     }
-    std::printf("%d\n", claims);
+    std::printf("%zu\n", micros.size());
+    for (const qint64 took : micros)
+        std::printf("%lld\n", static_cast<long long>(took));
     return 0;
 }
 
-void ClaimsPerSecond(const QString& path) {
+void ClaimsPerSecond(const QString& place, const QString& fleetName, int claimers) {
     QElapsedTimer clock;
     clock.start();
     std::vector<std::unique_ptr<QProcess>> stations;
-    for (int i = 0; i < kStations; ++i) {
+    for (int i = 0; i < claimers; ++i) {
         auto& station = stations.emplace_back(std::make_unique<QProcess>());
         station->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        station->start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kClaimer), path});
+        station->start(QCoreApplication::applicationFilePath(),
+                       {QString::fromLatin1(kClaimer), place, fleetName});
     }
     int claimed = 0;
+    std::vector<qint64> micros;
     for (auto& station : stations) {
-        station->waitForFinished(600'000);
-        claimed += station->readAllStandardOutput().trimmed().toInt();
+        station->waitForFinished(1'800'000);
+        const QList<QByteArray> lines = station->readAllStandardOutput().split('\n');
+        claimed += lines.value(0).toInt();
+        for (qsizetype i = 1; i < lines.size(); ++i)
+            if (!lines[i].isEmpty())
+                micros.push_back(lines[i].toLongLong());
     }
     const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
-    std::printf("%d stations claimed %d rows of one fleet %s in %.1f s: %.0f claims a second\n", kStations,
-                claimed, OnServer(path) ? "on the server" : "file", seconds, claimed / seconds);
+    std::sort(micros.begin(), micros.end());
+    const auto percentile = [&micros](double part) {
+        return micros.empty()
+                   ? 0.0
+                   : static_cast<double>(
+                         micros[static_cast<size_t>(part * static_cast<double>(micros.size() - 1))]) /
+                         1000.0;
+    };
+    std::printf("%3d claimers took %d rows of one fleet %s in %.1f s: %.0f claims a second; a claim took "
+                "%.1f ms at the median, %.1f ms at the slowest 1 %%, %.1f ms at most\n",
+                claimers, claimed, OnServer(place) ? "on the server" : "file", seconds, claimed / seconds,
+                percentile(0.5), percentile(0.99), percentile(1.0));
 }
 
 void FileClaimsPerSecond(const QTemporaryDir& folder) {
     const QString path = folder.filePath(QStringLiteral("claims.fleet"));
     if (!std::holds_alternative<Error>(CreateFileLedger(path, FleetOf(kClaimRows))))
-        ClaimsPerSecond(path);
+        ClaimsPerSecond(path, kFileFleet, kStations);
 }
 
+// A four-port bench takes about one row every two seconds: what one server carries is its
+// claims a second over that.
 void ServerClaimsPerSecond() {
     pttprog::testing::TestServer server;
     if (const QString failed = server.Start(true); !failed.isEmpty()) {
         std::printf("no database server: %s\n", qPrintable(failed));
         return;
     }
-    NewFleet fleet = FleetOf(kClaimRows);
-    fleet.name = kServerFleet;
-    if (std::holds_alternative<Error>(InitServer(server.Uri())) ||
-        std::holds_alternative<Error>(CreateServerLedger(server.Uri(), fleet)))
+    if (std::holds_alternative<Error>(InitServer(server.Uri())))
         return;
-    ClaimsPerSecond(server.Uri());
+    for (const int claimers : {8, 32, 128}) {
+        NewFleet fleet = FleetOf(kBigFleetRows);
+        fleet.name = QStringLiteral("bench-%1").arg(claimers);
+        const auto created = CreateServerLedger(server.Uri(), fleet);
+        if (const auto* error = std::get_if<Error>(&created)) {
+            std::printf("%s\n", qPrintable(error->text));
+            return;
+        }
+        ClaimsPerSecond(server.Uri(), fleet.name, claimers);
+    }
 }
 
 // The most memory the process has held, in kB.
@@ -161,8 +191,8 @@ void BigFleetStart(const QTemporaryDir& folder) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    if (argc == 3 && qstrcmp(argv[1], kClaimer) == 0)
-        return ClaimUntilNone(QString::fromLocal8Bit(argv[2]));
+    if (argc == 4 && qstrcmp(argv[1], kClaimer) == 0)
+        return ClaimUntilNone(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     QTemporaryDir folder;
     FileClaimsPerSecond(folder);
     if (HasServerSupport())
