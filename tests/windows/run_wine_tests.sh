@@ -175,10 +175,10 @@ cli_check export_xlsx 0 fleet export "$(winepath -w "$sheets/车队.fleet")" -o 
     [ -s "$sheets/交付.xlsx" ] || fail "no delivery workbook written"
 # Refused before the port opens, as on Linux: GBK cannot hold the text.
 cli_check refused 2 --port COM5 write url "http://例子.com/😀"
-cli_check missing 6 --port COM9 read main && cat "$work/missing.out" "$work/missing.err" | grep -q '找不到串口! 请检查串口线是否插好。' ||
+cli_check missing 6 --port COM9 read main && grep -q '找不到串口! 请检查串口线是否插好。' "$work/missing.out" "$work/missing.err" ||
     fail "no missing-port message"
 # A line that hangs up after the first command: the retries find the port gone, as on Linux.
-cli_check hangup 6 --port COM7 read main && cat "$work/hangup.out" "$work/hangup.err" | grep -q '找不到串口!' ||
+cli_check hangup 6 --port COM7 read main && grep -q '找不到串口!' "$work/hangup.out" "$work/hangup.err" ||
     fail "no missing-port message after the hang-up"
 
 step "a Windows and a Linux station on one fleet server"

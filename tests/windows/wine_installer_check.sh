@@ -18,11 +18,14 @@ status_of() {
 }
 
 # system_path: the system PATH (Wine names it "PATH") exactly as the registry holds it: its
-# type, then its text decoded from the exported UTF-16 bytes.
+# type, then its text decoded from the exported UTF-16 bytes. Every stage reads all its input:
+# one that stopped early would leave the stage before it writing into a closed pipe, and under
+# pipefail the whole check would end there, without a word.
 system_path() {
     wine reg export "$environment" "$(winepath -w "$work/environment.reg")" /y >/dev/null 2>&1
     iconv -f UTF-16 -t UTF-8 "$work/environment.reg" | tr -d '\r' |
-        awk 'tolower($0) ~ /^"path"=/ { taking = 1 } taking { print; if (!/\\$/) exit }' >"$work/path.reg"
+        awk 'done { next } tolower($0) ~ /^"path"=/ { taking = 1 } taking { print; if (!/\\$/) done = 1 }' \
+            >"$work/path.reg"
     local type
     type=$(sed -n '1s/^"[^"]*"=\([^:]*\):.*/\1/p' "$work/path.reg")
     printf '%s\n' "$type"
@@ -33,7 +36,8 @@ set_system_path() {
     wine reg add "$environment" /v Path /t REG_EXPAND_SZ /d "$1" /f >/dev/null 2>&1
 }
 expect_path() {
-    system_path >"$work/path.now"
+    # Judged by what was read: a stage that stumbled shows as a PATH that differs, named.
+    system_path >"$work/path.now" || true
     printf 'hex(2)\n%s' "$1" >"$work/path.expected"
     cmp -s "$work/path.now" "$work/path.expected" || {
         fail "$2"
