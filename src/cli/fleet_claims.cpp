@@ -71,18 +71,20 @@ ledger::Result<QJsonObject> FleetClaims::StartEvent() {
 }
 
 ledger::Result<QByteArray> FleetClaims::RowsJson() {
-    const auto accounts = ledger_->Accounts();
-    if (const auto* error = ErrorOf(accounts))
-        return *error;
-    // Written row by row: a JSON tree of a large fleet's rows would hold many times its size.
+    // Written row by row as the rows come: a JSON tree, or a list of every account, of a large
+    // fleet's rows would hold many times the text's size.
     QByteArray json("[");
-    for (const auto& [row, account] : std::get<std::vector<std::pair<int, QString>>>(accounts)) {
+    const ledger::Failure failed = ledger_->EachAccount([&json](int row, const QString& account) {
         if (!json.endsWith('['))
             json += ',';
         json += "{\"row\":" + QByteArray::number(row) + ",\"account\":" +
                 QJsonDocument(QJsonArray{account}).toJson(QJsonDocument::Compact).chopped(1).mid(1) + '}';
-    }
-    return json + ']';
+    });
+    if (failed)
+        return *failed;
+    json += ']';
+    json.squeeze();
+    return json;
 }
 
 // A row whose radio failed part-way and is not on a cable of this station.

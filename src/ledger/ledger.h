@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -169,8 +170,9 @@ public:
     virtual Result<std::vector<RowView>> RowsFrom(int first, int count) = 0;
     // The lowest free row: the one the next claim takes; nothing when no row is free.
     virtual Result<std::optional<RowView>> NextFree() = 0;
-    // Every row's account, by row: lean enough for a fleet of any size.
-    virtual Result<std::vector<std::pair<int, QString>>> Accounts() = 0;
+    // Every row's account, by row, handed over one at a time: a fleet of any size is never held
+    // whole in memory.
+    virtual Failure EachAccount(const std::function<void(int row, const QString& account)>& take) = 0;
     virtual Result<std::vector<StateCount>> Counts() = 0;
     // The rows whose outcome is unknown, by row.
     virtual Result<std::vector<RowView>> UnknownRows() = 0;

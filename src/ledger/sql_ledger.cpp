@@ -223,15 +223,14 @@ public:
         return next;
     }
 
-    Result<std::vector<std::pair<int, QString>>> Accounts() override {
+    Failure EachAccount(const std::function<void(int row, const QString& account)>& take) override {
         auto s = Prepare("SELECT row_no, account FROM fleet_row WHERE fleet_id = ? ORDER BY row_no");
         s->Bind(fleet_);
-        std::vector<std::pair<int, QString>> accounts;
         while (s->Next())
-            accounts.emplace_back(static_cast<int>(s->Int(0)), s->Text(1));
+            take(static_cast<int>(s->Int(0)), s->Text(1));
         if (s->Failed())
             return Lost();
-        return accounts;
+        return std::nullopt;
     }
 
     Result<std::vector<RowView>> UnknownRows() override {
