@@ -227,6 +227,12 @@ ledger::Failure FleetClaims::Retry() {
     return refused;
 }
 
+void FleetClaims::Beat() {
+    // While the server is out of reach, Retry is already asking it.
+    if (Reachable())
+        ledger_->Beat();
+}
+
 ledger::Failure FleetClaims::Release(int row) {
     return GiveBack(row, QStringLiteral("the radio took nothing"));
 }
