@@ -228,9 +228,10 @@ ledger::Failure FleetClaims::Retry() {
 }
 
 void FleetClaims::Beat() {
-    // While the server is out of reach, Retry is already asking it.
+    // While the server is out of reach, Retry is already asking it. A beat that finds it gone
+    // says so, as a claim would have: the station then tries it again.
     if (Reachable())
-        ledger_->Beat();
+        Lost(ledger_->Beat());
 }
 
 ledger::Failure FleetClaims::Release(int row) {

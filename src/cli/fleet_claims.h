@@ -48,7 +48,7 @@ public:
     // fleet refuses is dropped and its refusal returned.
     ledger::Failure Retry();
     // Says this station is alive, for the stations of other machines that see its rows. A beat
-    // lost with the server is harmless: the next one says it.
+    // lost with the server only notes it out of reach (Reachable); the next one says it again.
     void Beat();
     // Whether steps wait to be recorded in the fleet, and where.
     bool StepsWaiting() const { return spool_ && !spool_->Empty(); }

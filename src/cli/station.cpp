@@ -653,7 +653,10 @@ Station::Station(StationSetup setup, QStringList ports, std::shared_ptr<SerialPo
     fleetRetry_.setInterval(1000);
     connect(&fleetRetry_, &QTimer::timeout, this, &Station::RetryFleet);
     fleetBeat_.setInterval(std::chrono::seconds(ledger::kBeatSeconds));
-    connect(&fleetBeat_, &QTimer::timeout, this, [this] { fleetFile_->Beat(); });
+    connect(&fleetBeat_, &QTimer::timeout, this, [this] {
+        fleetFile_->Beat();
+        NoteFleetReach();
+    });
 }
 
 Station::~Station() = default;
