@@ -227,6 +227,13 @@ ledger::Failure FleetClaims::Retry() {
     return refused;
 }
 
+void FleetClaims::Beat() {
+    // While the server is out of reach, Retry is already asking it. A beat that finds it gone
+    // says so, as a claim would have: the station then tries it again.
+    if (Reachable())
+        Lost(ledger_->Beat());
+}
+
 ledger::Failure FleetClaims::Release(int row) {
     return GiveBack(row, QStringLiteral("the radio took nothing"));
 }

@@ -47,6 +47,9 @@ public:
     // Sends the steps waiting in the spool, or only asks whether the fleet answers. A step the
     // fleet refuses is dropped and its refusal returned.
     ledger::Failure Retry();
+    // Says this station is alive, for the stations of other machines that see its rows. A beat
+    // lost with the server only notes it out of reach (Reachable); the next one says it again.
+    void Beat();
     // Whether steps wait to be recorded in the fleet, and where.
     bool StepsWaiting() const { return spool_ && !spool_->Empty(); }
     QString SpoolPath() const { return spool_ ? spool_->Path() : QString(); }

@@ -68,7 +68,8 @@ void FleetSpool::TakeOverLeftBehind() {
     const QString mine = QFileInfo(path_).fileName();
     for (const QFileInfo& file :
          QDir(folder_).entryInfoList({QStringLiteral("*") + QLatin1String(kSuffix)}, QDir::Files)) {
-        if (file.fileName() == mine || ledger::StationRunning(host, file.completeBaseName().toLongLong()))
+        if (file.fileName() == mine ||
+            ledger::StationRunning(host, file.completeBaseName().toLongLong(), std::nullopt))
             continue;
         const std::vector<QJsonObject> left = StepsIn(file.filePath());
         std::vector<QJsonObject> steps = StepsIn(path_);

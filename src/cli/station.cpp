@@ -206,14 +206,14 @@ QString FleetFileText(const QJsonObject& event) {
                              row.value("port").toString(), fleet);
             continue;
         }
-        text +=
-            QStringLiteral("row %1 (%2): outcome unknown, its station (process %3) stopped while loading it "
-                           "on %4 at %5; held until its radio is checked and: pttprog-cli fleet release %6 "
-                           "--row %1\n")
-                .arg(row.value("row").toInt())
-                .arg(row.value("account").toString())
-                .arg(row.value("pid").toInteger())
-                .arg(row.value("port").toString(), ClockText(row.value("claimed")), fleet);
+        text += QStringLiteral(
+                    "row %1 (%2): outcome unknown, its station (%3, process %4) stopped while loading it "
+                    "on %5 at %6; held until its radio is checked and: pttprog-cli fleet release %7 "
+                    "--row %1\n")
+                    .arg(row.value("row").toInt())
+                    .arg(row.value("account").toString(), row.value("host").toString())
+                    .arg(row.value("pid").toInteger())
+                    .arg(row.value("port").toString(), ClockText(row.value("claimed")), fleet);
     }
     return text;
 }
@@ -652,6 +652,11 @@ Station::Station(StationSetup setup, QStringList ports, std::shared_ptr<SerialPo
     givenPorts_.removeDuplicates();
     fleetRetry_.setInterval(1000);
     connect(&fleetRetry_, &QTimer::timeout, this, &Station::RetryFleet);
+    fleetBeat_.setInterval(std::chrono::seconds(ledger::kBeatSeconds));
+    connect(&fleetBeat_, &QTimer::timeout, this, [this] {
+        fleetFile_->Beat();
+        NoteFleetReach();
+    });
 }
 
 Station::~Station() = default;
@@ -945,6 +950,8 @@ void Station::Start() {
         start.insert("time", Now());
         Print(start);
         RetryFleet(); // steps left by a station of this machine that ended before sending them
+        fleetFile_->Beat();
+        fleetBeat_.start();
     }
     if (fleet_) {
         const std::optional<int> next = NextFreeRow();
@@ -1042,6 +1049,7 @@ void Station::FinishWhenIdle() {
         if (!line->Idle())
             return;
     finished_ = true;
+    fleetBeat_.stop();
     if (fleet_)
         KeepDeliveryList(); // before the exit status: a list that cannot be written is a failure
     deliveryRetry_.stop();

@@ -227,6 +227,7 @@ private:
     bool fleetFileRowsOutSaid_ = false;
     bool fleetReachableSaid_ = true;
     QTimer fleetRetry_; // while the fleet server is out of reach, or steps wait for it
+    QTimer fleetBeat_;  // this station is alive, for the stations of other machines
     int held_ = 0;
     // The delivery list could not be written (open in a spreadsheet, say): its rows are kept,
     // and it is tried again until it is written.

@@ -21,7 +21,7 @@ namespace pttprog::ledger {
 
 // The schema this program writes and reads. A fleet of a newer schema is refused: this program
 // would not know what its rows mean.
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
 
 struct Error {
     QString text;
@@ -176,6 +176,9 @@ public:
     virtual Result<std::vector<StateCount>> Counts() = 0;
     // The rows whose outcome is unknown, by row.
     virtual Result<std::vector<RowView>> UnknownRows() = 0;
+    // This station is alive, as of the database's own clock: what tells a station on another
+    // machine from one that died there. A claim says so too.
+    virtual Failure Beat() = 0;
     // Refused for an account no row holds.
     virtual Result<std::vector<Step>> History(const QString& account) = 0;
 };
@@ -198,8 +201,14 @@ Result<QString> InitServer(const QString& uri);
 Result<std::unique_ptr<Ledger>> CreateServerLedger(const QString& uri, const NewFleet& fleet);
 Result<std::unique_ptr<Ledger>> OpenServerLedger(const QString& uri, const QString& name);
 
-// Whether the station that made a claim still runs. Only a station of this machine (and this
-// boot) can be told dead; one of another is taken as running.
-bool StationRunning(const QString& host, qint64 pid);
+// How often a running station says it is alive, and how long one of another machine may be
+// silent before it is taken for dead: several beats, so that one slow beat kills nothing.
+inline constexpr int kBeatSeconds = 5;
+inline constexpr int kSilenceLimitSeconds = 30;
+
+// Whether the station that made a claim still runs: one of this machine (and this boot) by its
+// process; one of another by its beats, silentFor being the seconds since its last (nothing
+// when it never beat).
+bool StationRunning(const QString& host, qint64 pid, std::optional<qint64> silentFor);
 
 } // namespace pttprog::ledger

@@ -14,6 +14,11 @@ namespace sql {
 
 namespace {
 
+// Each running station's last beat, by the database's clock in seconds: one table for every
+// fleet of the database, as a station is one process whatever fleet it works.
+const char kStationSeen[] = "CREATE TABLE station_seen (host TEXT NOT NULL, pid {id} NOT NULL, "
+                            "seen {id} NOT NULL, PRIMARY KEY (host, pid))";
+
 const char* const kSchema[] = {
     "CREATE TABLE ledger_schema (version INTEGER NOT NULL)",
     "CREATE TABLE fleet (id {key}, name TEXT NOT NULL UNIQUE, profile {bytes} NOT NULL, "
@@ -29,13 +34,31 @@ const char* const kSchema[] = {
     "time TEXT NOT NULL, kind TEXT NOT NULL, host TEXT, pid {id}, port TEXT, detail TEXT, "
     "FOREIGN KEY (fleet_id, row_no) REFERENCES fleet_row (fleet_id, row_no))",
     "CREATE INDEX fleet_step_row ON fleet_step (fleet_id, row_no, step_no)",
+    kStationSeen,
+};
+
+// What each version adds to the one before it, from version 2 on.
+const std::vector<std::vector<const char*>> kUpgrades = {
+    {kStationSeen},
 };
 
 // Rows a statement when a fleet is filled: few enough for any engine's limit on values.
 constexpr size_t kRowsAStatement = 500;
 
 const char kRowColumns[] = "row_no, account, terminal_id, state, host, pid, port, version, claimed, "
-                           "finished, blocks_written, failed_block, message";
+                           "finished, blocks_written, failed_block, message, ";
+
+// The seconds since a loading row's station last beat; null for other rows, and for a station
+// that never beat.
+QByteArray SilentFor(const Engine& engine) {
+    return QByteArray("CASE WHEN state = 'loading' THEN (SELECT ") + engine.ClockSeconds() +
+           " - seen FROM station_seen WHERE station_seen.host = fleet_row.host AND "
+           "station_seen.pid = fleet_row.pid) END";
+}
+
+std::optional<qint64> SecondsOrNone(const Query& s, int column) {
+    return s.Text(column).isNull() ? std::nullopt : std::optional<qint64>(s.Int(column));
+}
 
 QByteArray SchemaStatement(const Engine& engine, const char* statement) {
     return QByteArray(statement)
@@ -80,8 +103,10 @@ RowState StateNamed(const QString& name) {
 
 // A loading row whose station is gone, or that no process of ours ever held (carried over
 // from an older station's record): nobody knows what its radio got.
-RowState Seen(RowState state, const QString& host, qint64 pid) {
-    return state == RowState::Loading && (pid == 0 || !StationRunning(host, pid)) ? RowState::Unknown : state;
+RowState Seen(RowState state, const QString& host, qint64 pid, std::optional<qint64> silentFor) {
+    return state == RowState::Loading && (pid == 0 || !StationRunning(host, pid, silentFor))
+               ? RowState::Unknown
+               : state;
 }
 
 RowView RowFrom(const Query& s) {
@@ -91,7 +116,7 @@ RowView RowFrom(const Query& s) {
     row.terminalId = s.Text(2);
     row.host = s.Text(4);
     row.pid = s.Int(5);
-    row.state = Seen(StateNamed(s.Text(3)), row.host, row.pid);
+    row.state = Seen(StateNamed(s.Text(3)), row.host, row.pid, SecondsOrNone(s, 13));
     row.port = s.Text(6);
     row.version = s.Text(7);
     row.claimed = s.Text(8);
@@ -212,7 +237,7 @@ public:
     }
 
     Result<std::optional<RowView>> NextFree() override {
-        auto s = Prepare(QByteArray("SELECT ") + kRowColumns +
+        auto s = Prepare(QByteArray("SELECT ") + kRowColumns + SilentFor(*engine_) +
                          " FROM fleet_row WHERE fleet_id = ? AND state = 'free' ORDER BY row_no LIMIT 1");
         s->Bind(fleet_);
         std::optional<RowView> next;
@@ -240,19 +265,27 @@ public:
         return loading;
     }
 
+    Failure Beat() override {
+        const Claimant me = ThisStation({}, {});
+        if (!RecordBeat(me.host, me.pid))
+            return Lost();
+        return std::nullopt;
+    }
+
     Result<std::vector<StateCount>> Counts() override {
         // Free rows count alone: the station that last gave one back has nothing of it.
-        auto s = Prepare("SELECT state, host, pid, port, COUNT(*) FROM "
+        auto s = Prepare("SELECT state, host, pid, port, COUNT(*), MAX(silent_for) FROM "
                          "(SELECT state, CASE WHEN state = 'free' THEN NULL ELSE host END AS host, "
                          "CASE WHEN state = 'free' THEN NULL ELSE pid END AS pid, "
-                         "CASE WHEN state = 'free' THEN NULL ELSE port END AS port FROM fleet_row "
-                         "WHERE fleet_id = ?) AS rows_seen "
+                         "CASE WHEN state = 'free' THEN NULL ELSE port END AS port, " +
+                         SilentFor(*engine_) +
+                         " AS silent_for FROM fleet_row WHERE fleet_id = ?) AS rows_seen "
                          "GROUP BY state, host, pid, port ORDER BY state, host, pid, port");
         s->Bind(fleet_);
         std::vector<StateCount> counts;
         while (s->Next())
-            counts.push_back({Seen(StateNamed(s->Text(0)), s->Text(1), s->Int(2)), s->Text(1), s->Int(2),
-                              s->Text(3), static_cast<int>(s->Int(4))});
+            counts.push_back({Seen(StateNamed(s->Text(0)), s->Text(1), s->Int(2), SecondsOrNone(*s, 5)),
+                              s->Text(1), s->Int(2), s->Text(3), static_cast<int>(s->Int(4))});
         if (s->Failed())
             return Lost();
         return counts;
@@ -428,14 +461,15 @@ private:
     Result<RowNow> Current(const Transaction& transaction, int row) {
         if (!transaction.Begun())
             return Lost();
-        auto current = Prepare(QByteArray("SELECT state, host, pid, port FROM fleet_row "
-                                          "WHERE fleet_id = ? AND row_no = ?") +
-                               engine_->LockRows());
+        auto current = Prepare("SELECT state, host, pid, port, " + SilentFor(*engine_) +
+                               " FROM fleet_row WHERE fleet_id = ? AND row_no = ?" + engine_->LockRows());
         current->Bind(fleet_).Bind(qint64(row));
         if (!current->Next())
             return current->Failed() ? Lost()
                                      : Error{QStringLiteral("%1: no row %2").arg(where_).arg(row), true};
-        RowNow now{Seen(StateNamed(current->Text(0)), current->Text(1), current->Int(2)), current->Text(3)};
+        RowNow now{
+            Seen(StateNamed(current->Text(0)), current->Text(1), current->Int(2), SecondsOrNone(*current, 4)),
+            current->Text(3)};
         current->Run();
         return now;
     }
@@ -466,9 +500,17 @@ private:
         taken.fresh = before == RowState::Free;
         taken.before = before;
         claim->Run(); // the statement ends before the next one starts
-        if (!AddStep(taken.row, now, "claimed", claimant, claimant.version) || !transaction.Commit())
+        if (!AddStep(taken.row, now, "claimed", claimant, claimant.version) ||
+            !RecordBeat(claimant.host, claimant.pid) || !transaction.Commit())
             return Lost();
         return std::optional<Claim>(taken);
+    }
+
+    bool RecordBeat(const QString& host, qint64 pid) {
+        auto beat =
+            Prepare(QByteArray("INSERT INTO station_seen (host, pid, seen) VALUES (?, ?, ") +
+                    engine_->ClockSeconds() + ") ON CONFLICT (host, pid) DO UPDATE SET seen = excluded.seen");
+        return beat->Bind(host).Bind(pid).Run();
     }
 
     bool AddStep(int row, const QString& time, const char* kind, const Claimant& who, const QString& detail) {
@@ -559,8 +601,8 @@ private:
     }
 
     Result<std::vector<RowView>> RowsWhere(const char* condition, std::initializer_list<qint64> values = {}) {
-        auto s = Prepare(QByteArray("SELECT ") + kRowColumns + " FROM fleet_row WHERE fleet_id = ? AND " +
-                         condition + " ORDER BY row_no");
+        auto s = Prepare(QByteArray("SELECT ") + kRowColumns + SilentFor(*engine_) +
+                         " FROM fleet_row WHERE fleet_id = ? AND " + condition + " ORDER BY row_no");
         s->Bind(fleet_);
         for (const qint64 value : values)
             s->Bind(value);
@@ -592,6 +634,15 @@ bool CreateSchema(Engine& engine) {
     return version->Bind(qint64(kSchemaVersion)).Run();
 }
 
+bool UpgradeSchema(Engine& engine, qint64 from) {
+    for (qint64 version = from + 1; version <= kSchemaVersion; ++version)
+        for (const char* statement : kUpgrades.at(static_cast<size_t>(version - 2)))
+            if (!engine.Execute(SchemaStatement(engine, statement).constData()))
+                return false;
+    auto version = engine.Prepare("UPDATE ledger_schema SET version = ?");
+    return version->Bind(qint64(kSchemaVersion)).Run();
+}
+
 Failure RefuseVersion(const QString& where, qint64 version) {
     if (version > kSchemaVersion)
         return Error{QStringLiteral("%1 is a fleet of a newer pttprog (schema %2; this one reads %3): "
@@ -600,7 +651,7 @@ Failure RefuseVersion(const QString& where, qint64 version) {
                          .arg(version)
                          .arg(kSchemaVersion),
                      true};
-    if (version != kSchemaVersion)
+    if (version < 1)
         return Error{QStringLiteral("%1: unknown fleet schema %2").arg(where).arg(version), true};
     return std::nullopt;
 }

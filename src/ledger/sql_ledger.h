@@ -47,13 +47,19 @@ public:
     virtual const char* BytesType() const = 0;
     virtual const char* NewKey() const = 0; // a key the engine numbers on insert
     virtual const char* IdType() const = 0;
+    // The database's clock in whole seconds: stations on several machines compare beats by one
+    // clock, never by their own.
+    virtual const char* ClockSeconds() const = 0;
     // What went wrong last, for the place the fleet lives.
     virtual QString LastError() const = 0;
 };
 
 // The schema, created in one transaction (begun by the caller).
 bool CreateSchema(Engine& engine);
+// The schema of version from brought to this program's, in the caller's transaction.
+bool UpgradeSchema(Engine& engine, qint64 from);
 // A refusal of a schema version this program does not read, worded for where the fleet lives.
+// An older one is read once upgraded.
 Failure RefuseVersion(const QString& where, qint64 version);
 
 // A fleet in the engine's database, named as the user named it (a file, a fleet on a server).

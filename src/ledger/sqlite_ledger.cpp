@@ -99,6 +99,7 @@ public:
     const char* BytesType() const override { return "BLOB"; }
     const char* NewKey() const override { return "INTEGER PRIMARY KEY"; } // the engine's row id
     const char* IdType() const override { return "INTEGER"; }
+    const char* ClockSeconds() const override { return "CAST(strftime('%s', 'now') AS INTEGER)"; }
     QString LastError() const override {
         if (Busy())
             return QStringLiteral("stayed locked by another station for %1 s").arg(kBusyTimeoutMs / 1000);
@@ -132,12 +133,40 @@ public:
     }
 
     Failure CheckSchema() {
+        const auto version = Version();
+        if (const auto* error = std::get_if<Error>(&version))
+            return *error;
+        if (auto refusal = sql::RefuseVersion(path_, std::get<qint64>(version)))
+            return refusal;
+        return std::get<qint64>(version) < kSchemaVersion ? Upgrade() : std::nullopt;
+    }
+
+private:
+    Result<qint64> Version() {
         auto s = Prepare("SELECT version FROM ledger_schema");
         if (!s->Next())
             return Busy() ? Lost() : Error{QStringLiteral("%1 is not a fleet").arg(path_), true};
         const qint64 version = s->Int(0);
         s->Run();
-        return sql::RefuseVersion(path_, version);
+        return version;
+    }
+
+    // A fleet of an older schema is brought up to date as it is opened: a file has no operator
+    // to do it, and its data stays as it was. Read again under the write lock, as another station
+    // may have upgraded it meanwhile.
+    Failure Upgrade() {
+        if (!Execute(BeginWrite()))
+            return Lost();
+        const auto version = Version();
+        const bool upgraded = std::holds_alternative<qint64>(version) &&
+                              (std::get<qint64>(version) >= kSchemaVersion ||
+                               sql::UpgradeSchema(*this, std::get<qint64>(version))) &&
+                              Execute("COMMIT");
+        if (upgraded)
+            return std::nullopt;
+        Failure lost = std::holds_alternative<Error>(version) ? std::get<Error>(version) : Lost();
+        Execute("ROLLBACK");
+        return lost;
     }
 
 private:

@@ -23,8 +23,10 @@ Claimant ThisStation(const QString& port, const QString& version) {
     return {ThisHost(), QCoreApplication::applicationPid(), port, version};
 }
 
-bool StationRunning(const QString& host, qint64 pid) {
-    return host != ThisHost() || ProcessRunning(pid);
+bool StationRunning(const QString& host, qint64 pid, std::optional<qint64> silentFor) {
+    if (host == ThisHost())
+        return ProcessRunning(pid);
+    return silentFor && *silentFor <= kSilenceLimitSeconds;
 }
 
 } // namespace pttprog::ledger

@@ -19,6 +19,8 @@ struct Backend {
     std::function<QString(const QString& folder)> location;
     std::function<Result<std::unique_ptr<Ledger>>(const QString& location, const NewFleet& fleet)> create;
     std::function<Result<std::unique_ptr<Ledger>>(const QString& location)> open;
+    // Runs statements in the fleet's database as its administrator would, past the ledger.
+    std::function<void(const QString& location, const QString& sql)> sql;
 };
 
 inline NewFleet FleetOf(int rows) {
@@ -297,6 +299,38 @@ private slots:
         QVERIFY(ledger->RecordProgrammed(lost));
         QCOMPARE(Ok(ledger->ClaimNext(me))->row, 1);
         QVERIFY(Ok(ledger->UnknownRows()).empty());
+    }
+
+    // A station of another machine cannot be asked whether its process runs: it is known by its
+    // beats, by the database's clock. Silent past the limit, it died there, and its row's outcome
+    // is unknown, naming it; still beating, its row is loading.
+    void anotherMachinesStationIsKnownByItsBeats() {
+        auto ledger = Fresh(3);
+        const Claimant silent{QStringLiteral("bench-7/boot-a"), 4242, QStringLiteral("ttyUSB3"), {}};
+        const Claimant beating{QStringLiteral("bench-8/boot-b"), 4242, QStringLiteral("ttyUSB0"), {}};
+        const Claim lost = *Ok(ledger->ClaimNext(silent));
+        Ok(ledger->ClaimNext(beating));
+        QCOMPARE(Ok(ledger->Rows())[0].state, RowState::Loading); // a claim is a beat
+        QVERIFY(!ledger->Beat());
+        QVERIFY(!ledger->Beat()); // again: the same station's beat, renewed
+
+        backend_.sql(Place(), QStringLiteral("UPDATE station_seen SET seen = seen - %1 WHERE host = '%2'")
+                                  .arg(kSilenceLimitSeconds + 5)
+                                  .arg(silent.host));
+        const auto rows = Ok(ledger->Rows());
+        QCOMPARE(rows[0].state, RowState::Unknown);
+        QCOMPARE(rows[0].host, silent.host);
+        QCOMPARE(rows[1].state, RowState::Loading);
+        const auto unknown = Ok(ledger->UnknownRows());
+        QCOMPARE(unknown.size(), size_t(1));
+        QCOMPARE(unknown[0].host, silent.host);
+        QCOMPARE(unknown[0].port, silent.port);
+        QCOMPARE(Count(*ledger, RowState::Unknown), 1);
+        QCOMPARE(Count(*ledger, RowState::Loading), 1);
+
+        QVERIFY(ledger->Release(2, {})); // its station is running
+        QVERIFY(!ledger->Release(1, QStringLiteral("checked: the radio is blank")));
+        QVERIFY(ledger->RecordProgrammed(lost)); // the dead station's claim is over
     }
 
     void addRowsAllOrNone_data() {

@@ -9,9 +9,17 @@
 
 namespace pttprog::ledger {
 
+void RunSql(const QString& path, const QString& sql) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK ||
+        sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        qFatal("%s: %s", qPrintable(sql), sqlite3_errmsg(db));
+    sqlite3_close(db);
+}
+
 Backend FileBackend() {
     return {[](const QString& folder) { return folder + QStringLiteral("/fleet.db"); }, CreateFileLedger,
-            OpenFileLedger};
+            OpenFileLedger, RunSql};
 }
 
 class FileLedgerTest : public QObject {
@@ -57,13 +65,24 @@ private slots:
         QVERIFY2(std::get<Error>(opened).text.contains(message), qPrintable(std::get<Error>(opened).text));
     }
 
+    // A fleet file of the first schema, without the stations' beats, is upgraded as it is opened,
+    // its rows as they were.
+    void upgradesAnOlderSchemaAsItOpens() {
+        {
+            auto ledger = Ok(CreateFileLedger(Path(), FleetOf(2)));
+            Ok(ledger->ClaimNext(ThisStation(QStringLiteral("ttyA"), {})));
+        }
+        RunSql(Path(), QStringLiteral("DROP TABLE station_seen; UPDATE ledger_schema SET version = 1"));
+        auto ledger = Ok(OpenFileLedger(Path()));
+        QCOMPARE(Ok(ledger->Rows())[0].state, RowState::Loading);
+        QCOMPARE(Ok(ledger->ClaimNext(ThisStation(QStringLiteral("ttyB"), {})))->row, 2);
+        QVERIFY(!ledger->Beat());
+        Ok(OpenFileLedger(Path())); // upgraded once: now current
+    }
+
     void refusesANewerSchema() {
         Ok(CreateFileLedger(Path(), FleetOf(1)));
-        sqlite3* db = nullptr;
-        QCOMPARE(sqlite3_open(QFile::encodeName(Path()).constData(), &db), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(db, "UPDATE ledger_schema SET version = 99", nullptr, nullptr, nullptr),
-                 SQLITE_OK);
-        sqlite3_close(db);
+        RunSql(Path(), QStringLiteral("UPDATE ledger_schema SET version = 99"));
         const auto opened = OpenFileLedger(Path());
         QVERIFY(std::holds_alternative<Error>(opened));
         QVERIFY2(std::get<Error>(opened).text.contains("newer"), qPrintable(std::get<Error>(opened).text));

@@ -47,7 +47,11 @@ Result<std::unique_ptr<Ledger>> CreateIn(const QString& database, const NewFleet
 
 Backend ServerBackend() {
     return {DatabaseFor, CreateIn,
-            [](const QString& database) { return OpenServerLedger(UriOf(database), FleetOf(0).name); }};
+            [](const QString& database) { return OpenServerLedger(UriOf(database), FleetOf(0).name); },
+            [](const QString& database, const QString& sql) {
+                if (const QString error = Sql(database, sql); !error.isEmpty())
+                    qFatal("%s: %s", qPrintable(sql), qPrintable(error));
+            }};
 }
 
 template <typename T> QString ErrorOf(const Result<T>& result) {
@@ -117,12 +121,14 @@ private slots:
               "GRANT SELECT ON ledger_schema, fleet, fleet_row, fleet_step TO bench_of_test",
               "GRANT UPDATE (state, claim_serial, host, pid, port, version, claimed, finished, "
               "blocks_written, failed_block, message) ON fleet_row TO bench_of_test",
-              "GRANT INSERT ON fleet_step TO bench_of_test"})
+              "GRANT INSERT ON fleet_step TO bench_of_test",
+              "GRANT SELECT, INSERT, UPDATE ON station_seen TO bench_of_test"})
             QCOMPARE(Sql(database, QString::fromLatin1(grant)), QString());
         const QString benchUri =
             UriOf(database).replace(QStringLiteral("user=pttprog"), QStringLiteral("user=bench_of_test"));
         auto bench = Ok(OpenServerLedger(benchUri, FleetOf(0).name));
         const Claimant me = ThisStation(QStringLiteral("ttyA"), {});
+        QVERIFY(!bench->Beat());
         const Claim failed = *Ok(bench->ClaimNext(me));
         QVERIFY(!bench->RecordWritten(failed, {QStringLiteral("main")}));
         QVERIFY(!bench->RecordFailed(failed, QStringLiteral("apn"), QStringLiteral("no answer")));
@@ -138,7 +144,7 @@ private slots:
         QCOMPARE(Ok(bench->Rows())[0].state, RowState::Free);
     }
 
-    // The schema is the operator's: made by init, once; a newer one is refused, never guessed at.
+    // The schema is the operator's: made and upgraded by init; a newer one is refused, never guessed at.
     void theSchemaIsMadeByInitAndANewerOneRefused() {
         const QString database = NewDatabase();
         const QString before = ErrorOf(OpenServerLedger(UriOf(database), QStringLiteral("any")));
@@ -147,6 +153,21 @@ private slots:
         QVERIFY(Ok(InitServer(UriOf(database))).contains("created"));
         QVERIFY(Ok(InitServer(UriOf(database))).contains("is current"));
         Ok(CreateServerLedger(UriOf(database), FleetOf(1)));
+
+        // The first schema, without the stations' beats: refused until its operator upgrades it.
+        const Claim held = *Ok(Ok(OpenServerLedger(UriOf(database), FleetOf(0).name))
+                                   ->ClaimNext(ThisStation(QStringLiteral("ttyA"), {})));
+        QCOMPARE(
+            Sql(database, QStringLiteral("DROP TABLE station_seen; UPDATE ledger_schema SET version = 1")),
+            QString());
+        const QString older = ErrorOf(OpenServerLedger(UriOf(database), FleetOf(0).name));
+        QVERIFY2(older.contains("older") && older.contains("fleet init"), qPrintable(older));
+        QVERIFY(Ok(InitServer(UriOf(database))).contains("upgraded to 2"));
+        QVERIFY(Ok(InitServer(UriOf(database))).contains("is current"));
+        auto upgraded = Ok(OpenServerLedger(UriOf(database), FleetOf(0).name));
+        QCOMPARE(Ok(upgraded->Rows())[0].state, RowState::Loading);
+        QVERIFY(!upgraded->RecordProgrammed(held));
+        QVERIFY(!upgraded->Beat());
 
         QCOMPARE(Sql(database, QStringLiteral("UPDATE ledger_schema SET version = 99")), QString());
         for (const QString& refusal : {ErrorOf(OpenServerLedger(UriOf(database), FleetOf(0).name)),
