@@ -341,6 +341,14 @@ public:
         return std::nullopt;
     }
 
+    // A file with the tables and no fleet is what a fleet create stopped before its commit leaves.
+    QString NoFleetText(const QString& name) const {
+        return name.isEmpty() ? QStringLiteral("%1 holds no fleet: the fleet create that made it did not "
+                                               "finish; remove the file and create the fleet again")
+                                    .arg(where_)
+                              : QStringLiteral("%1: no such fleet").arg(where_);
+    }
+
     // The fleet named name, or the only one.
     Failure Find(const QString& name) {
         auto s = Prepare(name.isEmpty() ? "SELECT id FROM fleet ORDER BY id LIMIT 1"
@@ -348,7 +356,7 @@ public:
         if (!name.isEmpty())
             s->Bind(name);
         if (!s->Next())
-            return s->Failed() ? Lost() : Error{QStringLiteral("%1: no such fleet").arg(where_), true};
+            return s->Failed() ? Lost() : Error{NoFleetText(name), true};
         fleet_ = s->Int(0);
         s->Run();
         return std::nullopt;

@@ -65,6 +65,16 @@ private slots:
         QVERIFY2(std::get<Error>(opened).text.contains(message), qPrintable(std::get<Error>(opened).text));
     }
 
+    // A fleet create killed before its commit leaves the tables and no fleet: said so, with the way out.
+    void aCreateThatNeverFinishedIsSaidSo() {
+        Ok(CreateFileLedger(Path(), FleetOf(1)));
+        RunSql(Path(), QStringLiteral("DELETE FROM fleet_step; DELETE FROM fleet_row; DELETE FROM fleet"));
+        const auto opened = OpenFileLedger(Path());
+        QVERIFY(std::holds_alternative<Error>(opened));
+        QVERIFY2(std::get<Error>(opened).text.contains("did not finish; remove the file"),
+                 qPrintable(std::get<Error>(opened).text));
+    }
+
     // A fleet file of the first schema, without the stations' beats, is upgraded as it is opened,
     // its rows as they were.
     void upgradesAnOlderSchemaAsItOpens() {
