@@ -5,6 +5,7 @@
 #include "cli/interrupt.h"
 #include "cli/report.h"
 #include "cli/runner.h"
+#include "i18n/language.h"
 #include "serial/osname.h"
 #include "version.h"
 
@@ -68,5 +69,6 @@ int main(int argc, char* argv[]) {
     // failed write is noticed instead, and the exchange finishes.
     pttprog::cli::IgnoreBrokenPipes();
     QCoreApplication app(argc, argv);
+    pttprog::InstallLanguage(app, pttprog::ChosenLanguage());
     return pttprog::cli::OutputChecked(RunCommandLine(OsArguments(argc, argv)));
 }

@@ -34,7 +34,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf16(pttprog::kApplicationTitle));
 
-    pttprog::InstallChineseQtTexts(app); // English buttons are the fallback
+    pttprog::InstallLanguage(app, pttprog::ChosenLanguage(pttprog::KeptWindowLanguage()));
 
     QString error;
     const std::optional<pttprog::CommandLine> commandLine =

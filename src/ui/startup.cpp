@@ -3,7 +3,7 @@
 #include <QCommandLineParser>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QTranslator>
+#include <QSettings>
 
 namespace pttprog {
 
@@ -31,14 +31,19 @@ std::optional<CommandLine> ParseCommandLine(const QStringList& arguments, QStrin
                        parser.isSet(station)};
 }
 
-bool InstallChineseQtTexts(QCoreApplication& app) {
-    auto translator = std::make_unique<QTranslator>();
-    if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        return false;
-    QTranslator* installed = translator.release();
-    installed->setParent(&app);
-    return QCoreApplication::installTranslator(installed);
+namespace {
+constexpr char kLanguageKey[] = "language";
+QSettings Kept() {
+    return QSettings(QStringLiteral("pttprog"), QStringLiteral("pttprog"));
+}
+} // namespace
+
+std::optional<Language> KeptWindowLanguage() {
+    return LanguageFromCode(Kept().value(kLanguageKey).toString());
+}
+
+void KeepWindowLanguage(Language language) {
+    Kept().setValue(kLanguageKey, LanguageCode(language));
 }
 
 } // namespace pttprog

@@ -1,5 +1,7 @@
 #pragma once
-// The program's start: its command line and Qt's own texts.
+// The program's start: its command line and the language it speaks.
+
+#include "i18n/language.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -19,8 +21,8 @@ struct CommandLine {
 // returns nothing and the reason in error.
 std::optional<CommandLine> ParseCommandLine(const QStringList& arguments, QString& error);
 
-// Qt's own texts (standard buttons such as "确定") in Chinese, from the system's Qt
-// translations; false when they are not installed.
-bool InstallChineseQtTexts(QCoreApplication& app);
+// The language the windows were last told to speak, kept between runs; nothing until a choice.
+std::optional<Language> KeptWindowLanguage();
+void KeepWindowLanguage(Language language);
 
 } // namespace pttprog

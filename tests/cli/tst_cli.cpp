@@ -343,7 +343,7 @@ private slots:
         radio::MainSettings main{{"192", "168", "001", "10"}, QStringLiteral("用户"), "pw", true};
         QTest::newRow("main") << QStringList{"write", "main",       "--ip", "192.168.001.10", "--account",
                                              "用户",  "--password", "pw",   "--phone",        "on"}
-                              << msg::kWriteOk
+                              << QString(msg::kWriteOk)
                               << Frames{radio::MainBlockWriteFrame(main), ReadFrame(0x0010, 0x40)} << "470258"
                               << QJsonObject{{"ip", "192.168.001.10"},
                                              {"account", QStringLiteral("用户")},
@@ -353,13 +353,13 @@ private slots:
         QTest::newRow("main with new dealer password")
             << QStringList{"write",      "main",   "--ip",         "10.0.0.1",
                            "--password", "secret", "--new-dealer", "1234"}
-            << msg::kWriteOk
+            << QString(msg::kWriteOk)
             << Frames{radio::MainBlockWriteFrame(plain), ShortText(0x0048, "1234"), ReadFrame(0x0010, 0x40)}
             << "1234"
             << QJsonObject{{"ip", "10.0.0.1"}, {"account", ""}, {"password", "secret"}, {"phone", "off"}};
         QTest::newRow("apn") << QStringList{"write",      "apn", "--name", QStringLiteral("专网"),
                                             "--password", ""}
-                             << msg::kWriteOk
+                             << QString(msg::kWriteOk)
                              << Frames{ShortText(0x0050, QStringLiteral("专网")), ShortText(0x0070, ""),
                                        ReadFrame(0x0050, 0x40)}
                              << "470258" << QJsonObject{{"name", QStringLiteral("专网")}, {"password", ""}};
@@ -367,7 +367,7 @@ private slots:
                                                    "server",        "--address",     "gps.example.com",
                                                    "--server-port", "5001",          "--phone",
                                                    "13800138000",   "--terminal-id", "T-7"}
-                                    << msg::kWriteOk << Frames{WriteFrame(0x0042, QByteArray(1, 2)),
+                                    << QString(msg::kWriteOk) << Frames{WriteFrame(0x0042, QByteArray(1, 2)),
                                                                ReadFrame(0x0042, 1),
                                                                ShortText(0x0080, "gps.example.com,5001"),
                                                                ShortText(0x00A0, "013800138000"),
@@ -379,7 +379,7 @@ private slots:
                                                    {"serverPort", "5001"},
                                                    {"phone", "13800138000"},
                                                    {"terminalId", "T-7"}};
-        QTest::newRow("gps poc") << QStringList{"write", "gps", "--mode", "poc"} << msg::kWriteOk
+        QTest::newRow("gps poc") << QStringList{"write", "gps", "--mode", "poc"} << QString(msg::kWriteOk)
                                  << Frames{WriteFrame(0x0042, QByteArray(1, 1)), ReadFrame(0x0042, 1)}
                                  << "470258"
                                  << QJsonObject{{"mode", "poc"},
@@ -387,18 +387,18 @@ private slots:
                                                 {"serverPort", ""},
                                                 {"phone", ""},
                                                 {"terminalId", ""}};
-        QTest::newRow("url") << QStringList{"write", "url", "http://ptt.example.com/a?b=1"} << msg::kWriteOk
+        QTest::newRow("url") << QStringList{"write", "url", "http://ptt.example.com/a?b=1"} << QString(msg::kWriteOk)
                              << Frames{ShortText(0x0110, "http://ptt.example.com/a?b=1"),
                                        ReadFrame(0x0110, 0x40)}
                              << "470258" << QJsonObject{{"url", "http://ptt.example.com/a?b=1"}};
         QTest::newRow("boot") << QStringList{"write",   "boot", "--line1", QStringLiteral("欢迎使用"),
                                              "--line2", "PTT"}
-                              << msg::kWriteOk
+                              << QString(msg::kWriteOk)
                               << Frames{ShortText(0x0080, QStringLiteral("欢迎使用")),
                                         ShortText(0x0093, "PTT"), ReadFrame(0x0080, 0x26)}
                               << "470258"
                               << QJsonObject{{"line1", QStringLiteral("欢迎使用")}, {"line2", "PTT"}};
-        QTest::newRow("dealer") << QStringList{"write", "dealer", "--new", "7654321"} << msg::kChangeOk
+        QTest::newRow("dealer") << QStringList{"write", "dealer", "--new", "7654321"} << QString(msg::kChangeOk)
                                 << Frames{ShortText(0x0048, "7654321"), ReadFrame(0x0048, 8)} << "7654321"
                                 << QJsonObject{{"password", "7654321"}};
     }
@@ -818,27 +818,27 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("detail"); // in what follows the message
         QTest::newRow("dealer password refused")
-            << QStringList{"--password", "111111"} << QStringList{"read", "main"} << 3 << msg::kLoginRefused
+            << QStringList{"--password", "111111"} << QStringList{"read", "main"} << 3 << QString(msg::kLoginRefused)
             << "";
         QTest::newRow("no answer") << QStringList{"--silent"} << QStringList{"read", "url"} << 4
-                                   << msg::kNoAnswer << "";
+                                   << QString(msg::kNoAnswer) << "";
         QTest::newRow("write not stored")
             << QStringList{"--ignore-writes", "0050-007F"}
-            << QStringList{"write", "apn", "--name", "a", "--password", "b"} << 5 << msg::kWriteFailed << "";
+            << QStringList{"write", "apn", "--name", "a", "--password", "b"} << 5 << QString(msg::kWriteFailed) << "";
         // Acknowledged but not stored: the read-back in the same login finds the old password.
         const QStringList keepsItsDealerPassword{"--baud", "4800,57600,2400", "--ignore-writes", "0048-004F"};
         QTest::newRow("new dealer password not stored")
             << keepsItsDealerPassword << QStringList{"write", "dealer", "--new", "1234"} << 5
-            << msg::kChangeFailed << "";
+            << QString(msg::kChangeFailed) << "";
         QTest::newRow("new dealer password with the main block not stored")
             << keepsItsDealerPassword
             << QStringList{"write", "main", "--ip", "1.2.3.4", "--password", "p", "--new-dealer", "1234"} << 5
-            << msg::kWriteFailed << "";
+            << QString(msg::kWriteFailed) << "";
         // At 4800 baud only: attempts at 57600 and 2400, the last one among them, go unheard
         // after the radio took the login and refused to store the URL.
         QTest::newRow("last login unheard after earlier logins")
             << QStringList{"--ignore-writes", "0110-014F"} << QStringList{"write", "url", "http://u"} << 5
-            << msg::kNoAnswer << "logged in on an earlier attempt";
+            << QString(msg::kNoAnswer) << "logged in on an earlier attempt";
     }
     void failures() {
         QFETCH(QStringList, radio);
@@ -881,7 +881,7 @@ private slots:
         SimulatedRadio radio({"--hangup-after", "12"});
         const CliRun run = RunCli({"--port", radio.path(), "--trace", "read", "main"});
         QCOMPARE(run.exitCode, 6);
-        QVERIFY2(run.err.contains(msg::kPortMissing.toUtf8()), run.err.constData());
+        QVERIFY2(run.err.contains(QString(msg::kPortMissing).toUtf8()), run.err.constData());
         QVERIFY2(!run.err.contains("attempt 2"), run.err.constData());
     }
 

@@ -146,17 +146,17 @@ private slots:
         const QString sixteen(16, 'a'), eightChinese = QStringLiteral("中文中文中文中文");
         QTest::newRow("account 16 bytes")
             << Check([=] { return RefuseMainInput(Settings("1", "2", "3", "4", sixteen, "p", false), {}); })
-            << msg::kAccountTooLong;
+            << QString(msg::kAccountTooLong);
         QTest::newRow("password 8 chinese") << Check([=] {
             return RefuseMainInput(Settings("1", "2", "3", "4", "a", eightChinese, false), {});
-        }) << msg::kAccountTooLong;
+        }) << QString(msg::kAccountTooLong);
         QTest::newRow("account unencodable") << Check([=] {
             return RefuseMainInput(Settings("1", "2", "3", "4", QStringLiteral("\U0001F600"), "p", false),
                                    {});
-        }) << msg::kUnencodable;
+        }) << QString(msg::kUnencodable);
         QTest::newRow("new dealer 8 bytes") << Check([=] {
             return RefuseMainInput(Settings("1", "2", "3", "4", "a", "p", false), QStringLiteral("12345678"));
-        }) << msg::kDealerTooLong;
+        }) << QString(msg::kDealerTooLong);
         QTest::newRow("main fits") << Check([=] {
             return RefuseMainInput(
                 Settings("1", "2", "3", "4", QString(15, 'a'), QStringLiteral("中文中文中文中"), false),
@@ -164,40 +164,40 @@ private slots:
         }) << QString();
         QTest::newRow("apn name 32") << Check([] {
             return RefuseApnInput({QString(32, 'a'), ""});
-        }) << msg::kApnNameTooLong;
+        }) << QString(msg::kApnNameTooLong);
         QTest::newRow("apn password 16") << Check([] {
             return RefuseApnInput({"", QString(16, 'a')});
-        }) << msg::kApnPasswordTooLong;
-        QTest::newRow("url 64") << Check([] { return RefuseUrl(QString(64, 'a')); }) << msg::kUrlTooLong;
+        }) << QString(msg::kApnPasswordTooLong);
+        QTest::newRow("url 64") << Check([] { return RefuseUrl(QString(64, 'a')); }) << QString(msg::kUrlTooLong);
         QTest::newRow("url 63") << Check([] { return RefuseUrl(QString(63, 'a')); }) << QString();
         QTest::newRow("boot letter + 9 chinese") << Check([] {
             return RefuseBootLines({QStringLiteral("a中文中文中文中文中"), ""});
-        }) << msg::kBootLineTooLong;
+        }) << QString(msg::kBootLineTooLong);
         QTest::newRow("boot 9 chinese") << Check([] {
             return RefuseBootLines({"", QStringLiteral("中文中文中文中文中")});
         }) << QString();
         QTest::newRow("gps server 32") << Check([] {
             return RefuseGpsInput(GpsMode::Server, {QString(26, 'a'), "12345", "", ""});
-        }) << msg::kGpsServerTooLong;
+        }) << QString(msg::kGpsServerTooLong);
         // What the port box holds, and nothing longer, though it would fit the server's field.
         QTest::newRow("gps port 5 digits") << Check([] {
             return RefuseGpsInput(GpsMode::Server, {"a", "99999", "", ""});
         }) << QString();
         QTest::newRow("gps port 6 digits") << Check([] {
             return RefuseGpsInput(GpsMode::Server, {"a", "123456", "", ""});
-        }) << msg::kGpsPortTooLong;
+        }) << QString(msg::kGpsPortTooLong);
         QTest::newRow("gps address blank") << Check([] {
             return RefuseGpsInput(GpsMode::Server, {"a b", "80", "", ""});
-        }) << msg::kGpsAddressInvalid;
+        }) << QString(msg::kGpsAddressInvalid);
         QTest::newRow("gps address comma") << Check([] {
             return RefuseGpsInput(GpsMode::Server, {"a,b", "80", "", ""});
-        }) << msg::kGpsAddressInvalid;
+        }) << QString(msg::kGpsAddressInvalid);
         QTest::newRow("gps address quote") << Check([] {
             return RefuseGpsInput(GpsMode::Server, {"\"ab", "80", "", ""});
-        }) << msg::kGpsAddressInvalid;
+        }) << QString(msg::kGpsAddressInvalid);
         QTest::newRow("gps phone 13") << Check([] {
             return RefuseGpsInput(GpsMode::Server, {"a", "80", QString(13, '1'), ""});
-        }) << msg::kGpsPhoneTooLong;
+        }) << QString(msg::kGpsPhoneTooLong);
         QTest::newRow("gps empty server fits") << Check([] {
             return RefuseGpsInput(GpsMode::Server, {"", "", "", ""});
         }) << QString();
@@ -207,29 +207,29 @@ private slots:
                                      QStringLiteral("1\n"), QStringLiteral(" 1")})
             QTest::addRow("octet \"%s\"", qPrintable(octet))
                 << Check([=] { return RefuseMainInput(Settings("1", octet, "3", "4", "a", "p", false), {}); })
-                << msg::kOctetRange;
+                << QString(msg::kOctetRange);
         QTest::newRow("octets 0 and 255 and 010 fit")
             << Check([] { return RefuseMainInput(Settings("0", "255", "010", "4", "a", "p", false), {}); })
             << QString();
         QTest::newRow("new dealer empty")
             << Check([] { return RefuseMainInput(Settings("1", "2", "3", "4", "a", "p", false), QString()); })
-            << msg::kDealerPasswordEmpty;
+            << QString(msg::kDealerPasswordEmpty);
         QTest::newRow("dealer empty")
-            << Check([] { return RefuseDealerPassword(""); }) << msg::kDealerPasswordEmpty;
+            << Check([] { return RefuseDealerPassword(""); }) << QString(msg::kDealerPasswordEmpty);
         QTest::newRow("dealer 4 chinese")
-            << Check([] { return RefuseDealerPassword(QStringLiteral("中文中文")); }) << msg::kDealerTooLong;
+            << Check([] { return RefuseDealerPassword(QStringLiteral("中文中文")); }) << QString(msg::kDealerTooLong);
         QTest::newRow("gps port letters") << Check([] {
             return RefuseGpsInput(GpsMode::Server, {"a", "80a", "", ""});
-        }) << msg::kGpsPortDigits;
+        }) << QString(msg::kGpsPortDigits);
         QTest::newRow("gps port full-width digit") << Check([] {
             return RefuseGpsInput(GpsMode::Server, {"a", QStringLiteral("８0"), "", ""});
-        }) << msg::kGpsPortDigits;
+        }) << QString(msg::kGpsPortDigits);
         QTest::newRow("gps phone chinese") << Check([] {
             return RefuseGpsInput(GpsMode::Server, {"a", "80", QStringLiteral("中文中文中文"), ""});
-        }) << msg::kGpsPhoneInvalid;
+        }) << QString(msg::kGpsPhoneInvalid);
         QTest::newRow("gps phone tab") << Check([] {
             return RefuseGpsInput(GpsMode::Server, {"a", "80", QStringLiteral("1\t") + QChar(u'2'), ""});
-        }) << msg::kGpsPhoneInvalid;
+        }) << QString(msg::kGpsPhoneInvalid);
         QTest::newRow("gps phone 12 printable fits") << Check([] {
             return RefuseGpsInput(GpsMode::Server, {"a", "80", QStringLiteral("+86 1380-01~"), ""});
         }) << QString();
@@ -368,33 +368,33 @@ private slots:
         using Steps = std::function<StepResult(Link&)>;
         QTest::newRow("main, empty octet") << Steps([](Link& l) {
             return WriteMainSteps(l, Settings("1", "", "3", "4", "a", "p", false), std::nullopt, [](int) {});
-        }) << msg::kOctetRange;
+        }) << QString(msg::kOctetRange);
         QTest::newRow("main, empty new dealer password") << Steps([](Link& l) {
             return WriteMainSteps(l, Settings("1", "2", "3", "4", "a", "p", false), QString(), [](int) {});
-        }) << msg::kDealerPasswordEmpty;
+        }) << QString(msg::kDealerPasswordEmpty);
         QTest::newRow("dealer, 8 letters")
             << Steps([](Link& l) { return WriteDealerSteps(l, QStringLiteral("abcdefgh")); })
-            << msg::kDealerTooLong;
+            << QString(msg::kDealerTooLong);
         QTest::newRow("dealer, beyond what a login box types")
             << Steps([](Link& l) { return WriteDealerSteps(l, QStringLiteral("密码1")); })
-            << msg::kDealerPasswordCharacters;
+            << QString(msg::kDealerPasswordCharacters);
         QTest::newRow("main, new dealer beyond what a login box types") << Steps([](Link& l) {
             return WriteMainSteps(l, Settings("1", "2", "3", "4", "a", "p", false), QStringLiteral("a\x7F"),
                                   [](int) {});
-        }) << msg::kDealerPasswordCharacters;
+        }) << QString(msg::kDealerPasswordCharacters);
         QTest::newRow("dealer, empty")
-            << Steps([](Link& l) { return WriteDealerSteps(l, ""); }) << msg::kDealerPasswordEmpty;
+            << Steps([](Link& l) { return WriteDealerSteps(l, ""); }) << QString(msg::kDealerPasswordEmpty);
         QTest::newRow("gps, phone of 19 bytes: not even the mode") << Steps([](Link& l) {
             return WriteGpsSteps(l, GpsMode::Server, {"h", "1", QStringLiteral("中文中文中文中文中1"), ""});
-        }) << msg::kGpsPhoneInvalid;
+        }) << QString(msg::kGpsPhoneInvalid);
         QTest::newRow("gps, port letters") << Steps([](Link& l) {
             return WriteGpsSteps(l, GpsMode::Server, {"h", "8o", "1", ""});
-        }) << msg::kGpsPortDigits;
+        }) << QString(msg::kGpsPortDigits);
         QTest::newRow("url, empty") << Steps([](Link& l) { return WriteUrlSteps(l, ""); })
-                                    << msg::kWritePrecheck;
+                                    << QString(msg::kWritePrecheck);
         QTest::newRow("apn, emoji") << Steps([](Link& l) {
             return WriteApnSteps(l, {QStringLiteral("\U0001F600"), ""});
-        }) << msg::kUnencodable;
+        }) << QString(msg::kUnencodable);
     }
     void writeStepsRefuseBeforeSending() {
         QFETCH(std::function<StepResult(Link&)>, steps);

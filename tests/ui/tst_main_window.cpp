@@ -544,7 +544,7 @@ private slots:
     }
 
     void qtTextsAreChinese() {
-        QVERIFY(InstallChineseQtTexts(*qApp));
+        // The test run installs Chinese as the program does, from the catalogues it embeds.
         QMessageBox box(QMessageBox::NoIcon, "t", "x", QMessageBox::Ok);
         QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
     }

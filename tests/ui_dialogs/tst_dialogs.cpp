@@ -216,59 +216,59 @@ private slots:
         const Inputs url{Typed("urlBox", "http://a.cn")};
         QTest::newRow("dealer read, old empty") << "DealerPasswordDialog"
                                                 << "readButton"
-                                                << "" << none << msg::kDealerPasswordEmpty << false;
+                                                << "" << none << QString(msg::kDealerPasswordEmpty) << false;
         QTest::newRow("dealer change, old empty")
             << "DealerPasswordDialog"
             << "writeButton"
-            << "" << Inputs{Typed("newPasswordBox", "1")} << msg::kDealerPasswordEmpty << false;
+            << "" << Inputs{Typed("newPasswordBox", "1")} << QString(msg::kDealerPasswordEmpty) << false;
         QTest::newRow("dealer change, new empty")
             << "DealerPasswordDialog"
             << "writeButton"
-            << "" << Inputs{Typed("oldPasswordBox", "470258")} << msg::kDealerPasswordEmpty << false;
+            << "" << Inputs{Typed("oldPasswordBox", "470258")} << QString(msg::kDealerPasswordEmpty) << false;
         QTest::newRow("URL read, no port") << "UrlDialog"
                                            << "readButton"
-                                           << "port" << none << msg::kReadPrecheck << false;
+                                           << "port" << none << QString(msg::kReadPrecheck) << false;
         QTest::newRow("URL read, no dealer") << "UrlDialog"
                                              << "readButton"
-                                             << "dealer" << none << msg::kReadPrecheck << false;
+                                             << "dealer" << none << QString(msg::kReadPrecheck) << false;
         QTest::newRow("URL write, no port") << "UrlDialog"
                                             << "writeButton"
-                                            << "port" << url << msg::kWritePrecheck << true;
+                                            << "port" << url << QString(msg::kWritePrecheck) << true;
         QTest::newRow("URL write, empty box") << "UrlDialog"
                                               << "writeButton"
-                                              << "" << none << msg::kWritePrecheck << true;
+                                              << "" << none << QString(msg::kWritePrecheck) << true;
         QTest::newRow("APN read, no dealer") << "ApnDialog"
                                              << "readButton"
-                                             << "dealer" << none << msg::kReadPrecheck << false;
+                                             << "dealer" << none << QString(msg::kReadPrecheck) << false;
         QTest::newRow("APN write, no port") << "ApnDialog"
                                             << "writeButton"
-                                            << "port" << none << msg::kWritePrecheck << true;
+                                            << "port" << none << QString(msg::kWritePrecheck) << true;
         QTest::newRow("APN write, no dealer") << "ApnDialog"
                                               << "writeButton"
-                                              << "dealer" << none << msg::kWritePrecheck << true;
+                                              << "dealer" << none << QString(msg::kWritePrecheck) << true;
         QTest::newRow("GPS read, no port") << "GpsDialog"
                                            << "readButton"
-                                           << "port" << none << msg::kReadPrecheck << false;
+                                           << "port" << none << QString(msg::kReadPrecheck) << false;
         QTest::newRow("GPS write, no dealer") << "GpsDialog"
                                               << "writeButton"
-                                              << "dealer" << none << msg::kWritePrecheck << true;
+                                              << "dealer" << none << QString(msg::kWritePrecheck) << true;
         // Server mode stays selected while each showing empties the boxes.
         QTest::newRow("GPS server write, no address")
             << "GpsDialog"
             << "writeButton"
             << "" << Inputs{Clicked("serverButton"), Typed("serverPortBox", "80"), Typed("phoneBox", "1")}
-            << msg::kWritePrecheck << true;
+            << QString(msg::kWritePrecheck) << true;
         QTest::newRow("GPS server write, no port")
             << "GpsDialog"
             << "writeButton"
             << "" << Inputs{Clicked("serverButton"), Typed("serverAddressBox", "h"), Typed("phoneBox", "1")}
-            << msg::kWritePrecheck << true;
+            << QString(msg::kWritePrecheck) << true;
         QTest::newRow("boot read, no port") << "BootMessageDialog"
                                             << "readButton"
-                                            << "port" << none << msg::kReadPrecheck << false;
+                                            << "port" << none << QString(msg::kReadPrecheck) << false;
         QTest::newRow("boot write, no dealer") << "BootMessageDialog"
                                                << "writeButton"
-                                               << "dealer" << none << msg::kBootWritePrecheck << true;
+                                               << "dealer" << none << QString(msg::kBootWritePrecheck) << true;
     }
     void prechecks() {
         QFETCH(QString, dialog);
@@ -302,43 +302,43 @@ private slots:
             << "DealerPasswordDialog"
             << Inputs{Typed("oldPasswordBox", "470258"), Pasted("newPasswordBox", "abcdefgh"),
                       Clicked("writeButton")}
-            << msg::kDealerTooLong;
+            << QString(msg::kDealerTooLong);
         QTest::newRow("URL of 64 bytes")
             << "UrlDialog" << Inputs{Pasted("urlBox", chinese16 + chinese16), Clicked("writeButton")}
-            << msg::kUrlTooLong;
+            << QString(msg::kUrlTooLong);
         QTest::newRow("APN name of 32 bytes")
             << "ApnDialog" << Inputs{Pasted("nameBox", chinese16), Clicked("writeButton")}
-            << msg::kApnNameTooLong;
+            << QString(msg::kApnNameTooLong);
         QTest::newRow("APN password of 16 bytes")
             << "ApnDialog" << Inputs{Pasted("passwordBox", chinese16.left(8)), Clicked("writeButton")}
-            << msg::kApnPasswordTooLong;
+            << QString(msg::kApnPasswordTooLong);
         const Inputs server{Clicked("serverButton"), Typed("serverPortBox", "80")};
         QTest::newRow("GPS address with a blank")
             << "GpsDialog" << server + Inputs{Typed("serverAddressBox", "a b"), Clicked("writeButton")}
-            << msg::kGpsAddressInvalid;
+            << QString(msg::kGpsAddressInvalid);
         QTest::newRow("GPS address with a comma")
             << "GpsDialog" << server + Inputs{Typed("serverAddressBox", "a,b"), Clicked("writeButton")}
-            << msg::kGpsAddressInvalid;
+            << QString(msg::kGpsAddressInvalid);
         QTest::newRow("GPS address quoted")
             << "GpsDialog" << server + Inputs{Typed("serverAddressBox", "\"a"), Clicked("writeButton")}
-            << msg::kGpsAddressInvalid;
+            << QString(msg::kGpsAddressInvalid);
         QTest::newRow("GPS phone of 13")
             << "GpsDialog"
             << server + Inputs{Typed("serverAddressBox", "a"), Typed("phoneBox", "1234567890123"),
                                Clicked("writeButton")}
-            << msg::kGpsPhoneTooLong;
+            << QString(msg::kGpsPhoneTooLong);
         QTest::newRow("GPS terminal ID of 16 bytes")
             << "GpsDialog"
             << server + Inputs{Typed("serverAddressBox", "a"), Pasted("terminalIdBox", chinese16.left(8)),
                                Clicked("writeButton")}
-            << msg::kGpsTerminalIdTooLong;
+            << QString(msg::kGpsTerminalIdTooLong);
         QTest::newRow("boot line of a letter and nine Chinese")
             << "BootMessageDialog" << Inputs{Typed("line1Box", "a中文中文中文中文中"), Clicked("writeButton")}
-            << msg::kBootLineTooLong;
+            << QString(msg::kBootLineTooLong);
         QTest::newRow("boot line 2 of ten Chinese")
             << "BootMessageDialog"
             << Inputs{Typed("line2Box", "中文中文中文中文中文"), Clicked("writeButton")}
-            << msg::kBootLineTooLong;
+            << QString(msg::kBootLineTooLong);
     }
     void refusals() {
         QFETCH(QString, dialog);
@@ -425,38 +425,38 @@ private slots:
                       Clicked("writeButton")}
             << QList<QByteArray>{Frame({0x57, 0x00, 0x48, 0x08, 0x07}, "1234567"),
                                  Frame({0x52, 0x00, 0x48, 0x08})}
-            << msg::kChangeOk;
+            << QString(msg::kChangeOk);
         const QString url63 = "http://" + QString(56, 'u');
         QTest::newRow("URL of 63") << "UrlDialog" << Inputs{Typed("urlBox", url63), Clicked("writeButton")}
                                    << QList<QByteArray>{Frame({0x57, 0x01, 0x10, 0x40, 0x3F},
                                                               url63.toLatin1()),
                                                         Frame({0x52, 0x01, 0x10, 0x40})}
-                                   << msg::kWriteOk;
+                                   << QString(msg::kWriteOk);
         QTest::newRow("APN") << "ApnDialog"
                              << Inputs{Typed("nameBox", "cmnet"), Typed("passwordBox", "card"),
                                        Clicked("writeButton")}
                              << QList<QByteArray>{Frame({0x57, 0x00, 0x50, 0x06, 0x05}, "cmnet"),
                                                   Frame({0x57, 0x00, 0x70, 0x05, 0x04}, "card"),
                                                   Frame({0x52, 0x00, 0x50, 0x40})}
-                             << msg::kWriteOk;
+                             << QString(msg::kWriteOk);
         QTest::newRow("APN empty") << "ApnDialog" << Inputs{Clicked("writeButton")}
                                    << QList<QByteArray>{Frame({0x57, 0x00, 0x50, 0x01, 0x00}),
                                                         Frame({0x57, 0x00, 0x70, 0x01, 0x00}),
                                                         Frame({0x52, 0x00, 0x50, 0x40})}
-                                   << msg::kWriteOk;
+                                   << QString(msg::kWriteOk);
         const QList<QByteArray> modeOff{Frame({0x57, 0x00, 0x42, 0x01, 0x00}),
                                         Frame({0x52, 0x00, 0x42, 0x01})};
-        QTest::newRow("GPS off") << "GpsDialog" << Inputs{Clicked("writeButton")} << modeOff << msg::kWriteOk;
+        QTest::newRow("GPS off") << "GpsDialog" << Inputs{Clicked("writeButton")} << modeOff << QString(msg::kWriteOk);
         // Whatever the boxes hold is neither checked nor sent outside server mode.
         QTest::newRow("GPS off, boxes ignored")
             << "GpsDialog"
             << Inputs{Clicked("serverButton"), Typed("serverAddressBox", "a b"),
                       Typed("phoneBox", "1234567890123"), Clicked("offButton"), Clicked("writeButton")}
-            << modeOff << msg::kWriteOk;
+            << modeOff << QString(msg::kWriteOk);
         QTest::newRow("GPS POC") << "GpsDialog" << Inputs{Clicked("pocButton"), Clicked("writeButton")}
                                  << QList<QByteArray>{Frame({0x57, 0x00, 0x42, 0x01, 0x01}),
                                                       Frame({0x52, 0x00, 0x42, 0x01})}
-                                 << msg::kWriteOk;
+                                 << QString(msg::kWriteOk);
         const QList<QByteArray> modeServer{Frame({0x57, 0x00, 0x42, 0x01, 0x02}),
                                            Frame({0x52, 0x00, 0x42, 0x01})};
         QTest::newRow("GPS server, 8-character address")
@@ -467,7 +467,7 @@ private slots:
                                               Frame({0x57, 0x00, 0xA0, 0x0D, 0x0C}, "013800138000"),
                                               Frame({0x57, 0x00, 0xB0, 0x03, 0x02}, "T1"),
                                               Frame({0x52, 0x00, 0x80, 0x40})}
-            << msg::kWriteOk;
+            << QString(msg::kWriteOk);
         QTest::newRow("GPS server, empty phone and terminal ID")
             << "GpsDialog"
             << Inputs{Clicked("serverButton"), Typed("serverAddressBox", "h"), Typed("serverPortBox", "1"),
@@ -476,19 +476,19 @@ private slots:
                                               Frame({0x57, 0x00, 0xA0, 0x0D, 0x0C}, "000000000000"),
                                               Frame({0x57, 0x00, 0xB0, 0x01, 0x00}),
                                               Frame({0x52, 0x00, 0x80, 0x40})}
-            << msg::kWriteOk;
+            << QString(msg::kWriteOk);
         QTest::newRow("boot lines empty")
             << "BootMessageDialog" << Inputs{Clicked("writeButton")}
             << QList<QByteArray>{Frame({0x57, 0x00, 0x80, 0x01, 0x00}), Frame({0x57, 0x00, 0x93, 0x01, 0x00}),
                                  Frame({0x52, 0x00, 0x80, 0x26})}
-            << msg::kWriteOk;
+            << QString(msg::kWriteOk);
         QTest::newRow("boot lines with Chinese")
             << "BootMessageDialog"
             << Inputs{Typed("line1Box", "欢迎"), Typed("line2Box", "PTT"), Clicked("writeButton")}
             << QList<QByteArray>{Frame({0x57, 0x00, 0x80, 0x05, 0x04}, Gbk("欢迎")),
                                  Frame({0x57, 0x00, 0x93, 0x04, 0x03}, "PTT"),
                                  Frame({0x52, 0x00, 0x80, 0x26})}
-            << msg::kWriteOk;
+            << QString(msg::kWriteOk);
     }
     void writes() {
         QFETCH(QString, dialog);
@@ -601,11 +601,11 @@ private slots:
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QString>("message");
         QTest::newRow("letters in the port") << "serverPortBox"
-                                             << "80a" << msg::kGpsPortDigits;
+                                             << "80a" << QString(msg::kGpsPortDigits);
         QTest::newRow("Chinese phone") << "phoneBox"
-                                       << "中文中文中文中文中1" << msg::kGpsPhoneInvalid;
+                                       << "中文中文中文中文中1" << QString(msg::kGpsPhoneInvalid);
         QTest::newRow("phone of 13") << "phoneBox"
-                                     << "1234567890123" << msg::kGpsPhoneTooLong;
+                                     << "1234567890123" << QString(msg::kGpsPhoneTooLong);
     }
     void pastedGpsTextIsRefused() {
         QFETCH(QString, box);

@@ -39,11 +39,11 @@ private slots:
         QTest::addColumn<QList<QByteArray>>("logins");
         QTest::addColumn<QByteArray>("field"); // at 0x0048 afterwards
         QTest::newRow("taken, acknowledgement lost")
-            << true << msg::kChangeOk << QList<QByteArray>{"470258", "470258", "abc"}
+            << true << QString(msg::kChangeOk) << QList<QByteArray>{"470258", "470258", "abc"}
             << QByteArray("\x03"
                           "abc");
         QTest::newRow("acknowledged, not stored")
-            << false << msg::kChangeFailed << QList<QByteArray>(6, "470258")
+            << false << QString(msg::kChangeFailed) << QList<QByteArray>(6, "470258")
             << QByteArray("\x06"
                           "470258");
     }
@@ -108,40 +108,40 @@ private slots:
         const QString huge(32761, '1');
         const Inputs mainBoxes{Typed("passwordBox", "pw")};
         QTest::newRow("main write, login of 32761")
-            << "MainWindow" << huge << mainBoxes + Inputs{Clicked("writeButton")} << msg::kDealerTooLong;
+            << "MainWindow" << huge << mainBoxes + Inputs{Clicked("writeButton")} << QString(msg::kDealerTooLong);
         QTest::newRow("main read, login of 8")
             << "MainWindow"
-            << "12345678" << Inputs{Clicked("readButton")} << msg::kDealerTooLong;
+            << "12345678" << Inputs{Clicked("readButton")} << QString(msg::kDealerTooLong);
         QTest::newRow("GPS read, main login of 32761")
-            << "GpsDialog" << huge << Inputs{Clicked("readButton")} << msg::kDealerTooLong;
+            << "GpsDialog" << huge << Inputs{Clicked("readButton")} << QString(msg::kDealerTooLong);
         QTest::newRow("APN write, main login of 32761")
-            << "ApnDialog" << huge << Inputs{Clicked("writeButton")} << msg::kDealerTooLong;
+            << "ApnDialog" << huge << Inputs{Clicked("writeButton")} << QString(msg::kDealerTooLong);
         QTest::newRow("dealer read, old password of 32761")
             << "DealerPasswordDialog"
-            << "" << Inputs{Pasted("oldPasswordBox", huge), Clicked("readButton")} << msg::kDealerTooLong;
+            << "" << Inputs{Pasted("oldPasswordBox", huge), Clicked("readButton")} << QString(msg::kDealerTooLong);
         QTest::newRow("dealer change, old password of 32761")
             << "DealerPasswordDialog"
             << ""
             << Inputs{Pasted("oldPasswordBox", huge), Typed("newPasswordBox", "1"), Clicked("writeButton")}
-            << msg::kDealerTooLong;
+            << QString(msg::kDealerTooLong);
         QTest::newRow("main write, new password 密码1")
             << "MainWindow"
             << ""
             << mainBoxes + Inputs{Clicked("newDealerPasswordCheck"), Pasted("newDealerPasswordBox", "密码1"),
                                   Clicked("writeButton")}
-            << msg::kDealerPasswordCharacters;
+            << QString(msg::kDealerPasswordCharacters);
         QTest::newRow("dealer change, new password 密码1")
             << "DealerPasswordDialog"
             << ""
             << Inputs{Typed("oldPasswordBox", "470258"), Pasted("newPasswordBox", "密码1"),
                       Clicked("writeButton")}
-            << msg::kDealerPasswordCharacters;
+            << QString(msg::kDealerPasswordCharacters);
         QTest::newRow("dealer change, new password with a tab")
             << "DealerPasswordDialog"
             << ""
             << Inputs{Typed("oldPasswordBox", "470258"), Pasted("newPasswordBox", "a\tb"),
                       Clicked("writeButton")}
-            << msg::kDealerPasswordCharacters;
+            << QString(msg::kDealerPasswordCharacters);
     }
     void pastedPasswordsAreRefusedBeforeSending() {
         QFETCH(QString, window);

@@ -249,11 +249,11 @@ private slots:
         QTest::addColumn<QList<QByteArray>>("logins");
         QTest::addColumn<QByteArray>("field"); // at 0x0048 afterwards
         QTest::newRow("taken, acknowledgement lost")
-            << true << msg::kWriteOk << QList<QByteArray>{"470258", "470258", "abc"}
+            << true << QString(msg::kWriteOk) << QList<QByteArray>{"470258", "470258", "abc"}
             << QByteArray("\x03"
                           "abc");
         QTest::newRow("acknowledged, not stored")
-            << false << msg::kWriteFailed << QList<QByteArray>(6, "470258")
+            << false << QString(msg::kWriteFailed) << QList<QByteArray>(6, "470258")
             << QByteArray("\x06"
                           "470258");
     }
@@ -502,9 +502,9 @@ private slots:
         QTest::addColumn<QString>("port");
         QTest::addColumn<QString>("message");
         for (const QString button : {"write", "read"}) {
-            QTest::addRow("%s, missing", qPrintable(button)) << button << "missing" << msg::kPortMissing;
-            QTest::addRow("%s, hang-up", qPrintable(button)) << button << "hang-up" << msg::kPortMissing;
-            QTest::addRow("%s, held", qPrintable(button)) << button << "held" << msg::kPortBusy;
+            QTest::addRow("%s, missing", qPrintable(button)) << button << "missing" << QString(msg::kPortMissing);
+            QTest::addRow("%s, hang-up", qPrintable(button)) << button << "hang-up" << QString(msg::kPortMissing);
+            QTest::addRow("%s, held", qPrintable(button)) << button << "held" << QString(msg::kPortBusy);
         }
     }
     void portFailuresSayWhatFailed() {
@@ -635,21 +635,21 @@ private slots:
             return boxes;
         };
         const QString write = QStringLiteral("writeButton"), read = QStringLiteral("readButton");
-        QTest::newRow("write, no port") << write << false << Boxes{} << msg::kWritePrecheck << true;
+        QTest::newRow("write, no port") << write << false << Boxes{} << QString(msg::kWritePrecheck) << true;
         QTest::newRow("write, no dealer password")
-            << write << true << with([](Boxes& b) { b.dealer.clear(); }) << msg::kWritePrecheck << true;
+            << write << true << with([](Boxes& b) { b.dealer.clear(); }) << QString(msg::kWritePrecheck) << true;
         QTest::newRow("write, octet 2 empty")
-            << write << true << with([](Boxes& b) { b.octets[1].clear(); }) << msg::kWritePrecheck << true;
+            << write << true << with([](Boxes& b) { b.octets[1].clear(); }) << QString(msg::kWritePrecheck) << true;
         QTest::newRow("write, octet 4 empty")
-            << write << true << with([](Boxes& b) { b.octets[3].clear(); }) << msg::kWritePrecheck << true;
+            << write << true << with([](Boxes& b) { b.octets[3].clear(); }) << QString(msg::kWritePrecheck) << true;
         QTest::newRow("write, password empty")
-            << write << true << with([](Boxes& b) { b.password.clear(); }) << msg::kWritePrecheck << true;
+            << write << true << with([](Boxes& b) { b.password.clear(); }) << QString(msg::kWritePrecheck) << true;
         QTest::newRow("write, new dealer password empty")
-            << write << true << with([](Boxes& b) { b.newDealer = QString(); }) << msg::kWritePrecheck
+            << write << true << with([](Boxes& b) { b.newDealer = QString(); }) << QString(msg::kWritePrecheck)
             << true;
-        QTest::newRow("read, no port") << read << false << Boxes{} << msg::kReadPrecheck << false;
+        QTest::newRow("read, no port") << read << false << Boxes{} << QString(msg::kReadPrecheck) << false;
         QTest::newRow("read, no dealer password")
-            << read << true << with([](Boxes& b) { b.dealer.clear(); }) << msg::kReadPrecheck << false;
+            << read << true << with([](Boxes& b) { b.dealer.clear(); }) << QString(msg::kReadPrecheck) << false;
     }
     void preChecks() {
         QFETCH(QString, button);
@@ -676,17 +676,17 @@ private slots:
         QTest::addColumn<QString>("message");
         const QString write = QStringLiteral("writeButton"), read = QStringLiteral("readButton");
         QTest::newRow("chinese password of 18 bytes")
-            << write << "passwordBox" << QStringLiteral("中文中文中文中文") << msg::kAccountTooLong;
+            << write << "passwordBox" << QStringLiteral("中文中文中文中文") << QString(msg::kAccountTooLong);
         QTest::newRow("account of 17 bytes")
-            << write << "accountBox" << QStringLiteral("中文中文中文中") << msg::kAccountTooLong;
+            << write << "accountBox" << QStringLiteral("中文中文中文中") << QString(msg::kAccountTooLong);
         QTest::newRow("new dealer password of 8 bytes")
-            << write << "newDealerPasswordBox" << QStringLiteral("abcdefgh") << msg::kDealerTooLong;
+            << write << "newDealerPasswordBox" << QStringLiteral("abcdefgh") << QString(msg::kDealerTooLong);
         QTest::newRow("emoji in the account")
-            << write << "accountBox" << QStringLiteral("\U0001F600") << msg::kUnencodable;
+            << write << "accountBox" << QStringLiteral("\U0001F600") << QString(msg::kUnencodable);
         QTest::newRow("emoji in the dealer password, write")
-            << write << "dealerPasswordBox" << QStringLiteral("\U0001F600") << msg::kUnencodable;
+            << write << "dealerPasswordBox" << QStringLiteral("\U0001F600") << QString(msg::kUnencodable);
         QTest::newRow("emoji in the dealer password, read")
-            << read << "dealerPasswordBox" << QStringLiteral("\U0001F600") << msg::kUnencodable;
+            << read << "dealerPasswordBox" << QStringLiteral("\U0001F600") << QString(msg::kUnencodable);
     }
     void badInputIsRefused() {
         QFETCH(QString, button);
