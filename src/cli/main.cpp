@@ -69,6 +69,6 @@ int main(int argc, char* argv[]) {
     // failed write is noticed instead, and the exchange finishes.
     pttprog::cli::IgnoreBrokenPipes();
     QCoreApplication app(argc, argv);
-    pttprog::InstallLanguage(app, pttprog::ChosenLanguage());
+    pttprog::InstallLanguage(pttprog::ChosenLanguage());
     return pttprog::cli::OutputChecked(RunCommandLine(OsArguments(argc, argv)));
 }

@@ -4,12 +4,14 @@
 #include <QLocale>
 #include <QTranslator>
 #include <memory>
+#include <vector>
 
 namespace pttprog {
 
 namespace {
 
 Language current = Language::Chinese;
+std::vector<std::unique_ptr<QTranslator>> installed; // removed when another language comes
 
 bool IsCLocale(const QString& locale) {
     const QString name = locale.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
@@ -32,10 +34,11 @@ Language UsersLanguage() {
 #endif
 }
 
-void Install(QCoreApplication& app, const QString& file) {
-    auto translator = std::make_unique<QTranslator>(&app);
-    if (translator->load(file, QStringLiteral(":/i18n")))
-        QCoreApplication::installTranslator(translator.release());
+void Install(const QString& file) {
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(file, QStringLiteral(":/i18n")) &&
+        QCoreApplication::installTranslator(translator.get()))
+        installed.push_back(std::move(translator));
 }
 
 } // namespace
@@ -71,14 +74,17 @@ Language CurrentLanguage() {
     return current;
 }
 
-void InstallLanguage(QCoreApplication& app, Language language) {
+void InstallLanguage(Language language) {
+    for (const auto& translator : installed)
+        QCoreApplication::removeTranslator(translator.get());
+    installed.clear();
     current = language;
     qputenv(kLanguageVariable, LanguageCode(language).toLatin1());
     if (language == Language::Chinese) {
-        Install(app, QStringLiteral("pttprog_zh_CN"));
-        Install(app, QStringLiteral("qtbase_zh_CN"));
+        Install(QStringLiteral("pttprog_zh_CN"));
+        Install(QStringLiteral("qtbase_zh_CN"));
     } else {
-        Install(app, QStringLiteral("pttprog_en"));
+        Install(QStringLiteral("pttprog_en"));
     }
 }
 

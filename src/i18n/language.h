@@ -8,8 +8,6 @@
 #include <QString>
 #include <optional>
 
-class QCoreApplication;
-
 namespace pttprog {
 
 enum class Language { Chinese, English };
@@ -32,8 +30,9 @@ Language ChosenLanguage(std::optional<Language> keptChoice = std::nullopt);
 // The language chosen when the translations were installed.
 Language CurrentLanguage();
 
-// Installs the program's texts and Qt's own (dialog buttons) in the language, and sets
-// PTTPROG_LANG so that child programs speak it too.
-void InstallLanguage(QCoreApplication& app, Language language);
+// Installs the program's texts and Qt's own (dialog buttons) in the language, in place of the
+// ones installed before, and sets PTTPROG_LANG so that child programs speak it too. Needs the
+// application object.
+void InstallLanguage(Language language);
 
 } // namespace pttprog

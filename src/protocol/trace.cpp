@@ -5,6 +5,7 @@
 #include "protocol/radio.h"
 #include "protocol/user_files.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,10 @@ namespace pttprog {
 
 namespace {
 
+struct TraceText {
+    Q_DECLARE_TR_FUNCTIONS(Trace)
+};
+
 constexpr char kTraceSuffix[] = ".trace";
 
 QString Stamped(QTime time, const QString& text) {
@@ -24,12 +29,12 @@ QString Stamped(QTime time, const QString& text) {
 // Written through, or the reason it was not.
 QString WriteAll(QFile& file, const QByteArray& text) {
     if (file.write(text) != text.size() || !file.flush())
-        return QStringLiteral("cannot write the trace file %1: %2").arg(file.fileName(), file.errorString());
+        return TraceText::tr("cannot write the trace file %1: %2").arg(file.fileName(), file.errorString());
     return {};
 }
 
 QString CannotOpen(const QFile& file) {
-    return QStringLiteral("cannot write the trace file %1: %2").arg(file.fileName(), file.errorString());
+    return TraceText::tr("cannot write the trace file %1: %2").arg(file.fileName(), file.errorString());
 }
 
 // Traces of one millisecond are numbered on from the highest kept, not from the first free
@@ -52,7 +57,7 @@ QString CreateTraceFile(const QDir& dir, const QByteArray& text, const QDateTime
         if (!file.exists())
             return CannotOpen(file);
     }
-    return QStringLiteral("cannot name a new trace file in %1").arg(dir.path());
+    return TraceText::tr("cannot name a new trace file in %1").arg(dir.path());
 }
 
 void RemoveOldest(QDir dir, int keep) {
@@ -176,7 +181,7 @@ QString DefaultTraceFolder() {
 QString KeepTrace(const QString& folder, const QByteArray& text, int keep, const QDateTime& time) {
     const QDir dir(folder);
     if (!MakeOwnFolder(folder))
-        return QStringLiteral("cannot make the trace folder %1").arg(folder);
+        return TraceText::tr("cannot make the trace folder %1").arg(folder);
     if (QString error = CreateTraceFile(dir, text, time); !error.isEmpty())
         return error;
     RemoveOldest(dir, keep);

@@ -2,6 +2,7 @@
 
 #include "serial/udev_properties.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
@@ -12,6 +13,10 @@ namespace pttprog {
 namespace {
 
 using namespace udev_properties;
+
+struct SerialPortsText {
+    Q_DECLARE_TR_FUNCTIONS(SerialPorts)
+};
 
 constexpr char kUartTypeUnknown[] = "0";
 
@@ -58,7 +63,7 @@ QString DescribePort(const DeviceProperties& properties) {
     const QString vendorId = properties.value(kVendorId).toLower();
     const QString modelId = properties.value(kModelId).toLower();
     if (properties.value(kBus) != QLatin1String("usb") && vendorId.isEmpty())
-        return QStringLiteral("built-in serial port");
+        return SerialPortsText::tr("built-in serial port");
     QString vendor = ShortVendor(properties.value(kVendorFromDatabase));
     if (vendor.isEmpty())
         vendor = OwnName(properties, kVendor, kVendorId);
@@ -69,7 +74,7 @@ QString DescribePort(const DeviceProperties& properties) {
     for (const QString& name : {vendor, model})
         if (!name.isEmpty())
             names.append(name);
-    QString description = names.isEmpty() ? QStringLiteral("USB serial adapter") : names.join(' ');
+    QString description = names.isEmpty() ? SerialPortsText::tr("USB serial adapter") : names.join(' ');
     if (!vendorId.isEmpty() && !modelId.isEmpty())
         description += QStringLiteral(" (%1:%2)").arg(vendorId, modelId);
     return description;
@@ -143,7 +148,7 @@ QString DescribeWindowsPort(const QString& friendlyName, const QStringList& hard
         if (!ids.hasMatch())
             continue;
         const QString usb = QStringLiteral("%1:%2").arg(ids.captured(1).toLower(), ids.captured(2).toLower());
-        return description.isEmpty() ? QStringLiteral("USB serial adapter (%1)").arg(usb)
+        return description.isEmpty() ? SerialPortsText::tr("USB serial adapter (%1)").arg(usb)
                                      : QStringLiteral("%1 (%2)").arg(description, usb);
     }
     return description;

@@ -1,7 +1,9 @@
 // pttprog: programs CDMA push-to-talk radios over a serial port.
 // Usage: pttprog [--port PATH]... [--trace FILE] [--station] [--version]
 
+#include "i18n/language.h"
 #include "protocol/trace.h"
+#include "ui/language_choice.h"
 #include "ui/main_window.h"
 #include "ui/messagebox.h"
 #include "ui/startup.h"
@@ -34,7 +36,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf16(pttprog::kApplicationTitle));
 
-    pttprog::InstallLanguage(app, pttprog::ChosenLanguage(pttprog::KeptWindowLanguage()));
+    pttprog::InstallLanguage(pttprog::ChosenLanguage(pttprog::KeptWindowLanguage()));
 
     QString error;
     const std::optional<pttprog::CommandLine> commandLine =
@@ -52,6 +54,7 @@ int main(int argc, char* argv[]) {
     }
 
     pttprog::MainWindow mainWindow({commandLine->givenPorts, {}, {}, std::move(traces)});
+    pttprog::OfferLanguageChoice(&mainWindow);
     mainWindow.show();
     // The main window stays open behind it: a profile is read from the radio on its port.
     if (commandLine->station)

@@ -7,6 +7,12 @@
 
 namespace pttprog {
 
+namespace {
+struct StartupText {
+    Q_DECLARE_TR_FUNCTIONS(Startup)
+};
+} // namespace
+
 std::optional<CommandLine> ParseCommandLine(const QStringList& arguments, QString& error) {
     QCommandLineParser parser;
     const QCommandLineOption port(QStringLiteral("port"),
@@ -24,7 +30,7 @@ std::optional<CommandLine> ParseCommandLine(const QStringList& arguments, QStrin
         return std::nullopt;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        error = QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().front());
+        error = StartupText::tr("Unexpected argument '%1'.").arg(parser.positionalArguments().front());
         return std::nullopt;
     }
     return CommandLine{parser.values(port), parser.value(trace), parser.isSet(version),

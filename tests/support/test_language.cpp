@@ -7,7 +7,7 @@
 namespace {
 
 void InstallTestLanguage() {
-    pttprog::InstallLanguage(*QCoreApplication::instance(), pttprog::ChosenLanguage());
+    pttprog::InstallLanguage(pttprog::ChosenLanguage());
 }
 
 } // namespace
