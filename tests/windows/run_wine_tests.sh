@@ -22,6 +22,9 @@ work=$(mktemp -d)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEARCH=win64
 # No prompts to install Wine's Mono and Gecko: nothing here needs them.
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# The checks read the programs' Chinese texts, as a dealer's Windows shows them, whatever this
+# machine's locale; the languages step checks the choice the programs make themselves.
+export PTTPROG_LANG=zh
 . "$(dirname "$0")/wine_fleet_server_check.sh"
 pids=()
 failures=0
@@ -153,7 +156,7 @@ cli_check save 0 --port COM5 --dealer 123456 save "$(winepath -w "$profile")"
 cli_check load 0 --port COM5 --dealer 123456 load --no-backup "$(winepath -w "$profile")"
 cli_check verify 0 --port COM5 --dealer 123456 verify "$(winepath -w "$profile")"
 # The station runs its children on Windows too: the radio on COM5 already holds the profile.
-wine "$cli" --port COM5 --dealer 123456 station "$(winepath -w "$profile")" --no-backup \
+PTTPROG_LANG=en wine "$cli" --port COM5 --dealer 123456 station "$(winepath -w "$profile")" --no-backup \
     >"$work/station.out" 2>"$work/station.err" </dev/null &
 station=$!
 timeout 60 bash -c "until grep -qs 'already holds the profile' '$work/station.out'; do sleep 0.2; done" ||
@@ -180,6 +183,29 @@ cli_check missing 6 --port COM9 read main && grep -q '找不到串口! 请检查
 # A line that hangs up after the first command: the retries find the port gone, as on Linux.
 cli_check hangup 6 --port COM7 read main && grep -q '找不到串口!' "$work/hangup.out" "$work/hangup.err" ||
     fail "no missing-port message after the hang-up"
+
+step "languages: the user's Windows language picks the programs' and Qt's own texts"
+wine_run tst_language "$windows/tests/i18n/tst_language.exe" -o "$work/tst_language.txt,txt" &&
+    echo "PASS tst_language: $(grep '^Totals' "$work/tst_language.txt" | tr -d '\r')" ||
+    { fail tst_language; tr -d '\r' <"$work/tst_language.txt" | grep -v '^PASS' >&2 || true; }
+# language_check LOCALE EXPECT: a refusal in the language of a user whose Windows speaks LOCALE.
+language_check() {
+    local status=0
+    env -u PTTPROG_LANG LANG="$1" LC_ALL="$1" timeout 120 wine "$cli" --port COM9 read main \
+        >"$work/language.out" 2>&1 </dev/null || status=$?
+    [ "$status" -eq 6 ] || fail "read main on a missing port in $1 ended with $status"
+    case $2 in
+    zh) grep -q '找不到串口' "$work/language.out" || fail "a $1 Windows was not answered in Chinese" ;;
+    en) if grep -qP '[\x{4e00}-\x{9fff}]' "$work/language.out"; then fail "a $1 Windows was answered in Chinese"; fi ;;
+    esac
+}
+restart_wine
+language_check zh_CN.UTF-8 zh
+restart_wine
+language_check en_US.UTF-8 en
+restart_wine
+language_check de_DE.UTF-8 en
+restart_wine
 
 step "a Windows and a Linux station on one fleet server"
 fleet_server_checks
