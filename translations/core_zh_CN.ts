@@ -22,6 +22,10 @@
         <source>Unexpected argument &apos;%1&apos;.</source>
         <translation>多余的参数“%1”。</translation>
     </message>
+    <message>
+        <source>usage: pttprog [--port PATH]... [--trace FILE] [--station] [--version]</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Trace</name>

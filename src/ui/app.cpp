@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr char kUsage[] = "usage: pttprog [--port PATH]... [--trace FILE] [--station] [--version]\n";
-
 // Answered before the windowing system is reached, so that it works without a display.
 bool AskedForVersion(int argc, char* argv[]) {
     QStringList arguments;
@@ -42,7 +40,7 @@ int main(int argc, char* argv[]) {
     const std::optional<pttprog::CommandLine> commandLine =
         pttprog::ParseCommandLine(QApplication::arguments(), error);
     if (!commandLine) {
-        std::fprintf(stderr, "pttprog: %s\n%s", qPrintable(error), kUsage);
+        std::fprintf(stderr, "pttprog: %s\n%s\n", qPrintable(error), qPrintable(pttprog::Usage()));
         return 2;
     }
     pttprog::TraceFiles traces{pttprog::DefaultTraceFolder(), commandLine->traceFile};

@@ -13,6 +13,10 @@ struct StartupText {
 };
 } // namespace
 
+QString Usage() {
+    return StartupText::tr("usage: pttprog [--port PATH]... [--trace FILE] [--station] [--version]");
+}
+
 std::optional<CommandLine> ParseCommandLine(const QStringList& arguments, QString& error) {
     QCommandLineParser parser;
     const QCommandLineOption port(QStringLiteral("port"),

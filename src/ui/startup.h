@@ -17,6 +17,9 @@ struct CommandLine {
     bool station = false;   // --station: open the station window (批量写码) as well
 };
 
+// The command line's one-line usage, for a misuse.
+QString Usage();
+
 // arguments as QCoreApplication::arguments() gives them, the program's name first. On misuse
 // returns nothing and the reason in error.
 std::optional<CommandLine> ParseCommandLine(const QStringList& arguments, QString& error);
