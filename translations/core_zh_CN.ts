@@ -24,7 +24,7 @@
     </message>
     <message>
         <source>usage: pttprog [--port PATH]... [--trace FILE] [--station] [--version]</source>
-        <translation type="unfinished"></translation>
+        <translation>用法：pttprog [--port 串口路径]... [--trace 文件] [--station] [--version]</translation>
     </message>
 </context>
 <context>
