@@ -206,35 +206,50 @@ QString DevicePath(const QString& port) {
         QByteArray::fromStdString(platform::devicePathFor(NameToOs(PortNameFor(port)).toStdString())));
 }
 
-QString PortProblem(const QString& port) {
+// A port's problem: read by people in their language (the detail), and by scripts always in
+// the same words ("portProblem").
+struct PortProblemText {
+    const char* source; // the English text, marked for the catalogue
+    QStringList args;
+    QString Translated() const { return Filled(QCoreApplication::translate("Runner", source)); }
+    QString Untranslated() const { return Filled(QString::fromLatin1(source)); }
+
+private:
+    QString Filled(const QString& text) const {
+        return args.size() > 1 ? text.arg(args[0], args[1]) : text.arg(args.value(0));
+    }
+};
+
+PortProblemText PortProblem(const QString& port) {
     const QString path = DevicePath(port);
     struct stat status {};
     if (::stat(NameToOs(path).constData(), &status) != 0) {
         if (errno == ENOENT)
-            return RunnerText::tr("%1 does not exist (not plugged in?)").arg(path);
-        return RunnerText::tr("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+            return {QT_TRANSLATE_NOOP("Runner", "%1 does not exist (not plugged in?)"), {path}};
+        return {QT_TRANSLATE_NOOP("Runner", "%1: %2"), {path, QString::fromLocal8Bit(std::strerror(errno))}};
     }
     if (S_ISREG(status.st_mode))
-        return RunnerText::tr("%1 is a regular file, not a serial device").arg(path);
+        return {QT_TRANSLATE_NOOP("Runner", "%1 is a regular file, not a serial device"), {path}};
     if (S_ISDIR(status.st_mode))
-        return RunnerText::tr("%1 is a directory, not a serial device").arg(path);
+        return {QT_TRANSLATE_NOOP("Runner", "%1 is a directory, not a serial device"), {path}};
     if (!S_ISCHR(status.st_mode))
-        return RunnerText::tr("%1 is not a serial device").arg(path);
-    return RunnerText::tr("%1 is not a serial device, or its line hung up").arg(path);
+        return {QT_TRANSLATE_NOOP("Runner", "%1 is not a serial device"), {path}};
+    return {QT_TRANSLATE_NOOP("Runner", "%1 is not a serial device, or its line hung up"), {path}};
 }
 
 // The explanations a script needs beyond the window's message.
 void ExplainOutcome(Reporter& reporter, ExchangeOutcome outcome, const QString& message,
                     const QString& port) {
-    const auto explain = [&reporter](const QString& problem) {
-        reporter.Set("portProblem", problem);
-        reporter.Detail(problem);
+    const auto explain = [&reporter](const PortProblemText& problem) {
+        reporter.Set("portProblem", problem.Untranslated());
+        reporter.Detail(problem.Translated());
     };
     if (outcome == ExchangeOutcome::PortBusy) {
         const QString path = DevicePath(port);
         const std::string ownUse = platform::ownTerminalUse(NameToOs(path).toStdString());
         if (!ownUse.empty())
-            explain(RunnerText::tr("%1 is not a serial line: %2").arg(path, QString::fromStdString(ownUse)));
+            explain({QT_TRANSLATE_NOOP("Runner", "%1 is not a serial line: %2"),
+                     {path, QString::fromStdString(ownUse)}});
     } else if (outcome == ExchangeOutcome::PortMissing) {
         explain(PortProblem(port));
     } else if (outcome == ExchangeOutcome::Failed && message == msg::kNoAnswer) {
