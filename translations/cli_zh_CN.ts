@@ -668,7 +668,7 @@ escaped (&quot;\x1b&quot;).
     </message>
     <message>
         <source>GPS mode server needs --address and --server-port</source>
-        <translation>GPS模式 server 需要 --address 和 --server-port</translation>
+        <translation>GPS模式为第三方服务器时需要 --address 和 --server-port</translation>
     </message>
     <message>
         <source>the URL is empty</source>
@@ -982,7 +982,7 @@ users of the PC cannot open; backups go to your own %LOCALAPPDATA%.</source>
     </message>
     <message>
         <source>its memory holds the GPS server (GPS mode server)</source>
-        <translation>这段存储保存的是GPS服务器（GPS模式 server）</translation>
+        <translation>这段存储保存的是GPS服务器（GPS模式为第三方服务器）</translation>
     </message>
     <message>
         <source>its memory holds a GPS server the radio keeps unused (the boot lines hold nothing usable)</source>
@@ -1014,7 +1014,7 @@ users of the PC cannot open; backups go to your own %LOCALAPPDATA%.</source>
     </message>
     <message>
         <source>the radio keeps a GPS server, phone and terminal ID in mode server only</source>
-        <translation>对讲机只在模式 server 时保存GPS服务器、终端手机号和终端ID</translation>
+        <translation>对讲机只在GPS模式为第三方服务器时保存GPS服务器、终端手机号和终端ID</translation>
     </message>
     <message>
         <source>%1 at offset %2</source>
