@@ -864,6 +864,46 @@ escaped (&quot;\x1b&quot;).
         <source>cannot append to the log file</source>
         <translation>无法追加到日志文件</translation>
     </message>
+    <message>
+        <source>No such file or directory</source>
+        <translation>文件或文件夹不存在</translation>
+    </message>
+    <message>
+        <source>Permission denied</source>
+        <translation>没有权限</translation>
+    </message>
+    <message>
+        <source>Operation not permitted</source>
+        <translation>不允许的操作</translation>
+    </message>
+    <message>
+        <source>Is a directory</source>
+        <translation>是文件夹</translation>
+    </message>
+    <message>
+        <source>Not a directory</source>
+        <translation>不是文件夹</translation>
+    </message>
+    <message>
+        <source>No space left on device</source>
+        <translation>磁盘空间已满</translation>
+    </message>
+    <message>
+        <source>Read-only file system</source>
+        <translation>文件系统只读</translation>
+    </message>
+    <message>
+        <source>File too large</source>
+        <translation>文件太大</translation>
+    </message>
+    <message>
+        <source>Input/output error</source>
+        <translation>输入输出错误</translation>
+    </message>
+    <message>
+        <source>Device or resource busy</source>
+        <translation>设备或资源正忙</translation>
+    </message>
 </context>
 <context>
     <name>HelpWords</name>
@@ -956,6 +996,25 @@ users of the PC cannot open; backups go to your own %LOCALAPPDATA%.</source>
                               这个版本与服务器通信不使用 TLS：要求 TLS 的 URI 或
                               PGSSLMODE（sslmode=require、verify-ca、verify-full）会被
                               拒绝，从不改为明文连接</translation>
+    </message>
+</context>
+<context>
+    <name>Operation</name>
+    <message>
+        <source>save</source>
+        <translation>保存配置</translation>
+    </message>
+    <message>
+        <source>load</source>
+        <translation>写入配置</translation>
+    </message>
+    <message>
+        <source>verify</source>
+        <translation>校验</translation>
+    </message>
+    <message>
+        <source>backup</source>
+        <translation>备份</translation>
     </message>
 </context>
 <context>
@@ -1061,11 +1120,11 @@ users of the PC cannot open; backups go to your own %LOCALAPPDATA%.</source>
     </message>
     <message>
         <source>%1 interrupted at block %2</source>
-        <translation>%1 在%2处中断</translation>
+        <translation>%1在%2处中断</translation>
     </message>
     <message>
         <source>%1 interrupted</source>
-        <translation>%1 已中断</translation>
+        <translation>%1已中断</translation>
     </message>
     <message>
         <source>no serial port: give --port PATH</source>

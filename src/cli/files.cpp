@@ -24,7 +24,7 @@ struct FilesText {
 using platform::UniqueFd;
 
 FileError SystemError(const QString& what, const QString& path, int error) {
-    return {FilesText::tr("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(error)))};
+    return {FilesText::tr("%1 %2: %3").arg(what, path, SystemErrorText(error))};
 }
 
 QByteArray DirectoryOf(const QByteArray& path) {
@@ -238,11 +238,11 @@ std::optional<QString> SaveProblem(const QString& path) {
         if (!S_ISREG(status.st_mode))
             return FilesText::tr("it is %1, not a regular file").arg(KindOf(status.st_mode));
         if (::access(target.constData(), W_OK) != 0)
-            return QString::fromLocal8Bit(std::strerror(errno));
+            return SystemErrorText(errno);
         return std::nullopt;
     }
     if (::access(DirectoryOf(target).constData(), W_OK) != 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
+        return SystemErrorText(errno);
     return std::nullopt;
 }
 

@@ -17,6 +17,9 @@ inline constexpr qint64 kMostProfileBytes = 1024 * 1024;
 // The kind of file a save names when it is given none, in the language of the moment.
 QString ProfileFileKind();
 
+// The system's words for an errno value: in Chinese for the usual ones, else as the system says.
+QString SystemErrorText(int error);
+
 struct FileError {
     QString text;
 };

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -16,7 +17,36 @@ struct FilesText {
     Q_DECLARE_TR_FUNCTIONS(Files)
 };
 
+// The errors files meet most, by the GNU C library's words for them. In English the system's
+// own words are shown, as another C library may put them differently.
+struct ErrorText {
+    int error;
+    const char* text;
+};
+constexpr std::array kErrorTexts{
+    ErrorText{ENOENT, QT_TRANSLATE_NOOP("Files", "No such file or directory")},
+    ErrorText{EACCES, QT_TRANSLATE_NOOP("Files", "Permission denied")},
+    ErrorText{EPERM, QT_TRANSLATE_NOOP("Files", "Operation not permitted")},
+    ErrorText{EISDIR, QT_TRANSLATE_NOOP("Files", "Is a directory")},
+    ErrorText{ENOTDIR, QT_TRANSLATE_NOOP("Files", "Not a directory")},
+    ErrorText{ENOSPC, QT_TRANSLATE_NOOP("Files", "No space left on device")},
+    ErrorText{EROFS, QT_TRANSLATE_NOOP("Files", "Read-only file system")},
+    ErrorText{EFBIG, QT_TRANSLATE_NOOP("Files", "File too large")},
+    ErrorText{EIO, QT_TRANSLATE_NOOP("Files", "Input/output error")},
+    ErrorText{EBUSY, QT_TRANSLATE_NOOP("Files", "Device or resource busy")},
+};
+
 } // namespace
+
+QString SystemErrorText(int error) {
+    const QString system = QString::fromLocal8Bit(std::strerror(error));
+    for (const ErrorText& known : kErrorTexts)
+        if (known.error == error) {
+            const QString translated = QCoreApplication::translate("Files", known.text);
+            return translated == QLatin1StringView(known.text) ? system : translated;
+        }
+    return system;
+}
 
 QString SecretFileKind() {
     return FilesText::tr("password");
@@ -45,8 +75,7 @@ std::variant<QByteArray, FileError> ReadToEnd(int fd, const QString& what, const
     for (;;) {
         const qint64 got = ReadSome(fd, buffer, sizeof buffer);
         if (got < 0)
-            return FileError{
-                FilesText::tr("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(errno)))};
+            return FileError{FilesText::tr("%1 %2: %3").arg(what, path, SystemErrorText(errno))};
         if (got == 0)
             return contents;
         contents.append(buffer, got);

@@ -29,7 +29,7 @@ struct FilesText {
 using platform::UniqueFd;
 
 FileError SystemError(const QString& what, const QString& path, int error) {
-    return {FilesText::tr("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(error)))};
+    return {FilesText::tr("%1 %2: %3").arg(what, path, SystemErrorText(error))};
 }
 
 std::wstring WideName(const QString& path) {
@@ -200,12 +200,11 @@ std::optional<QString> SaveProblem(const QString& path) {
             return FilesText::tr("it is %1, not a regular file")
                 .arg(target.isDir() ? FilesText::tr("a directory") : FilesText::tr("not a regular file"));
         if (!target.isWritable())
-            return QString::fromLocal8Bit(std::strerror(EACCES));
+            return SystemErrorText(EACCES);
         return std::nullopt;
     }
     if (!QFileInfo(target.absolutePath()).isWritable())
-        return QString::fromLocal8Bit(
-            std::strerror(QFileInfo(target.absolutePath()).isDir() ? EACCES : ENOENT));
+        return SystemErrorText(QFileInfo(target.absolutePath()).isDir() ? EACCES : ENOENT);
     return std::nullopt;
 }
 

@@ -36,6 +36,13 @@ struct RunnerText {
     Q_DECLARE_TR_FUNCTIONS(Runner)
 };
 
+// What a save, load or verify was doing when it was interrupted, named in the language of the
+// moment when it is shown.
+constexpr const char* kSaveOperation = QT_TRANSLATE_NOOP("Operation", "save");
+constexpr const char* kLoadOperation = QT_TRANSLATE_NOOP("Operation", "load");
+constexpr const char* kVerifyOperation = QT_TRANSLATE_NOOP("Operation", "verify");
+constexpr const char* kBackupOperation = QT_TRANSLATE_NOOP("Operation", "backup");
+
 void TraceToStderr(const QString& text) {
     WriteStream(stderr, (text + '\n').toUtf8());
 }
@@ -45,7 +52,7 @@ void TraceToStderr(const QString& text) {
 struct SessionBlock {
     std::optional<Block> block;
     Steps steps;
-    QString operation;
+    const char* operation = nullptr;
     std::optional<QByteArray> setsLogin; // the new dealer password these steps write
 };
 
@@ -87,7 +94,7 @@ public:
         // Until the radio logs in, the exchange stands at its first block.
         const auto at = [this, &blocks, &end](size_t index) {
             end.at = index;
-            if (!blocks[index].operation.isEmpty())
+            if (blocks[index].operation)
                 AtBlock(blocks[index].operation, blocks[index].block);
         };
         if (!blocks.empty())
@@ -110,7 +117,7 @@ public:
     VersionReply Version() { return AskVersion(link_, port_); }
 
     // The block a save or a load is at, for the report of an interruption.
-    void AtBlock(const QString& operation, std::optional<Block> block) {
+    void AtBlock(const char* operation, std::optional<Block> block) {
         operation_ = operation;
         block_ = block;
     }
@@ -142,9 +149,9 @@ private:
         if (block_) {
             reporter_.Set("block", BlockName(*block_));
             reporter_.Detail(
-                RunnerText::tr("%1 interrupted at block %2").arg(operation_, BlockLabel(*block_)));
-        } else if (!operation_.isEmpty()) {
-            reporter_.Detail(RunnerText::tr("%1 interrupted").arg(operation_));
+                RunnerText::tr("%1 interrupted at block %2").arg(OperationLabel(), BlockLabel(*block_)));
+        } else if (operation_) {
+            reporter_.Detail(RunnerText::tr("%1 interrupted").arg(OperationLabel()));
         }
         const int status = reporter_.Finish(128 + signal);
         std::fflush(nullptr);
@@ -153,7 +160,9 @@ private:
 
     QString port_;
     Reporter& reporter_;
-    QString operation_;
+    const char* operation_ = nullptr;
+
+    QString OperationLabel() const { return QCoreApplication::translate("Operation", operation_); }
     std::optional<Block> block_;
     Link link_;
     std::optional<LinkTrace> trace_;
@@ -359,7 +368,7 @@ int StoppedAt(Reporter& reporter, Block block, const QString& detail, ExchangeOu
 
 // Reads of the blocks into values (sized here once: the steps hold references into it).
 std::vector<SessionBlock> ReadsOf(const std::vector<Block>& blocks, std::vector<Values>& values,
-                                  const QString& operation) {
+                                  const char* operation) {
     values.assign(blocks.size(), Values{});
     std::vector<SessionBlock> reads;
     for (size_t i = 0; i < blocks.size(); ++i)
@@ -403,7 +412,7 @@ int RunSave(const Invocation& call, Reporter& reporter) {
     const std::vector<Block> order(kProfileOrder.begin(), kProfileOrder.end());
     std::vector<Values> values;
     const ExchangeEnd end = session.Exchange(
-        login, ReadsOf(order, values, QStringLiteral("save")),
+        login, ReadsOf(order, values, kSaveOperation),
         [&](size_t index, const QString& message) { reporter.BlockMessage(order[index], message, true); });
     if (end.outcome != ExchangeOutcome::Succeeded) {
         reporter.BlockMessage(order[end.at], end.message, false);
@@ -482,7 +491,7 @@ std::variant<CheckedProfileFile, Refusal> CheckedProfile(const Invocation& call,
             return *refusal;
         }
         checked.writes.push_back(
-            {block, std::get<Steps>(steps), QStringLiteral("load"), NewLogin(block, values, {})});
+            {block, std::get<Steps>(steps), kLoadOperation, NewLogin(block, values, {})});
     }
     return checked;
 }
@@ -550,7 +559,7 @@ public:
     Profile Held() const { return ProfileOf(blocks_, values_); }
 
 private:
-    inline static const QString kOperation = QStringLiteral("backup");
+    inline static const char* const kOperation = kBackupOperation;
 
     std::variant<QString, FileError> Write(const QByteArray& contents) const {
         if (target_->newName)
@@ -710,7 +719,7 @@ int RunLoad(const Invocation& call, Reporter& reporter) {
                               skip = !decision.write;
                               return StepResult{StepVerdict::Success, {}};
                           },
-                          QStringLiteral("verify"),
+                          kVerifyOperation,
                           {}});
     // Still before any write; a radio that gets nothing needs no backup of what it keeps.
     if (const auto save = backup ? backup->SaveStep() : std::nullopt)
@@ -763,7 +772,7 @@ int RunVerify(const Invocation& call, Reporter& reporter) {
         blocks.push_back(block.block);
     Session session(call, port, reporter);
     std::vector<Values> held;
-    const ExchangeEnd end = session.Exchange(login, ReadsOf(blocks, held, QStringLiteral("verify")));
+    const ExchangeEnd end = session.Exchange(login, ReadsOf(blocks, held, kVerifyOperation));
     if (end.outcome != ExchangeOutcome::Succeeded) {
         reporter.Message(end.message, false);
         return StoppedAt(reporter, blocks[end.at], RunnerText::tr("verify stopped at block %1"), end.outcome,

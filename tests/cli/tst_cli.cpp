@@ -1635,6 +1635,8 @@ private slots:
         QTest::newRow("no profile") << QString() << QStringList{"verify", File("zh-no-profile.json")} << 2;
         QTest::newRow("dealer password too long")
             << QString() << QStringList{"--dealer", "12345678", "read", "main"} << 2;
+        QTest::newRow("dealer file not there")
+            << QString() << QStringList{"--dealer-file", File("no-such.dealer"), "read", "main"} << 2;
         QTest::newRow("port not there") << File("no-such-tty") << QStringList{"read", "main"} << 6;
     }
     void chineseRunsSpeakChinese() {
