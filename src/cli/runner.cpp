@@ -142,6 +142,8 @@ private:
             Interrupted(signal);
     }
 
+    QString OperationLabel() const { return QCoreApplication::translate("Operation", operation_); }
+
     // The port is closed before the process ends.
     void Interrupted(int signal) {
         link_.serialPort.close();
@@ -161,8 +163,6 @@ private:
     QString port_;
     Reporter& reporter_;
     const char* operation_ = nullptr;
-
-    QString OperationLabel() const { return QCoreApplication::translate("Operation", operation_); }
     std::optional<Block> block_;
     Link link_;
     std::optional<LinkTrace> trace_;
