@@ -8,12 +8,17 @@
 #include "serial/serialports.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 namespace pttprog::cli {
 
 namespace {
+
+struct ArgumentsText {
+    Q_DECLARE_TR_FUNCTIONS(Arguments)
+};
 
 const QString kPort = QStringLiteral("port");
 const QString kDealer = QStringLiteral("dealer");
@@ -66,7 +71,7 @@ const NameTable<FleetAction, 7> kFleetActionNames{{
 }};
 
 Refusal Usage(const QString& detail) {
-    return {detail, QStringLiteral("see --help")};
+    return {detail, ArgumentsText::tr("see --help")};
 }
 
 // The global options are understood before the command and after it alike.
@@ -86,7 +91,7 @@ std::optional<Refusal> TakeInterval(const QString& text, Invocation& call) {
     static const QRegularExpression digits(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,4}")));
     const quint32 ms = digits.match(text).hasMatch() ? text.toUInt() : 0;
     if (ms < kFewestIntervalMs || ms > kMostIntervalMs)
-        return Usage(QStringLiteral("--interval \"%1\": whole milliseconds from %2 to %3")
+        return Usage(ArgumentsText::tr("--interval \"%1\": whole milliseconds from %2 to %3")
                          .arg(text)
                          .arg(kFewestIntervalMs)
                          .arg(kMostIntervalMs));
@@ -121,7 +126,7 @@ std::optional<Command> CommandNamed(const QString& name) {
 void AddBlockOptions(QCommandLineParser& parser, Block block) {
     for (const Field& field : Fields(block))
         if (!field.option.isEmpty())
-            parser.addOption({field.option, field.help, field.valueName});
+            parser.addOption({field.option, {}, field.valueName});
     if (block == Block::Main)
         parser.addOption({kNewDealer, {}, QStringLiteral("TEXT")});
 }
@@ -132,23 +137,24 @@ std::optional<Refusal> TakeBlockValues(const QCommandLineParser& parser, const Q
     for (const Field& field : Fields(call.block)) {
         if (field.option.isEmpty()) {
             if (operands.size() != 1)
-                return Usage(QStringLiteral("%1: give the %2 as one argument").arg(context, field.key));
+                return Usage(ArgumentsText::tr("%1: give the %2 as one argument")
+                                 .arg(context, FieldLabel(call.block, field.key)));
             call.values.insert(field.key, operands.front());
             continue;
         }
         if (parser.isSet(field.option))
             call.values.insert(field.key, parser.value(field.option));
         else if (field.required)
-            return Usage(QStringLiteral("%1: --%2 is required").arg(context, field.option));
+            return Usage(ArgumentsText::tr("%1: --%2 is required").arg(context, field.option));
     }
     if (call.block != Block::Url && !operands.isEmpty())
-        return Usage(QStringLiteral("%1: unexpected argument \"%2\"").arg(context, operands.front()));
+        return Usage(ArgumentsText::tr("%1: unexpected argument \"%2\"").arg(context, operands.front()));
     if (call.block == Block::Main && parser.isSet(kNewDealer))
         call.newDealer = parser.value(kNewDealer);
     if (call.block == Block::Gps && call.values.value("mode").toString() != QStringLiteral("server") &&
         call.values.size() > 1)
         return Usage(
-            QStringLiteral("%1: --address, --server-port, --phone and --terminal-id need --mode server")
+            ArgumentsText::tr("%1: --address, --server-port, --phone and --terminal-id need --mode server")
                 .arg(context));
     return std::nullopt;
 }
@@ -161,12 +167,12 @@ std::optional<Refusal> ExpectOperands(const QStringList& operands, qsizetype cou
 
 std::optional<Refusal> TakeBackupOptions(const QCommandLineParser& parser, Invocation& call) {
     if (parser.isSet(kBackup) && parser.isSet(kNoBackup))
-        return Usage(QStringLiteral("load: --backup and --no-backup exclude each other"));
+        return Usage(ArgumentsText::tr("load: --backup and --no-backup exclude each other"));
     call.backup = !parser.isSet(kNoBackup);
     if (parser.isSet(kBackup)) {
         call.backupFile = parser.value(kBackup);
         if (call.backupFile->isEmpty())
-            return Usage(QStringLiteral("load: --backup needs a file name"));
+            return Usage(ArgumentsText::tr("load: --backup needs a file name"));
     }
     return std::nullopt;
 }
@@ -177,11 +183,11 @@ std::optional<Refusal> TakeSettings(const QCommandLineParser& parser, Invocation
         const qsizetype equals = setting.indexOf('=');
         if (equals < 1)
             return Usage(
-                QStringLiteral("--set \"%1\": give PATH=VALUE, e.g. main.account=1001").arg(setting));
+                ArgumentsText::tr("--set \"%1\": give PATH=VALUE, e.g. main.account=1001").arg(setting));
         const QString path = setting.left(equals);
         for (const auto& [given, value] : call.settings)
             if (given == path)
-                return Usage(QStringLiteral("--set gives %1 twice").arg(path));
+                return Usage(ArgumentsText::tr("--set gives %1 twice").arg(path));
         call.settings.emplace_back(path, setting.mid(equals + 1));
     }
     return std::nullopt;
@@ -193,11 +199,11 @@ std::optional<Refusal> TakeListEncoding(const QCommandLineParser& parser, Invoca
     if (!parser.isSet(kEncoding))
         return std::nullopt;
     if (call.fleetFile.isEmpty())
-        return Usage(QStringLiteral("station: --encoding is the fleet list's: give it with --fleet"));
+        return Usage(ArgumentsText::tr("station: --encoding is the fleet list's: give it with --fleet"));
     const std::optional<ListEncoding> encoding = ListEncodingNamed(parser.value(kEncoding));
     if (!encoding)
-        return Usage(
-            QStringLiteral("%1: --encoding \"%2\": give gbk or utf-8").arg(command, parser.value(kEncoding)));
+        return Usage(ArgumentsText::tr("%1: --encoding \"%2\": give gbk or utf-8")
+                         .arg(command, parser.value(kEncoding)));
     call.listEncoding = *encoding;
     return std::nullopt;
 }
@@ -245,7 +251,7 @@ std::optional<Refusal> Required(const QCommandLineParser& parser, const QString&
                                 const QString& action, QString& value) {
     value = parser.value(option);
     if (value.isEmpty())
-        return Usage(QStringLiteral("fleet %1: --%2 is required").arg(action, option));
+        return Usage(ArgumentsText::tr("fleet %1: --%2 is required").arg(action, option));
     return std::nullopt;
 }
 
@@ -255,12 +261,12 @@ std::optional<Refusal> TakeServer(const QCommandLineParser& parser, Invocation& 
     const bool given = parser.isSet(kServer);
     call.server = given ? parser.value(kServer) : qEnvironmentVariable(kServerVariable);
     if (given && call.server.isEmpty())
-        return Usage(QStringLiteral("--server needs a connection URI, postgresql://USER@HOST/DATABASE"));
+        return Usage(ArgumentsText::tr("--server needs a connection URI, postgresql://USER@HOST/DATABASE"));
     if (!call.server.isEmpty() && ledger::ServerUriHasPassword(call.server))
         return Usage(
-            QStringLiteral("%1 holds a password: a command line and the environment are seen by other "
-                           "programs. Leave it out; put it in PGPASSWORD for this command, or in the "
-                           "password file %2")
+            ArgumentsText::tr("%1 holds a password: a command line and the environment are seen by other "
+                              "programs. Leave it out; put it in PGPASSWORD for this command, or in the "
+                              "password file %2")
                 .arg(given ? QStringLiteral("--server") : QString::fromLatin1(kServerVariable),
                      SystemHelpWords().serverPasswordFile));
     return std::nullopt;
@@ -272,9 +278,9 @@ std::optional<Refusal> RefuseAmbiguousFleet(const QCommandLineParser& parser, co
     if (parser.isSet(kServer) || call.server.isEmpty() || call.fleetFile.isEmpty() ||
         !QFileInfo::exists(call.fleetFile))
         return std::nullopt;
-    return Usage(QStringLiteral("%1 is a file here, and %2 names a fleet server: say which is meant, "
-                                "--server URI for the fleet of that name on the server, or an empty %2 "
-                                "for the file")
+    return Usage(ArgumentsText::tr("%1 is a file here, and %2 names a fleet server: say which is meant, "
+                                   "--server URI for the fleet of that name on the server, or an empty %2 "
+                                   "for the file")
                      .arg(call.fleetFile, QString::fromLatin1(kServerVariable)));
 }
 
@@ -283,14 +289,14 @@ std::optional<Refusal> TakeFleetArguments(const QCommandLineParser& parser, cons
     const QString action = NameOf(kFleetActionNames, call.fleetAction);
     if (call.fleetAction == FleetAction::Init) {
         if (call.server.isEmpty())
-            return Usage(QStringLiteral("fleet init: give the server, --server URI"));
+            return Usage(ArgumentsText::tr("fleet init: give the server, --server URI"));
         return ExpectOperands(operands, 0,
-                              QStringLiteral("fleet init takes no fleet: it prepares the server"));
+                              ArgumentsText::tr("fleet init takes no fleet: it prepares the server"));
     }
     const bool add = call.fleetAction == FleetAction::Add;
     if (operands.size() != (add ? 2 : 1))
-        return Usage(add ? QStringLiteral("fleet add: give the fleet and the list to add")
-                         : QStringLiteral("fleet %1: give one fleet").arg(action));
+        return Usage(add ? ArgumentsText::tr("fleet add: give the fleet and the list to add")
+                         : ArgumentsText::tr("fleet %1: give one fleet").arg(action));
     call.fleetFile = operands.front();
     switch (call.fleetAction) {
     case FleetAction::Init:
@@ -298,8 +304,8 @@ std::optional<Refusal> TakeFleetArguments(const QCommandLineParser& parser, cons
     case FleetAction::Create:
         call.fleetName = parser.value(kName);
         if (!call.server.isEmpty() && parser.isSet(kName))
-            return Usage(QStringLiteral("fleet create: on a server the fleet's name is FLEET itself; "
-                                        "--name is for a fleet file"));
+            return Usage(ArgumentsText::tr("fleet create: on a server the fleet's name is FLEET itself; "
+                                           "--name is for a fleet file"));
         if (auto refusal = Required(parser, kList, action, call.listFile))
             return refusal;
         if (auto refusal = Required(parser, kProfile, action, call.file))
@@ -307,7 +313,7 @@ std::optional<Refusal> TakeFleetArguments(const QCommandLineParser& parser, cons
         call.listSheet = parser.value(kSheet);
         call.fromLog = parser.value(kFromLog);
         if (parser.isSet(kFromLog) && call.fromLog.isEmpty())
-            return Usage(QStringLiteral("fleet create: --from-log needs the station's log file"));
+            return Usage(ArgumentsText::tr("fleet create: --from-log needs the station's log file"));
         return TakeListEncoding(parser, call, QStringLiteral("fleet create"));
     case FleetAction::Add:
         call.listFile = operands.back();
@@ -324,7 +330,7 @@ std::optional<Refusal> TakeFleetArguments(const QCommandLineParser& parser, cons
         static const QRegularExpression digits(
             QRegularExpression::anchoredPattern(QStringLiteral("[1-9][0-9]{0,8}")));
         if (!digits.match(row).hasMatch())
-            return Usage(QStringLiteral("fleet release: --row \"%1\": give a row number").arg(row));
+            return Usage(ArgumentsText::tr("fleet release: --row \"%1\": give a row number").arg(row));
         call.row = row.toInt();
         return std::nullopt;
     }
@@ -343,10 +349,10 @@ std::optional<Refusal> ParseCommandArguments(const QString& program, const QStri
         const QString name = rest.value(0);
         const auto block = BlockNamed(name);
         if (!block)
-            return Usage(
-                name.isEmpty()
-                    ? QStringLiteral("which block? main, apn, gps, url, boot or dealer")
-                    : QStringLiteral("unknown block \"%1\": main, apn, gps, url, boot or dealer").arg(name));
+            return Usage(name.isEmpty()
+                             ? ArgumentsText::tr("which block? main, apn, gps, url, boot or dealer")
+                             : ArgumentsText::tr("unknown block \"%1\": main, apn, gps, url, boot or dealer")
+                                   .arg(name));
         call.block = *block;
     }
     const bool fleet = call.command == Command::Fleet;
@@ -354,11 +360,12 @@ std::optional<Refusal> ParseCommandArguments(const QString& program, const QStri
         const QString name = rest.value(0);
         const auto action = Named(kFleetActionNames, name);
         if (!action)
-            return Usage(name.isEmpty()
-                             ? QStringLiteral("fleet: init, create, add, status, export, history or release?")
-                             : QStringLiteral("unknown fleet action \"%1\": init, create, add, status, "
-                                              "export, history or release")
-                                   .arg(name));
+            return Usage(
+                name.isEmpty()
+                    ? ArgumentsText::tr("fleet: init, create, add, status, export, history or release?")
+                    : ArgumentsText::tr("unknown fleet action \"%1\": init, create, add, status, "
+                                        "export, history or release")
+                          .arg(name));
         call.fleetAction = *action;
     }
     QCommandLineParser parser;
@@ -396,9 +403,9 @@ std::optional<Refusal> ParseCommandArguments(const QString& program, const QStri
     switch (call.command) {
     case Command::Ports:
     case Command::Version:
-        return ExpectOperands(operands, 0, QStringLiteral("this command takes no arguments"));
+        return ExpectOperands(operands, 0, ArgumentsText::tr("this command takes no arguments"));
     case Command::Read:
-        return ExpectOperands(operands, 0, QStringLiteral("read takes one block name"));
+        return ExpectOperands(operands, 0, ArgumentsText::tr("read takes one block name"));
     case Command::Write:
         return TakeBlockValues(parser, operands, call);
     case Command::Load:
@@ -411,37 +418,38 @@ std::optional<Refusal> ParseCommandArguments(const QString& program, const QStri
             return refusal;
         [[fallthrough]];
     case Command::Save:
-        if (auto refusal = ExpectOperands(operands, 1, QStringLiteral("give one profile file")))
+        if (auto refusal = ExpectOperands(operands, 1, ArgumentsText::tr("give one profile file")))
             return refusal;
         call.file = operands.front();
         // Load and verify read "-" as standard input; save writes no profile to a terminal.
         if (call.command == Command::Save && call.file == kStandardInput)
-            return Usage(QStringLiteral("save writes the profile to a file: give its name (./- for a file "
-                                        "named -)"));
+            return Usage(ArgumentsText::tr("save writes the profile to a file: give its name (./- for a file "
+                                           "named -)"));
         return std::nullopt;
     case Command::Station:
         call.fleetFile = parser.value(kFleet);
         // A fleet file holds its own profile; a list goes with the profile file.
         if (call.fleetFile.isEmpty() || !operands.isEmpty()) {
-            if (auto refusal = ExpectOperands(operands, 1, QStringLiteral("give one profile file")))
+            if (auto refusal = ExpectOperands(operands, 1, ArgumentsText::tr("give one profile file")))
                 return refusal;
             call.file = operands.front();
         }
         call.backup = !parser.isSet(kNoBackup);
         call.logFile = parser.value(kLog);
         if (parser.isSet(kLog) && call.logFile.isEmpty())
-            return Usage(QStringLiteral("station: --log needs a file name"));
+            return Usage(ArgumentsText::tr("station: --log needs a file name"));
         if (parser.isSet(kFleet) && call.fleetFile.isEmpty())
-            return Usage(QStringLiteral("station: --fleet needs a fleet or a list file"));
+            return Usage(ArgumentsText::tr("station: --fleet needs a fleet or a list file"));
         // With a list, the log is the record of which rows went out: without it a restart would
         // hand them out again. A fleet file keeps that record itself.
         if (!parser.isSet(kServer) && !call.file.isEmpty())
             call.server.clear(); // a station on a list: the environment's server is not asked for
         if (!call.server.isEmpty() && (!call.file.isEmpty() || call.fleetFile.isEmpty()))
             return Usage(
-                QStringLiteral("station: a server holds fleets: give --fleet NAME alone, no profile"));
+                ArgumentsText::tr("station: a server holds fleets: give --fleet NAME alone, no profile"));
         if (!call.file.isEmpty() && !call.fleetFile.isEmpty() && call.logFile.isEmpty())
-            return Usage(QStringLiteral("station: --fleet needs --log FILE, the record of the rows taken"));
+            return Usage(
+                ArgumentsText::tr("station: --fleet needs --log FILE, the record of the rows taken"));
         if (auto refusal = RefuseAmbiguousFleet(parser, call))
             return refusal;
         return TakeListEncoding(parser, call);
@@ -461,8 +469,8 @@ std::variant<QString, Refusal> DealerFromFile(const QString& path, QStringList& 
         return Usage(error->text);
     const SecretFile& file = std::get<SecretFile>(contents);
     if (file.openMode)
-        warnings << QStringLiteral("warning: --dealer-file %1 is open to others (mode %2); "
-                                   "`chmod 600` keeps the dealer password yours alone")
+        warnings << ArgumentsText::tr("warning: --dealer-file %1 is open to others (mode %2); "
+                                      "`chmod 600` keeps the dealer password yours alone")
                         .arg(path)
                         .arg(*file.openMode, 4, 8, QChar('0'));
     QByteArray bytes = file.contents;
@@ -470,13 +478,13 @@ std::variant<QString, Refusal> DealerFromFile(const QString& path, QStringList& 
         bytes.chop(bytes.endsWith("\r\n") ? 2 : 1);
     if (bytes.contains('\n'))
         return Usage(
-            QStringLiteral("--dealer-file %1: give the dealer password alone, on one line").arg(path));
+            ArgumentsText::tr("--dealer-file %1: give the dealer password alone, on one line").arg(path));
     return NameFromOs(bytes);
 }
 
 std::optional<Refusal> TakeDealer(CommandLine& line, const std::optional<QString>& environmentDealer) {
     if (line.dealerGiven && line.dealerFile)
-        return Usage(QStringLiteral("--dealer and --dealer-file exclude each other"));
+        return Usage(ArgumentsText::tr("--dealer and --dealer-file exclude each other"));
     if (line.dealerFile) {
         auto dealer = DealerFromFile(*line.dealerFile, line.warnings);
         if (const auto* refusal = std::get_if<Refusal>(&dealer))
@@ -518,12 +526,12 @@ CommandLine ParseCommandLine(const QStringList& arguments, const std::optional<Q
     }
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty()) {
-        line.error = Usage(QStringLiteral("no command given"));
+        line.error = Usage(ArgumentsText::tr("no command given"));
         return line;
     }
     const auto command = CommandNamed(positional.front());
     if (!command) {
-        line.error = Usage(QStringLiteral("unknown command \"%1\"").arg(positional.front()));
+        line.error = Usage(ArgumentsText::tr("unknown command \"%1\"").arg(positional.front()));
         return line;
     }
     line.invocation.command = *command;
@@ -536,7 +544,8 @@ CommandLine ParseCommandLine(const QStringList& arguments, const std::optional<Q
 }
 
 QString HelpText(const QString& program, const HelpWords& words) {
-    return QStringLiteral(
+    // In parts, each translated whole, so that a translation keeps its own line breaks.
+    return ArgumentsText::tr(
                R"(Usage: %1 [--port %2] [--dealer PASSWORD | --dealer-file FILE] [--interval MS] [--json]
        [--trace] COMMAND ...
 
@@ -557,13 +566,16 @@ Commands:
   write url TEXT
   write boot --line1 TEXT --line2 TEXT
   write dealer --new TEXT     set a new dealer password (log in with --dealer, the old one)
-  save FILE                   read every block into a profile file (JSON, UTF-8)
+)")
+               .arg(program, words.portValue) +
+           ArgumentsText::tr(
+               R"(  save FILE                   read every block into a profile file (JSON, UTF-8)
   load [--backup FILE | --no-backup] [--if-differs] FILE
                               write every block the profile holds, each confirmed by reading
                               it back; stops at the first block that fails and names it.
                               First, in the same login, reads every block it will overwrite
                               and saves them as a profile (the backup), and prints its path:
-                              by default a new file in %3 named by the time
+                              by default a new file in %1 named by the time
                               and the port; --backup FILE saves it there instead, --no-backup
                               skips it (new radios on a production line). A backup never
                               replaces another: a name already taken gets "-2", "-3", ...;
@@ -587,7 +599,9 @@ Commands:
                               verify prints (main.account=1001, gps.terminalId=T001), checked
                               as the profile's are; only for blocks the profile holds
 
-  station FILE [--no-backup] [--log FILE] [--fleet LIST.csv]
+)")
+               .arg(words.backupFolder) +
+           ArgumentsText::tr(R"(  station FILE [--no-backup] [--log FILE] [--fleet LIST.csv]
                               a programming station, until Ctrl+C: on each port, waits for
                               a radio to answer the version query (about once a second),
                               loads FILE into it (with the backup, unless --no-backup), then
@@ -601,7 +615,7 @@ Commands:
                               one JSON line per radio (time, port, version, profile path and
                               SHA-256, result, exit status, blocks written, backup). --json
                               prints JSON lines instead.
-%4
+%1
                               profile is read and checked once, at the start. The children
                               get the dealer password in their environment, never in their
                               arguments. A radio counts as gone once it missed polls for 3 s
@@ -638,7 +652,9 @@ Commands:
                               radios; every result is recorded there (the log stays the
                               station's own record). Rows whose station stopped while loading
                               them are named at the start and held until released
-  fleet create FLEET --list LIST.csv|LIST.xlsx --profile PROFILE [--name NAME]
+)")
+               .arg(words.stationStop) +
+           ArgumentsText::tr(R"(  fleet create FLEET --list LIST.csv|LIST.xlsx --profile PROFILE [--name NAME]
               [--encoding gbk|utf-8] [--sheet NAME] [--from-log LOG]
                               makes FLEET, a new file (never one that is there, readable by
                               its owner only), holding the profile (its bytes and SHA-256),
@@ -680,17 +696,20 @@ Commands:
                               every fleet command and station --fleet take a fleet on a
                               database server in place of a fleet file: NAME is the fleet's
                               name there (several fleets share one database), and URI
-                              (%10, or
+                              (%1, or
                               PTTPROG_SERVER) says where. Claims are committed on the server
                               before each radio's first write, naming the machine, station
                               and port, so stations on any number of PCs share one fleet.
                               The connection follows the server client's own settings: its
                               service file, PGSERVICE, PGSSLMODE, ... A URI holding a password
                               is refused: give it in PGPASSWORD or the password file
-                              %9. The children of a
-                              station never see it%11
+                              %2. The children of a
+                              station never see it%3
 
-save, load and verify log in once and run every block in that one login. A block that must be
+)")
+               .arg(words.serverUriExample, words.serverPasswordFile, words.serverTls) +
+           ArgumentsText::tr(
+               R"(save, load and verify log in once and run every block in that one login. A block that must be
 retried starts the next attempt, at the next baud rate, at that block; blocks already done are
 not written again.
 
@@ -703,8 +722,9 @@ block the radio holds no usable value for (an erased radio, say), and says so. l
 profile that holds both the boot lines and a GPS server, and reads only a regular file of at most
 1 MiB. A key given twice in a profile, or an unknown key, is refused.
 
-Options:
-%5
+)") +
+           ArgumentsText::tr(R"(Options:
+%1
   --dealer PASSWORD           dealer password to log in with (default 470258). Every user
                               of the machine can read a process's arguments: prefer
                               --dealer-file or PTTPROG_DEALER
@@ -721,18 +741,22 @@ Options:
   --version                   print this program's version
   -h, --help                  this text
 
-Environment:
+)")
+               .arg(words.portOption) +
+           ArgumentsText::tr(R"(Environment:
   PTTPROG_DEALER              the dealer password, when neither --dealer nor --dealer-file
                               is given
   PTTPROG_SERVER              the fleet server, when no --server is given (with fleet and
                               station --fleet NAME); never with a password in it
-%6
+%1
 Texts are given in UTF-8 and written to the radio in GBK. Input that a window would refuse is
 refused before the port is opened. What a radio sends is printed with control characters
 escaped ("\x1b").
-%7
+%2
 
-Exit status:
+)")
+               .arg(words.backupEnvironment, words.privateFiles) +
+           ArgumentsText::tr(R"(Exit status:
   0    success
   1    the profile file (save) or the backup (load) could not be written; a load then
        wrote nothing; station: its log could not be written; or standard output or
@@ -748,14 +772,12 @@ Exit status:
   7    verify: the radio does not hold the profile
   8    station: at least one radio failed (each one's own status is in its line)
        fleet: 1 also when the fleet could not be written, 2 for a refused row or file
-%8
+%1
        read-back) before the exchange stops, so the radio holds whole blocks only; the
        port is closed first. station: a stop by one of them is the normal end, with 0,
        1 or 8
 )")
-        .arg(program, words.portValue, words.backupFolder, words.stationStop, words.portOption,
-             words.backupEnvironment, words.privateFiles, words.stopStatuses, words.serverPasswordFile,
-             words.serverUriExample, words.serverTls);
+               .arg(words.stopStatuses);
 }
 
 } // namespace pttprog::cli

@@ -4,6 +4,7 @@
 
 #include "protocol/messages.h"
 
+#include <QCoreApplication>
 #include <QJsonValue>
 #include <QRegularExpression>
 #include <QStringList>
@@ -12,6 +13,10 @@
 namespace pttprog::cli {
 
 namespace {
+
+struct BlocksText {
+    Q_DECLARE_TR_FUNCTIONS(Blocks)
+};
 
 using radio::GpsMode;
 
@@ -30,35 +35,66 @@ const NameTable<GpsMode, 3> kGpsModeNames{{
     {GpsMode::Server, QStringLiteral("server")},
 }};
 
+// The names of blocks and fields in human texts: read through the catalogue when shown, as these
+// tables are made before the language is installed. A field's name is told apart by its block.
+const NameTable<Block, 6> kBlockLabels{{
+    {Block::Main, QT_TRANSLATE_NOOP("BlockLabel", "main")},
+    {Block::Apn, QT_TRANSLATE_NOOP("BlockLabel", "apn")},
+    {Block::Gps, QT_TRANSLATE_NOOP("BlockLabel", "gps")},
+    {Block::Url, QT_TRANSLATE_NOOP("BlockLabel", "url")},
+    {Block::Boot, QT_TRANSLATE_NOOP("BlockLabel", "boot")},
+    {Block::Dealer, QT_TRANSLATE_NOOP("BlockLabel", "dealer")},
+}};
+
+struct FieldLabelSource {
+    const char* key;
+    const char* block;
+};
+constexpr std::array<FieldLabelSource, 15> kFieldLabels{{
+    QT_TRANSLATE_NOOP3("FieldLabel", "ip", "main"),
+    QT_TRANSLATE_NOOP3("FieldLabel", "account", "main"),
+    QT_TRANSLATE_NOOP3("FieldLabel", "password", "main"),
+    QT_TRANSLATE_NOOP3("FieldLabel", "phone", "main"),
+    QT_TRANSLATE_NOOP3("FieldLabel", "name", "apn"),
+    QT_TRANSLATE_NOOP3("FieldLabel", "password", "apn"),
+    QT_TRANSLATE_NOOP3("FieldLabel", "mode", "gps"),
+    QT_TRANSLATE_NOOP3("FieldLabel", "address", "gps"),
+    QT_TRANSLATE_NOOP3("FieldLabel", "serverPort", "gps"),
+    QT_TRANSLATE_NOOP3("FieldLabel", "phone", "gps"),
+    QT_TRANSLATE_NOOP3("FieldLabel", "terminalId", "gps"),
+    QT_TRANSLATE_NOOP3("FieldLabel", "url", "url"),
+    QT_TRANSLATE_NOOP3("FieldLabel", "line1", "boot"),
+    QT_TRANSLATE_NOOP3("FieldLabel", "line2", "boot"),
+    QT_TRANSLATE_NOOP3("FieldLabel", "password", "dealer"),
+}};
+
 const QString kOn = QStringLiteral("on");
 const QString kOff = QStringLiteral("off");
 
 const std::array kMainFields{
-    Field{"ip", "ip", "A.B.C.D", "server IP address; each number 0 to 255, kept as typed", true},
-    Field{"account", "account", "TEXT", "account (default empty)", false},
-    Field{"password", "password", "TEXT", "password", true},
-    Field{"phone", "phone", "on|off", "telephone flag (default off)", false, kOff},
+    Field{"ip", "ip", "A.B.C.D", true},
+    Field{"account", "account", "TEXT", false},
+    Field{"password", "password", "TEXT", true},
+    Field{"phone", "phone", "on|off", false, kOff},
 };
 const std::array kApnFields{
-    Field{"name", "name", "TEXT", "APN name (may be empty)", true},
-    Field{"password", "password", "TEXT", "APN password (may be empty)", true},
+    Field{"name", "name", "TEXT", true},
+    Field{"password", "password", "TEXT", true},
 };
 const std::array kGpsFields{
-    Field{"mode", "mode", "off|poc|server", "GPS reporting mode", true},
-    Field{"address", "address", "TEXT", "GPS server address (mode server)", false},
-    Field{"serverPort", "server-port", "DIGITS", "GPS server port (mode server)", false},
-    Field{"phone", "phone", "DIGITS", "terminal phone number, up to 12 digits (mode server)", false},
-    Field{"terminalId", "terminal-id", "TEXT", "terminal ID (mode server)", false},
+    Field{"mode", "mode", "off|poc|server", true},       Field{"address", "address", "TEXT", false},
+    Field{"serverPort", "server-port", "DIGITS", false}, Field{"phone", "phone", "DIGITS", false},
+    Field{"terminalId", "terminal-id", "TEXT", false},
 };
 const std::array kUrlFields{
-    Field{"url", "", "TEXT", "URL", true},
+    Field{"url", "", "TEXT", true},
 };
 const std::array kBootFields{
-    Field{"line1", "line1", "TEXT", "boot message line 1 (may be empty)", true},
-    Field{"line2", "line2", "TEXT", "boot message line 2 (may be empty)", true},
+    Field{"line1", "line1", "TEXT", true},
+    Field{"line2", "line2", "TEXT", true},
 };
 const std::array kDealerFields{
-    Field{"password", "new", "TEXT", "new dealer password, 1 to 7 bytes", true},
+    Field{"password", "new", "TEXT", true},
 };
 
 QString Text(const Values& values, const QString& key, const QString& absent = {}) {
@@ -90,7 +126,8 @@ std::optional<Refusal> NonTextValue(Block block, const Values& values) {
     for (const Field& field : Fields(block)) {
         const QJsonValue value = values.value(field.key);
         if (!value.isUndefined() && !value.isString())
-            return Own(QStringLiteral("%1: \"%2\" holds no text").arg(BlockName(block), field.key));
+            return Own(BlocksText::tr("%1: \"%2\" holds no text")
+                           .arg(BlockLabel(block), FieldLabel(block, field.key)));
     }
     return std::nullopt;
 }
@@ -98,7 +135,7 @@ std::optional<Refusal> NonTextValue(Block block, const Values& values) {
 // The four octet texts as the boxes would hold them: one to three digits each, at most 255.
 std::variant<std::array<QString, 4>, Refusal> Octets(const QString& ip) {
     if (ip.isEmpty())
-        return Window(msg::kWritePrecheck, QStringLiteral("the server IP address is empty"));
+        return Window(msg::kWritePrecheck, BlocksText::tr("the server IP address is empty"));
     static const QRegularExpression octet(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,3}")));
     const QStringList parts = ip.split('.');
     std::array<QString, 4> octets;
@@ -107,11 +144,11 @@ std::variant<std::array<QString, 4>, Refusal> Octets(const QString& ip) {
                                          [](const QString& part) { return octet.match(part).hasMatch(); });
     if (!fourNumbers)
         return Own(
-            QStringLiteral("malformed IP address \"%1\": four numbers 0 to 255 separated by dots").arg(ip));
+            BlocksText::tr("malformed IP address \"%1\": four numbers 0 to 255 separated by dots").arg(ip));
     for (size_t i = 0; i < octets.size(); ++i) {
         octets[i] = parts[static_cast<qsizetype>(i)];
         if (octets[i].toInt() > 255)
-            return Window(msg::kOctetRange, QStringLiteral("%1 in the IP address %2").arg(octets[i], ip));
+            return Window(msg::kOctetRange, BlocksText::tr("%1 in the IP address %2").arg(octets[i], ip));
     }
     return octets;
 }
@@ -125,14 +162,14 @@ std::variant<Steps, Refusal> MainWrite(const Values& values, const WriteExtras& 
     settings.account = Text(values, "account");
     settings.password = Text(values, "password");
     if (settings.password.isEmpty())
-        return Window(msg::kWritePrecheck, QStringLiteral("the password is empty"));
+        return Window(msg::kWritePrecheck, BlocksText::tr("the password is empty"));
     const QString phone = Text(values, "phone", kOff);
     if (phone != kOn && phone != kOff)
-        return Own(QStringLiteral("unknown telephone flag \"%1\": on or off").arg(phone));
+        return Own(BlocksText::tr("unknown telephone flag \"%1\": on or off").arg(phone));
     settings.phoneOn = phone == kOn;
     const std::optional<QString> newDealer = extras.newDealer;
     if (newDealer && newDealer->isEmpty())
-        return Window(msg::kWritePrecheck, QStringLiteral("the new dealer password is empty"));
+        return Window(msg::kWritePrecheck, BlocksText::tr("the new dealer password is empty"));
     if (auto refusal = FromCore(radio::RefuseMainInput(settings, newDealer)))
         return *refusal;
     return Steps([settings, newDealer](Link& link, int) {
@@ -159,23 +196,23 @@ std::variant<Steps, Refusal> GpsWrite(const Values& values) {
     const QString modeName = Text(values, "mode");
     const std::optional<GpsMode> mode = GpsModeNamed(modeName);
     if (!mode)
-        return Own(QStringLiteral("unknown GPS mode \"%1\": off, poc or server").arg(modeName));
+        return Own(BlocksText::tr("unknown GPS mode \"%1\": off, poc or server").arg(modeName));
     const radio::GpsServer server{Text(values, "address"), Text(values, "serverPort"), Text(values, "phone"),
                                   Text(values, "terminalId")};
     // A server given with another mode is one the radio keeps unused (a profile's GPS block).
     const bool withServer = *mode == GpsMode::Server || values.contains(QStringLiteral("address"));
     if (withServer) {
         if (!AllDigits(server.port))
-            return Own(QStringLiteral("GPS server port \"%1\" must be digits").arg(server.port));
+            return Own(BlocksText::tr("GPS server port \"%1\" must be digits").arg(server.port));
         if (!AllDigits(server.phone))
-            return Own(QStringLiteral("terminal phone number \"%1\" must be digits").arg(server.phone));
+            return Own(BlocksText::tr("terminal phone number \"%1\" must be digits").arg(server.phone));
     }
     if (auto refusal = FromCore(radio::RefuseGpsInput(withServer ? GpsMode::Server : *mode, server)))
         return *refusal;
     // The radio would report its position to no one.
     if (*mode == GpsMode::Server && (server.address.isEmpty() || server.port.isEmpty()))
         return Window(msg::kWritePrecheck,
-                      QStringLiteral("GPS mode server needs --address and --server-port"));
+                      BlocksText::tr("GPS mode server needs --address and --server-port"));
     const GpsMode chosen = *mode;
     return Steps([chosen, server, withServer](Link& link, int) {
         return radio::WriteGpsSteps(link, chosen, server, withServer);
@@ -185,7 +222,7 @@ std::variant<Steps, Refusal> GpsWrite(const Values& values) {
 std::variant<Steps, Refusal> UrlWrite(const Values& values) {
     const QString url = Text(values, "url");
     if (url.isEmpty())
-        return Window(msg::kWritePrecheck, QStringLiteral("the URL is empty"));
+        return Window(msg::kWritePrecheck, BlocksText::tr("the URL is empty"));
     if (auto refusal = FromCore(radio::RefuseUrl(url)))
         return *refusal;
     return Steps([url](Link& link, int) { return radio::WriteUrlSteps(link, url); });
@@ -201,7 +238,7 @@ std::variant<Steps, Refusal> BootWrite(const Values& values) {
 std::variant<Steps, Refusal> DealerWrite(const Values& values) {
     const QString password = Text(values, "password");
     if (password.isEmpty())
-        return Window(msg::kDealerPasswordEmpty, QStringLiteral("the new dealer password is empty"));
+        return Window(msg::kDealerPasswordEmpty, BlocksText::tr("the new dealer password is empty"));
     if (auto refusal = FromCore(radio::RefuseNewDealerPassword(password)))
         return *refusal;
     return Steps([password](Link& link, int) { return radio::WriteDealerSteps(link, password); });
@@ -243,6 +280,22 @@ std::optional<Block> BlockNamed(const QString& name) {
     return Named(kBlockNames, name);
 }
 
+QString BlockLabel(Block block) {
+    return QCoreApplication::translate("BlockLabel", NameOf(kBlockLabels, block).toLatin1().constData());
+}
+
+QString FieldLabel(Block block, const QString& key) {
+    const QByteArray blockName = BlockName(block).toLatin1();
+    for (const FieldLabelSource& label : kFieldLabels)
+        if (label.block == blockName && QLatin1StringView(label.key) == key)
+            return QCoreApplication::translate("FieldLabel", label.key, label.block);
+    return key;
+}
+
+QString FieldPathLabel(Block block, const QString& key) {
+    return BlocksText::tr("%1.%2", "a field with its block").arg(BlockLabel(block), FieldLabel(block, key));
+}
+
 std::span<const Field> Fields(Block block) {
     switch (block) {
     case Block::Main:
@@ -278,7 +331,7 @@ std::variant<Steps, Refusal> CheckedWrite(Block block, const Values& values, con
     case Block::Dealer:
         return DealerWrite(values);
     }
-    return Own(QStringLiteral("unknown block"));
+    return Own(BlocksText::tr("unknown block"));
 }
 
 Steps ReadSteps(Block block, Values& values) {
@@ -331,7 +384,7 @@ QString PrecheckMessage(Block block, bool write, Missing missing) {
 std::variant<Steps, Refusal> CheckedProfileWrite(Block block, const Values& values) {
     auto steps = CheckedWrite(block, values);
     if (const auto* refusal = std::get_if<Refusal>(&steps)) {
-        const QString where = QStringLiteral("profile block %1").arg(BlockName(block));
+        const QString where = BlocksText::tr("profile block %1").arg(BlockLabel(block));
         return Refusal{refusal->message, refusal->detail.isEmpty() ? where : where + ": " + refusal->detail};
     }
     return steps;

@@ -26,6 +26,13 @@ inline constexpr std::array<Block, 6> kProfileOrder{Block::Main, Block::Apn, Blo
 QString BlockName(Block block);
 std::optional<Block> BlockNamed(const QString& name);
 
+// How a human text names a block and a field of it, in the language of the moment: in English
+// the command line's own words ("main", "account"), in Chinese the window's (主参数, 账号).
+QString BlockLabel(Block block);
+QString FieldLabel(Block block, const QString& key);
+// A field named on its own: "main.account" in English, as --set and verify name it.
+QString FieldPathLabel(Block block, const QString& key);
+
 // A block's values by name. Texts are strings; a value the radio holds in no known form is null.
 using Values = QJsonObject;
 
@@ -35,7 +42,6 @@ struct Field {
     QString key;
     QString option;
     QString valueName;
-    QString help;
     bool required;
     QString absent = {};
 };

@@ -2,7 +2,9 @@
 #include "cli/files_system.h"
 
 #include "serial/osname.h"
+
 #include "serial/platform/unique_fd.h"
+#include <QCoreApplication>
 
 #include <cerrno>
 #include <cstring>
@@ -14,10 +16,15 @@ namespace pttprog::cli {
 
 namespace {
 
+// The file code of every system shares one context: their texts are the same.
+struct FilesText {
+    Q_DECLARE_TR_FUNCTIONS(Files)
+};
+
 using platform::UniqueFd;
 
 FileError SystemError(const QString& what, const QString& path, int error) {
-    return {QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(error)))};
+    return {FilesText::tr("%1 %2: %3").arg(what, path, SystemErrorText(error))};
 }
 
 QByteArray DirectoryOf(const QByteArray& path) {
@@ -29,14 +36,14 @@ QByteArray DirectoryOf(const QByteArray& path) {
 
 QString KindOf(mode_t mode) {
     if (S_ISDIR(mode))
-        return QStringLiteral("a directory");
+        return FilesText::tr("a directory");
     if (S_ISFIFO(mode))
-        return QStringLiteral("a pipe");
+        return FilesText::tr("a pipe");
     if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("a device");
+        return FilesText::tr("a device");
     if (S_ISSOCK(mode))
-        return QStringLiteral("a socket");
-    return QStringLiteral("not a regular file");
+        return FilesText::tr("a socket");
+    return FilesText::tr("not a regular file");
 }
 
 bool WriteAll(int fd, const QByteArray& contents, int& error) {
@@ -108,7 +115,7 @@ bool WriteToDisk(int fd, const QByteArray& contents, int& error) {
 // ReadSmallFile's work; mode gets the file's mode.
 std::variant<QByteArray, FileError> ReadRegularFile(const QString& path, const QString& kind,
                                                     qint64 mostBytes, mode_t& mode) {
-    const QString what = QStringLiteral("cannot read the %1 file").arg(kind);
+    const QString what = FilesText::tr("cannot read the %1 file").arg(kind);
     const QByteArray name = NameToOs(path);
     // Non-blocking, so that a pipe without a writer is refused instead of waited on.
     UniqueFd file(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -119,10 +126,10 @@ std::variant<QByteArray, FileError> ReadRegularFile(const QString& path, const Q
         return SystemError(what, path, errno);
     if (!S_ISREG(status.st_mode))
         return FileError{
-            QStringLiteral("%1 %2: it is %3, not a regular file").arg(what, path, KindOf(status.st_mode))};
+            FilesText::tr("%1 %2: it is %3, not a regular file").arg(what, path, KindOf(status.st_mode))};
     mode = status.st_mode;
     if (status.st_size > mostBytes)
-        return FileError{QStringLiteral("%1 %2: it holds over %3 bytes, more than any %4")
+        return FileError{FilesText::tr("%1 %2: it holds over %3 bytes, more than any %4")
                              .arg(what, path, QString::number(mostBytes), kind)};
     return ReadToEnd(file.get(), what, path, mostBytes);
 }
@@ -151,7 +158,7 @@ std::variant<QByteArray, FileError> ReadSmallFile(const QString& path, const QSt
 
 std::variant<SecretFile, FileError> ReadSecretFile(const QString& path) {
     mode_t mode = 0;
-    auto contents = ReadRegularFile(path, kSecretFileKind, kMostProfileBytes, mode);
+    auto contents = ReadRegularFile(path, SecretFileKind(), kMostProfileBytes, mode);
     if (auto* error = std::get_if<FileError>(&contents))
         return *error;
     SecretFile secret{std::get<QByteArray>(contents), std::nullopt};
@@ -162,7 +169,7 @@ std::variant<SecretFile, FileError> ReadSecretFile(const QString& path) {
 
 std::variant<std::monostate, FileError> SaveFileAtomically(const QString& path, const QByteArray& contents,
                                                            const QString& kind) {
-    const QString what = QStringLiteral("cannot write the %1").arg(kind);
+    const QString what = FilesText::tr("cannot write the %1").arg(kind);
     const QByteArray target = NameToOs(path);
     QByteArray temporary = target + ".XXXXXX";
     UniqueFd file(::mkostemp(temporary.data(), O_CLOEXEC));
@@ -189,14 +196,14 @@ std::optional<std::variant<QString, FileError>> SaveUnderNewName(const QString& 
     if (!file.valid()) {
         if (errno == EEXIST)
             return std::nullopt;
-        return SystemError(QStringLiteral("cannot write the file"), path, errno);
+        return SystemError(FilesText::tr("cannot write the file"), path, errno);
     }
     TemporaryName cleanup(name);
     int error = 0;
     if (!SetMode(file.get(), kPrivateMode) || !WriteToDisk(file.get(), contents, error))
-        return SystemError(QStringLiteral("cannot write the file"), path, error != 0 ? error : errno);
+        return SystemError(FilesText::tr("cannot write the file"), path, error != 0 ? error : errno);
     if (::close(file.release()) != 0)
-        return SystemError(QStringLiteral("cannot write the file"), path, errno);
+        return SystemError(FilesText::tr("cannot write the file"), path, errno);
     cleanup.Keep();
     return path;
 }
@@ -213,15 +220,14 @@ std::optional<FileError> AppendFile::Open(const QString& path) {
     file_.reset(::open(NameToOs(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC,
                        kPrivateMode));
     if (!file_.valid())
-        return SystemError(QStringLiteral("cannot open the log file"), path, errno);
+        return SystemError(CannotOpenLog(), path, errno);
     return std::nullopt;
 }
 
 std::optional<FileError> AppendFile::Append(const QByteArray& line) {
     int error = 0;
     if (!WriteAll(file_.get(), line, error) || ::fdatasync(file_.get()) != 0)
-        return SystemError(QStringLiteral("cannot append to the log file"), path_,
-                           error != 0 ? error : errno);
+        return SystemError(CannotAppendToLog(), path_, error != 0 ? error : errno);
     return std::nullopt;
 }
 
@@ -230,13 +236,13 @@ std::optional<QString> SaveProblem(const QString& path) {
     struct stat status {};
     if (::stat(target.constData(), &status) == 0) {
         if (!S_ISREG(status.st_mode))
-            return QStringLiteral("it is %1, not a regular file").arg(KindOf(status.st_mode));
+            return FilesText::tr("it is %1, not a regular file").arg(KindOf(status.st_mode));
         if (::access(target.constData(), W_OK) != 0)
-            return QString::fromLocal8Bit(std::strerror(errno));
+            return SystemErrorText(errno);
         return std::nullopt;
     }
     if (::access(DirectoryOf(target).constData(), W_OK) != 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
+        return SystemErrorText(errno);
     return std::nullopt;
 }
 

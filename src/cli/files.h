@@ -14,6 +14,12 @@ namespace pttprog::cli {
 // A profile is a few kilobytes; anything much larger is not one.
 inline constexpr qint64 kMostProfileBytes = 1024 * 1024;
 
+// The kind of file a save names when it is given none, in the language of the moment.
+QString ProfileFileKind();
+
+// The system's words for an errno value: in Chinese for the usual ones, else as the system says.
+QString SystemErrorText(int error);
+
 struct FileError {
     QString text;
 };
@@ -39,9 +45,8 @@ std::variant<QByteArray, FileError> ReadStandardInput(const QString& kind, qint6
 // Writes a temporary file beside the target, checks every write and the flush to the disk,
 // then renames it over the target. A new file is its owner's alone (0600), an existing one keeps
 // its own permissions. A failure names the file by its kind ("delivery list").
-std::variant<std::monostate, FileError>
-SaveFileAtomically(const QString& path, const QByteArray& contents,
-                   const QString& kind = QStringLiteral("profile file"));
+std::variant<std::monostate, FileError> SaveFileAtomically(const QString& path, const QByteArray& contents,
+                                                           const QString& kind = ProfileFileKind());
 
 // A new file (0600) that never replaces another: stem + suffix, or when that name is taken,
 // stem + "-2" + suffix, "-3", ... Returns the name it got.

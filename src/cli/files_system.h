@@ -9,7 +9,11 @@
 
 namespace pttprog::cli {
 
-inline const QString kSecretFileKind = QStringLiteral("password");
+// The name of a file holding a password, for messages.
+QString SecretFileKind();
+// The log file's failures, for messages.
+QString CannotOpenLog();
+QString CannotAppendToLog();
 
 // Saves the contents, flushed to the disk, into a new private file of that name; nothing when
 // the name is already taken, so that the caller tries the next one.

@@ -4,6 +4,7 @@
 #include "cli/files.h"
 #include "cli/files_system.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
@@ -20,10 +21,15 @@ namespace pttprog::cli {
 
 namespace {
 
+// The file code of every system shares one context: their texts are the same.
+struct FilesText {
+    Q_DECLARE_TR_FUNCTIONS(Files)
+};
+
 using platform::UniqueFd;
 
 FileError SystemError(const QString& what, const QString& path, int error) {
-    return {QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(error)))};
+    return {FilesText::tr("%1 %2: %3").arg(what, path, SystemErrorText(error))};
 }
 
 std::wstring WideName(const QString& path) {
@@ -71,9 +77,9 @@ private:
 
 std::variant<QByteArray, FileError> ReadSmallFile(const QString& path, const QString& kind,
                                                   qint64 mostBytes) {
-    const QString what = QStringLiteral("cannot read the %1 file").arg(kind);
+    const QString what = FilesText::tr("cannot read the %1 file").arg(kind);
     if (QFileInfo(path).isDir())
-        return FileError{QStringLiteral("%1 %2: it is a directory, not a regular file").arg(what, path)};
+        return FileError{FilesText::tr("%1 %2: it is a directory, not a regular file").arg(what, path)};
     UniqueFd file(OpenFile(path, _O_RDONLY));
     if (!file.valid())
         return SystemError(what, path, errno);
@@ -81,9 +87,9 @@ std::variant<QByteArray, FileError> ReadSmallFile(const QString& path, const QSt
     if (::_fstat64(file.get(), &status) != 0)
         return SystemError(what, path, errno);
     if ((status.st_mode & _S_IFMT) != _S_IFREG)
-        return FileError{QStringLiteral("%1 %2: it is a device, not a regular file").arg(what, path)};
+        return FileError{FilesText::tr("%1 %2: it is a device, not a regular file").arg(what, path)};
     if (status.st_size > mostBytes)
-        return FileError{QStringLiteral("%1 %2: it holds over %3 bytes, more than any %4")
+        return FileError{FilesText::tr("%1 %2: it holds over %3 bytes, more than any %4")
                              .arg(what, path, QString::number(mostBytes), kind)};
     return ReadToEnd(file.get(), what, path, mostBytes);
 }
@@ -102,7 +108,7 @@ std::optional<int> StandardInputUnlessTerminal() {
 
 // Windows gives files no modes to check: what others may read is the folder's access list.
 std::variant<SecretFile, FileError> ReadSecretFile(const QString& path) {
-    auto contents = ReadSmallFile(path, kSecretFileKind, kMostProfileBytes);
+    auto contents = ReadSmallFile(path, SecretFileKind(), kMostProfileBytes);
     if (auto* error = std::get_if<FileError>(&contents))
         return *error;
     return SecretFile{std::get<QByteArray>(contents), std::nullopt};
@@ -110,7 +116,7 @@ std::variant<SecretFile, FileError> ReadSecretFile(const QString& path) {
 
 std::variant<std::monostate, FileError> SaveFileAtomically(const QString& path, const QByteArray& contents,
                                                            const QString& kind) {
-    const QString what = QStringLiteral("cannot write the %1").arg(kind);
+    const QString what = FilesText::tr("cannot write the %1").arg(kind);
     QString temporary;
     UniqueFd file;
     for (int attempt = 0; attempt < 100 && !file.valid(); ++attempt) {
@@ -139,15 +145,14 @@ std::optional<FileError> AppendFile::Open(const QString& path) {
     path_ = path;
     file_.reset(OpenFile(path, _O_WRONLY | _O_APPEND | _O_CREAT));
     if (!file_.valid())
-        return SystemError(QStringLiteral("cannot open the log file"), path, errno);
+        return SystemError(CannotOpenLog(), path, errno);
     return std::nullopt;
 }
 
 std::optional<FileError> AppendFile::Append(const QByteArray& line) {
     int error = 0;
     if (!WriteAll(file_.get(), line, error) || ::_commit(file_.get()) != 0)
-        return SystemError(QStringLiteral("cannot append to the log file"), path_,
-                           error != 0 ? error : errno);
+        return SystemError(CannotAppendToLog(), path_, error != 0 ? error : errno);
     return std::nullopt;
 }
 
@@ -157,14 +162,14 @@ std::optional<std::variant<QString, FileError>> SaveUnderNewName(const QString& 
     if (!file.valid()) {
         if (errno == EEXIST)
             return std::nullopt;
-        return SystemError(QStringLiteral("cannot write the file"), path, errno);
+        return SystemError(FilesText::tr("cannot write the file"), path, errno);
     }
     TemporaryName cleanup(path);
     int error = 0;
     if (!WriteAll(file.get(), contents, error) || ::_commit(file.get()) != 0)
-        return SystemError(QStringLiteral("cannot write the file"), path, error != 0 ? error : errno);
+        return SystemError(FilesText::tr("cannot write the file"), path, error != 0 ? error : errno);
     if (::_close(file.release()) != 0)
-        return SystemError(QStringLiteral("cannot write the file"), path, errno);
+        return SystemError(FilesText::tr("cannot write the file"), path, errno);
     cleanup.Keep();
     return path;
 }
@@ -192,15 +197,14 @@ std::optional<QString> SaveProblem(const QString& path) {
     const QFileInfo target(path);
     if (target.exists()) {
         if (!target.isFile())
-            return QStringLiteral("it is %1, not a regular file")
-                .arg(target.isDir() ? QStringLiteral("a directory") : QStringLiteral("not a regular file"));
+            return FilesText::tr("it is %1, not a regular file")
+                .arg(target.isDir() ? FilesText::tr("a directory") : FilesText::tr("not a regular file"));
         if (!target.isWritable())
-            return QString::fromLocal8Bit(std::strerror(EACCES));
+            return SystemErrorText(EACCES);
         return std::nullopt;
     }
     if (!QFileInfo(target.absolutePath()).isWritable())
-        return QString::fromLocal8Bit(
-            std::strerror(QFileInfo(target.absolutePath()).isDir() ? EACCES : ENOENT));
+        return SystemErrorText(QFileInfo(target.absolutePath()).isDir() ? EACCES : ENOENT);
     return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #include "cli/profile.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QSet>
@@ -8,10 +9,14 @@ namespace pttprog::cli {
 
 namespace {
 
+struct ProfileText {
+    Q_DECLARE_TR_FUNCTIONS(Profile)
+};
+
 const QString kFormat = QStringLiteral("pttprog-profile");
 
 Refusal Invalid(const QString& detail) {
-    return {QStringLiteral("not a usable profile: ") + detail, {}};
+    return {ProfileText::tr("not a usable profile: %1").arg(detail), {}};
 }
 
 bool KnownKey(Block block, const QString& key) {
@@ -24,14 +29,14 @@ bool KnownKey(Block block, const QString& key) {
 std::optional<Refusal> BadBlockValues(Block block, const QJsonValue& value) {
     const QString name = BlockName(block);
     if (!value.isObject())
-        return Invalid(QStringLiteral("block \"%1\" is not an object").arg(name));
+        return Invalid(ProfileText::tr("block \"%1\" is not an object").arg(name));
     const QJsonObject values = value.toObject();
     for (auto it = values.begin(); it != values.end(); ++it)
         if (!KnownKey(block, it.key()))
-            return Invalid(QStringLiteral("block \"%1\" has no value \"%2\"").arg(name, it.key()));
+            return Invalid(ProfileText::tr("block \"%1\" has no value \"%2\"").arg(name, it.key()));
     for (const Field& field : Fields(block))
         if (field.required && !values.contains(field.key))
-            return Invalid(QStringLiteral("block \"%1\" lacks \"%2\"").arg(name, field.key));
+            return Invalid(ProfileText::tr("block \"%1\" lacks \"%2\"").arg(name, field.key));
     return std::nullopt;
 }
 
@@ -57,7 +62,7 @@ QString Unwritable(const ProfileBlock& block) {
     auto steps = CheckedWrite(block.block, block.values);
     if (auto* refusal = std::get_if<Refusal>(&steps))
         return refusal->detail.isEmpty() ? refusal->message
-                                         : refusal->message + QStringLiteral(" (") + refusal->detail + ')';
+                                         : ProfileText::tr("%1 (%2)").arg(refusal->message, refusal->detail);
     return {};
 }
 
@@ -199,15 +204,17 @@ std::vector<LeftOut> KeepWritableBlocks(Profile& profile) {
     for (ProfileBlock& block : profile) {
         if (block.block == Block::Boot && serverOwns) {
             leftOut.push_back(
-                {block.block, serverMode ? QStringLiteral("its memory holds the GPS server (GPS mode server)")
-                                         : QStringLiteral("its memory holds a GPS server the radio keeps "
-                                                          "unused (the boot lines hold nothing usable)")});
+                {block.block, serverMode
+                                  ? ProfileText::tr("its memory holds the GPS server (GPS mode server)")
+                                  : ProfileText::tr("its memory holds a GPS server the radio keeps "
+                                                    "unused (the boot lines hold nothing usable)")});
             continue;
         }
         if (block.block == Block::Gps && !serverOwns)
             block.values = Values{{"mode", block.values.value("mode")}};
         if (QString reason = Unwritable(block); !reason.isEmpty()) {
-            leftOut.push_back({block.block, QStringLiteral("the radio holds no usable value: ") + reason});
+            leftOut.push_back(
+                {block.block, ProfileText::tr("the radio holds no usable value: %1").arg(reason)});
             continue;
         }
         kept.push_back(std::move(block));
@@ -235,18 +242,18 @@ std::optional<FieldPath> FieldPathNamed(const QString& path) {
 std::optional<Refusal> SetProfileValue(Profile& profile, const QString& path, const QString& value) {
     const std::optional<FieldPath> field = FieldPathNamed(path);
     if (!field)
-        return Refusal{QStringLiteral("unknown field \"%1\"").arg(path),
-                       QStringLiteral("a field is named by its block and name, as verify prints it, e.g. "
-                                      "main.account")};
+        return Refusal{ProfileText::tr("unknown field \"%1\"").arg(path),
+                       ProfileText::tr("a field is named by its block and name, as verify prints it, e.g. "
+                                       "main.account")};
     for (auto& [block, values] : profile)
         if (block == field->block) {
             values.insert(field->key, value);
             return std::nullopt;
         }
     return Refusal{
-        QStringLiteral("the profile holds no block \"%1\" for \"%2\"").arg(BlockName(field->block), path),
-        QStringLiteral("a value is given only for a block the profile writes, so that a radio "
-                       "never gets half a block")};
+        ProfileText::tr("the profile holds no block \"%1\" for \"%2\"").arg(BlockLabel(field->block), path),
+        ProfileText::tr("a value is given only for a block the profile writes, so that a radio "
+                        "never gets half a block")};
 }
 
 std::optional<Refusal> RefuseUnwrittenValue(const Profile& profile, const QString& path) {
@@ -255,38 +262,39 @@ std::optional<Refusal> RefuseUnwrittenValue(const Profile& profile, const QStrin
         GpsServerMode(profile))
         return std::nullopt;
     const Values* gps = BlockValues(profile, Block::Gps);
-    return Refusal{QStringLiteral("%1 is not written in GPS mode \"%2\"")
-                       .arg(path, gps ? gps->value("mode").toString() : QString()),
-                   QStringLiteral("the radio keeps a GPS server, phone and terminal ID in mode server only")};
+    return Refusal{
+        ProfileText::tr("%1 is not written in GPS mode \"%2\"")
+            .arg(FieldPathLabel(field->block, field->key), gps ? gps->value("mode").toString() : QString()),
+        ProfileText::tr("the radio keeps a GPS server, phone and terminal ID in mode server only")};
 }
 
 std::variant<Profile, Refusal> ParseProfile(const QByteArray& json) {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)
-        return Invalid(QStringLiteral("%1 at offset %2").arg(error.errorString()).arg(error.offset));
+        return Invalid(ProfileText::tr("%1 at offset %2").arg(error.errorString()).arg(error.offset));
     if (const auto repeated = RepeatedKey(json))
-        return Invalid(QStringLiteral("\"%1\" is given twice").arg(*repeated));
+        return Invalid(ProfileText::tr("\"%1\" is given twice").arg(*repeated));
     const QJsonObject root = document.object();
     for (auto it = root.begin(); it != root.end(); ++it)
         if (it.key() != QStringLiteral("format") && it.key() != QStringLiteral("version") &&
             it.key() != QStringLiteral("blocks"))
-            return Invalid(QStringLiteral("unknown key \"%1\"").arg(it.key()));
+            return Invalid(ProfileText::tr("unknown key \"%1\"").arg(it.key()));
     if (root.value("format").toString() != kFormat)
-        return Invalid(QStringLiteral("\"format\" is not \"%1\"").arg(kFormat));
+        return Invalid(ProfileText::tr("\"format\" is not \"%1\"").arg(kFormat));
     const QJsonValue versionValue = root.value("version");
     if (!versionValue.isDouble())
         return Invalid(
-            QStringLiteral("\"version\" must be the number %1, without quotes").arg(kProfileVersion));
+            ProfileText::tr("\"version\" must be the number %1, without quotes").arg(kProfileVersion));
     const int version = versionValue.toInt(-1);
     if (version != kProfileVersion)
-        return Invalid(QStringLiteral("format version %1; this program reads version %2")
+        return Invalid(ProfileText::tr("format version %1; this program reads version %2")
                            .arg(root.value("version").toVariant().toString())
                            .arg(kProfileVersion));
     const QJsonObject blocks = root.value("blocks").toObject();
     for (auto it = blocks.begin(); it != blocks.end(); ++it)
         if (!BlockNamed(it.key()))
-            return Invalid(QStringLiteral("unknown block \"%1\"").arg(it.key()));
+            return Invalid(ProfileText::tr("unknown block \"%1\"").arg(it.key()));
     Profile profile;
     for (Block block : kProfileOrder) {
         const QJsonValue value = blocks.value(BlockName(block));
@@ -297,10 +305,11 @@ std::variant<Profile, Refusal> ParseProfile(const QByteArray& json) {
         profile.push_back({block, value.toObject()});
     }
     if (profile.empty())
-        return Invalid(QStringLiteral("it holds no block"));
+        return Invalid(ProfileText::tr("it holds no block"));
     if (GpsServerIn(profile) && BlockValues(profile, Block::Boot))
-        return Invalid(QStringLiteral("it holds both the boot lines and a GPS server; they share the radio's "
-                                      "memory, so a profile holds only the one the radio uses"));
+        return Invalid(
+            ProfileText::tr("it holds both the boot lines and a GPS server; they share the radio's "
+                            "memory, so a profile holds only the one the radio uses"));
     return profile;
 }
 

@@ -32,6 +32,17 @@ namespace pttprog::cli {
 
 namespace {
 
+struct RunnerText {
+    Q_DECLARE_TR_FUNCTIONS(Runner)
+};
+
+// What a save, load or verify was doing when it was interrupted, named in the language of the
+// moment when it is shown.
+constexpr const char* kSaveOperation = QT_TRANSLATE_NOOP("Operation", "save");
+constexpr const char* kLoadOperation = QT_TRANSLATE_NOOP("Operation", "load");
+constexpr const char* kVerifyOperation = QT_TRANSLATE_NOOP("Operation", "verify");
+constexpr const char* kBackupOperation = QT_TRANSLATE_NOOP("Operation", "backup");
+
 void TraceToStderr(const QString& text) {
     WriteStream(stderr, (text + '\n').toUtf8());
 }
@@ -41,7 +52,7 @@ void TraceToStderr(const QString& text) {
 struct SessionBlock {
     std::optional<Block> block;
     Steps steps;
-    QString operation;
+    const char* operation = nullptr;
     std::optional<QByteArray> setsLogin; // the new dealer password these steps write
 };
 
@@ -83,7 +94,7 @@ public:
         // Until the radio logs in, the exchange stands at its first block.
         const auto at = [this, &blocks, &end](size_t index) {
             end.at = index;
-            if (!blocks[index].operation.isEmpty())
+            if (blocks[index].operation)
                 AtBlock(blocks[index].operation, blocks[index].block);
         };
         if (!blocks.empty())
@@ -106,7 +117,7 @@ public:
     VersionReply Version() { return AskVersion(link_, port_); }
 
     // The block a save or a load is at, for the report of an interruption.
-    void AtBlock(const QString& operation, std::optional<Block> block) {
+    void AtBlock(const char* operation, std::optional<Block> block) {
         operation_ = operation;
         block_ = block;
     }
@@ -131,16 +142,18 @@ private:
             Interrupted(signal);
     }
 
+    QString OperationLabel() const { return QCoreApplication::translate("Operation", operation_); }
+
     // The port is closed before the process ends.
     void Interrupted(int signal) {
         link_.serialPort.close();
-        reporter_.Message(QStringLiteral("interrupted"), false);
+        reporter_.Message(RunnerText::tr("interrupted"), false);
         if (block_) {
             reporter_.Set("block", BlockName(*block_));
             reporter_.Detail(
-                QStringLiteral("%1 interrupted at block %2").arg(operation_, BlockName(*block_)));
-        } else if (!operation_.isEmpty()) {
-            reporter_.Detail(QStringLiteral("%1 interrupted").arg(operation_));
+                RunnerText::tr("%1 interrupted at block %2").arg(OperationLabel(), BlockLabel(*block_)));
+        } else if (operation_) {
+            reporter_.Detail(RunnerText::tr("%1 interrupted").arg(OperationLabel()));
         }
         const int status = reporter_.Finish(128 + signal);
         std::fflush(nullptr);
@@ -149,7 +162,7 @@ private:
 
     QString port_;
     Reporter& reporter_;
-    QString operation_;
+    const char* operation_ = nullptr;
     std::optional<Block> block_;
     Link link_;
     std::optional<LinkTrace> trace_;
@@ -161,7 +174,7 @@ private:
 std::variant<QString, Refusal> CheckedPort(const Invocation& call, const QString& missingMessage) {
     const QString port = call.port ? *call.port : ListSerialPorts().value(0);
     if (port.isEmpty())
-        return Refusal{missingMessage, QStringLiteral("no serial port: give --port PATH")};
+        return Refusal{missingMessage, RunnerText::tr("no serial port: give --port PATH")};
     return port;
 }
 
@@ -170,11 +183,11 @@ std::variant<QString, Refusal> CheckedPort(const Invocation& call, const QString
 std::variant<QByteArray, Refusal> CheckedLogin(const Invocation& call, Block block, bool write) {
     if (call.dealer.isEmpty())
         return Refusal{PrecheckMessage(block, write, Missing::DealerPassword),
-                       QStringLiteral("the dealer password is empty (%1)").arg(call.dealerSource)};
+                       RunnerText::tr("the dealer password is empty (%1)").arg(call.dealerSource)};
     // The radio's field holds at most 7 bytes: a longer password can never match it, and the
     // main window's box would not let it be typed.
     if (auto refusal = radio::RefuseDealerPassword(call.dealer))
-        return Refusal{*refusal, QStringLiteral("in the dealer password (%1)").arg(call.dealerSource)};
+        return Refusal{*refusal, RunnerText::tr("in the dealer password (%1)").arg(call.dealerSource)};
     return ToRadioText(call.dealer).value();
 }
 
@@ -202,39 +215,54 @@ QString DevicePath(const QString& port) {
         QByteArray::fromStdString(platform::devicePathFor(NameToOs(PortNameFor(port)).toStdString())));
 }
 
-QString PortProblem(const QString& port) {
+// A port's problem: read by people in their language (the detail), and by scripts always in
+// the same words ("portProblem").
+struct PortProblemText {
+    const char* source; // the English text, marked for the catalogue
+    QStringList args;
+    QString Translated() const { return Filled(QCoreApplication::translate("Runner", source)); }
+    QString Untranslated() const { return Filled(QString::fromLatin1(source)); }
+
+private:
+    QString Filled(const QString& text) const {
+        return args.size() > 1 ? text.arg(args[0], args[1]) : text.arg(args.value(0));
+    }
+};
+
+PortProblemText PortProblem(const QString& port) {
     const QString path = DevicePath(port);
     struct stat status {};
     if (::stat(NameToOs(path).constData(), &status) != 0) {
         if (errno == ENOENT)
-            return QStringLiteral("%1 does not exist (not plugged in?)").arg(path);
-        return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+            return {QT_TRANSLATE_NOOP("Runner", "%1 does not exist (not plugged in?)"), {path}};
+        return {QT_TRANSLATE_NOOP("Runner", "%1: %2"), {path, QString::fromLocal8Bit(std::strerror(errno))}};
     }
     if (S_ISREG(status.st_mode))
-        return QStringLiteral("%1 is a regular file, not a serial device").arg(path);
+        return {QT_TRANSLATE_NOOP("Runner", "%1 is a regular file, not a serial device"), {path}};
     if (S_ISDIR(status.st_mode))
-        return QStringLiteral("%1 is a directory, not a serial device").arg(path);
+        return {QT_TRANSLATE_NOOP("Runner", "%1 is a directory, not a serial device"), {path}};
     if (!S_ISCHR(status.st_mode))
-        return QStringLiteral("%1 is not a serial device").arg(path);
-    return QStringLiteral("%1 is not a serial device, or its line hung up").arg(path);
+        return {QT_TRANSLATE_NOOP("Runner", "%1 is not a serial device"), {path}};
+    return {QT_TRANSLATE_NOOP("Runner", "%1 is not a serial device, or its line hung up"), {path}};
 }
 
 // The explanations a script needs beyond the window's message.
 void ExplainOutcome(Reporter& reporter, ExchangeOutcome outcome, const QString& message,
                     const QString& port) {
-    const auto explain = [&reporter](const QString& problem) {
-        reporter.Set("portProblem", problem);
-        reporter.Detail(problem);
+    const auto explain = [&reporter](const PortProblemText& problem) {
+        reporter.Set("portProblem", problem.Untranslated());
+        reporter.Detail(problem.Translated());
     };
     if (outcome == ExchangeOutcome::PortBusy) {
         const QString path = DevicePath(port);
         const std::string ownUse = platform::ownTerminalUse(NameToOs(path).toStdString());
         if (!ownUse.empty())
-            explain(QStringLiteral("%1 is not a serial line: %2").arg(path, QString::fromStdString(ownUse)));
+            explain({QT_TRANSLATE_NOOP("Runner", "%1 is not a serial line: %2"),
+                     {path, QString::fromStdString(ownUse)}});
     } else if (outcome == ExchangeOutcome::PortMissing) {
         explain(PortProblem(port));
     } else if (outcome == ExchangeOutcome::Failed && message == msg::kNoAnswer) {
-        reporter.Detail(QStringLiteral("the radio logged in on an earlier attempt but the block failed each "
+        reporter.Detail(RunnerText::tr("the radio logged in on an earlier attempt but the block failed each "
                                        "time; at the last attempt it did not answer the login"));
     }
 }
@@ -264,7 +292,7 @@ int RunPorts(Reporter& reporter) {
 }
 
 int RunVersion(const Invocation& call, Reporter& reporter) {
-    auto port = CheckedPort(call, QStringLiteral("no serial port"));
+    auto port = CheckedPort(call, RunnerText::tr("no serial port"));
     if (auto* refusal = std::get_if<Refusal>(&port))
         return Refused(reporter, *refusal);
     Session session(call, std::get<QString>(port), reporter);
@@ -272,7 +300,7 @@ int RunVersion(const Invocation& call, Reporter& reporter) {
     if (reply.outcome != ExchangeOutcome::Succeeded) {
         // The window shows nothing then; a script needs to hear it.
         const bool noAnswer = reply.outcome == ExchangeOutcome::NoAnswer;
-        reporter.Message(noAnswer ? QStringLiteral("no answer to the version query")
+        reporter.Message(noAnswer ? RunnerText::tr("no answer to the version query")
                                   : PortFailureMessage(reply.outcome),
                          false);
         ExplainOutcome(reporter, reply.outcome, {}, std::get<QString>(port));
@@ -334,13 +362,13 @@ int StoppedAt(Reporter& reporter, Block block, const QString& detail, ExchangeOu
               const QString& message, const QString& port) {
     reporter.Set("block", BlockName(block));
     ExplainOutcome(reporter, outcome, message, port);
-    reporter.Detail(detail.arg(BlockName(block)));
+    reporter.Detail(detail.arg(BlockLabel(block)));
     return reporter.Finish(ExitStatusFor(outcome));
 }
 
 // Reads of the blocks into values (sized here once: the steps hold references into it).
 std::vector<SessionBlock> ReadsOf(const std::vector<Block>& blocks, std::vector<Values>& values,
-                                  const QString& operation) {
+                                  const char* operation) {
     values.assign(blocks.size(), Values{});
     std::vector<SessionBlock> reads;
     for (size_t i = 0; i < blocks.size(); ++i)
@@ -374,8 +402,8 @@ int RunSave(const Invocation& call, Reporter& reporter) {
     if (auto* refusal = std::get_if<Refusal>(&target))
         return Refused(reporter, *refusal);
     if (const auto problem = SaveProblem(call.file)) {
-        reporter.Message(QStringLiteral("cannot write the profile file %1").arg(call.file), false);
-        reporter.Detail(*problem + QStringLiteral("; nothing was sent"));
+        reporter.Message(RunnerText::tr("cannot write the profile file %1").arg(call.file), false);
+        reporter.Detail(RunnerText::tr("%1; nothing was sent").arg(*problem));
         return reporter.Finish(kExitFileNotWritten);
     }
     const auto& [port, login] = std::get<Target>(target);
@@ -384,19 +412,19 @@ int RunSave(const Invocation& call, Reporter& reporter) {
     const std::vector<Block> order(kProfileOrder.begin(), kProfileOrder.end());
     std::vector<Values> values;
     const ExchangeEnd end = session.Exchange(
-        login, ReadsOf(order, values, QStringLiteral("save")),
+        login, ReadsOf(order, values, kSaveOperation),
         [&](size_t index, const QString& message) { reporter.BlockMessage(order[index], message, true); });
     if (end.outcome != ExchangeOutcome::Succeeded) {
         reporter.BlockMessage(order[end.at], end.message, false);
         return StoppedAt(reporter, order[end.at],
-                         QStringLiteral("save stopped at block %1; no file was written"), end.outcome,
+                         RunnerText::tr("save stopped at block %1; no file was written"), end.outcome,
                          end.message, port);
     }
     if (const auto error = SaveProfile(call.file, ProfileOf(order, values), reporter)) {
         reporter.Detail(error->text);
         return reporter.Finish(kExitFileNotWritten);
     }
-    reporter.Output(QStringLiteral("saved %1\n").arg(call.file));
+    reporter.Output(RunnerText::tr("saved %1\n").arg(call.file));
     return reporter.Finish(kExitSuccess);
 }
 
@@ -419,9 +447,9 @@ std::variant<CommandInput, Refusal> ReadCommandInput(const Invocation& call) {
     const bool fromInput = call.file == kStandardInput;
     const bool rowsFromInput = call.fleetRows == kStandardInput;
     if (rowsFromInput && !fromInput)
-        return Refusal{QStringLiteral("--fleet-rows - comes with the profile on standard input"),
-                       QStringLiteral("give the profile as - too")};
-    auto contents = fromInput ? ReadStandardInput(QStringLiteral("profile"),
+        return Refusal{RunnerText::tr("--fleet-rows - comes with the profile on standard input"),
+                       RunnerText::tr("give the profile as - too")};
+    auto contents = fromInput ? ReadStandardInput(RunnerText::tr("profile"),
                                                   rowsFromInput ? kMostProfileBytes + kMostFleetRowsBytes
                                                                 : kMostProfileBytes)
                               : ReadProfileFile(call.file);
@@ -434,7 +462,7 @@ std::variant<CommandInput, Refusal> ReadCommandInput(const Invocation& call) {
         input.fleetRows =
             QJsonDocument(QJsonObject{{"rows", both.value("rows")}}).toJson(QJsonDocument::Compact);
     } else if (!call.fleetRows.isEmpty()) {
-        auto rows = ReadSmallFile(call.fleetRows, QStringLiteral("fleet rows"), kMostFleetRowsBytes);
+        auto rows = ReadSmallFile(call.fleetRows, RunnerText::tr("fleet rows"), kMostFleetRowsBytes);
         if (auto* error = std::get_if<FileError>(&rows))
             return Refusal{error->text, {}};
         input.fleetRows = std::get<QByteArray>(rows);
@@ -452,10 +480,10 @@ std::variant<CheckedProfileFile, Refusal> CheckedProfile(const Invocation& call,
     CheckedProfileFile checked{std::get<Profile>(parsed), {}};
     for (const auto& [path, value] : call.settings)
         if (auto refusal = SetProfileValue(checked.profile, path, value))
-            return Refusal{QStringLiteral("--set %1: %2").arg(path, refusal->message), refusal->detail};
+            return Refusal{RunnerText::tr("--set %1: %2").arg(path, refusal->message), refusal->detail};
     for (const auto& [path, value] : call.settings)
         if (auto refusal = RefuseUnwrittenValue(checked.profile, path))
-            return Refusal{QStringLiteral("--set %1: %2").arg(path, refusal->message), refusal->detail};
+            return Refusal{RunnerText::tr("--set %1: %2").arg(path, refusal->message), refusal->detail};
     for (const auto& [block, values] : checked.profile) {
         auto steps = CheckedProfileWrite(block, values);
         if (auto* refusal = std::get_if<Refusal>(&steps)) {
@@ -463,7 +491,7 @@ std::variant<CheckedProfileFile, Refusal> CheckedProfile(const Invocation& call,
             return *refusal;
         }
         checked.writes.push_back(
-            {block, std::get<Steps>(steps), QStringLiteral("load"), NewLogin(block, values, {})});
+            {block, std::get<Steps>(steps), kLoadOperation, NewLogin(block, values, {})});
     }
     return checked;
 }
@@ -489,7 +517,7 @@ struct BackupTarget {
 std::variant<BackupTarget, FileError> BackupPath(const Invocation& call, const QString& port) {
     const auto unwritable = [](const QString& path, const QString& problem) {
         return FileError{
-            QStringLiteral("cannot write the backup file %1 (%2); nothing was written to the radio")
+            RunnerText::tr("cannot write the backup file %1 (%2); nothing was written to the radio")
                 .arg(path, problem)};
     };
     if (call.backupFile) {
@@ -500,7 +528,7 @@ std::variant<BackupTarget, FileError> BackupPath(const Invocation& call, const Q
     const QString folder = DataHome() + QStringLiteral("/pttprog/backups");
     if (!MakeOwnFolder(folder))
         return FileError{
-            QStringLiteral("cannot make the backup folder %1; nothing was written to the radio").arg(folder)};
+            RunnerText::tr("cannot make the backup folder %1; nothing was written to the radio").arg(folder)};
     const QString stem = folder + '/' +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + '-' +
                          PortTag(port);
@@ -531,7 +559,7 @@ public:
     Profile Held() const { return ProfileOf(blocks_, values_); }
 
 private:
-    inline static const QString kOperation = QStringLiteral("backup");
+    inline static const char* const kOperation = kBackupOperation;
 
     std::variant<QString, FileError> Write(const QByteArray& contents) const {
         if (target_->newName)
@@ -545,14 +573,14 @@ private:
     StepResult Save() {
         const auto saved = Write(WritableProfileJson(Held(), reporter_));
         if (const auto* error = std::get_if<FileError>(&saved)) {
-            error_ = error->text + QStringLiteral("; nothing was written to the radio");
+            error_ = RunnerText::tr("%1; nothing was written to the radio").arg(error->text);
             return {StepVerdict::Stop,
-                    QStringLiteral("cannot write the backup file %1")
+                    RunnerText::tr("cannot write the backup file %1")
                         .arg(target_->newName ? target_->path + QStringLiteral(".json") : target_->path)};
         }
         const QString path = ShownPath(std::get<QString>(saved));
         reporter_.Set("backup", path);
-        reporter_.Output(QStringLiteral("backup %1\n").arg(path));
+        reporter_.Output(RunnerText::tr("backup %1\n").arg(path));
         return {StepVerdict::Success, {}};
     }
 
@@ -595,7 +623,7 @@ std::variant<RowsByAccount, Refusal> ParseFleetRows(const QString& path, const Q
     for (const QJsonValue& row : list)
         rows.emplace(row.toObject().value("account").toString(), row.toObject().value("row").toInt());
     if (rows.empty())
-        return Refusal{QStringLiteral("%1 holds no rows").arg(path), {}};
+        return Refusal{RunnerText::tr("%1 holds no rows").arg(path), {}};
     return rows;
 }
 
@@ -629,16 +657,16 @@ WriteDecision DecideWrite(const Invocation& call, const Profile& profile, const 
         const auto ownRow = rows.find(account(profile));
         if (heldRow != rows.end() && (ownRow == rows.end() || ownRow->second != heldRow->second))
             return {false,
-                    QStringLiteral("the radio holds the account of row %1 (\"%2\"); nothing was written")
+                    RunnerText::tr("the radio holds the account of row %1 (\"%2\"); nothing was written")
                         .arg(heldRow->second)
                         .arg(heldAccount),
                     false, heldRow->second};
         if (heldRow == rows.end() && call.heldOnly)
-            return {false, QStringLiteral("the radio holds no account of the list; nothing was written"),
+            return {false, RunnerText::tr("the radio holds no account of the list; nothing was written"),
                     false, std::nullopt};
     }
     if (call.ifDiffers && HoldsProfile(profile, held))
-        return {false, QStringLiteral("the radio already holds the profile"), true, std::nullopt};
+        return {false, RunnerText::tr("the radio already holds the profile"), true, std::nullopt};
     return {};
 }
 
@@ -667,8 +695,8 @@ int RunLoad(const Invocation& call, Reporter& reporter) {
         if (call.backupFile && call.file != kStandardInput && SameFile(*call.backupFile, call.file))
             return Refused(
                 reporter,
-                {QStringLiteral("the backup file %1 is the profile being loaded").arg(*call.backupFile),
-                 QStringLiteral("give --backup another file; nothing was sent")});
+                {RunnerText::tr("the backup file %1 is the profile being loaded").arg(*call.backupFile),
+                 RunnerText::tr("give --backup another file; nothing was sent")});
         auto path = BackupPath(call, port);
         if (const auto* error = std::get_if<FileError>(&path)) {
             reporter.Message(error->text, false);
@@ -691,7 +719,7 @@ int RunLoad(const Invocation& call, Reporter& reporter) {
                               skip = !decision.write;
                               return StepResult{StepVerdict::Success, {}};
                           },
-                          QStringLiteral("verify"),
+                          kVerifyOperation,
                           {}});
     // Still before any write; a radio that gets nothing needs no backup of what it keeps.
     if (const auto save = backup ? backup->SaveStep() : std::nullopt)
@@ -715,7 +743,7 @@ int RunLoad(const Invocation& call, Reporter& reporter) {
     const std::optional<Block> at = blocks[end.at].block;
     if (end.at >= firstWrite) {
         reporter.BlockMessage(*at, end.message, false);
-        return StoppedAt(reporter, *at, QStringLiteral("load stopped at block %1"), end.outcome, end.message,
+        return StoppedAt(reporter, *at, RunnerText::tr("load stopped at block %1"), end.outcome, end.message,
                          port);
     }
     reporter.Set("written", false);
@@ -725,12 +753,12 @@ int RunLoad(const Invocation& call, Reporter& reporter) {
         return reporter.Finish(kExitFileNotWritten);
     }
     return StoppedAt(reporter, at.value_or(Block::Main),
-                     QStringLiteral("the backup stopped at block %1; nothing was written to the radio"),
+                     RunnerText::tr("the backup stopped at block %1; nothing was written to the radio"),
                      end.outcome, end.message, port);
 }
 
 QString ShownValue(const QJsonValue& value) {
-    return value.isString() ? '"' + ForTerminal(value.toString()) + '"' : QStringLiteral("(unknown)");
+    return value.isString() ? '"' + ForTerminal(value.toString()) + '"' : RunnerText::tr("(unknown)");
 }
 
 int RunVerify(const Invocation& call, Reporter& reporter) {
@@ -744,10 +772,10 @@ int RunVerify(const Invocation& call, Reporter& reporter) {
         blocks.push_back(block.block);
     Session session(call, port, reporter);
     std::vector<Values> held;
-    const ExchangeEnd end = session.Exchange(login, ReadsOf(blocks, held, QStringLiteral("verify")));
+    const ExchangeEnd end = session.Exchange(login, ReadsOf(blocks, held, kVerifyOperation));
     if (end.outcome != ExchangeOutcome::Succeeded) {
         reporter.Message(end.message, false);
-        return StoppedAt(reporter, blocks[end.at], QStringLiteral("verify stopped at block %1"), end.outcome,
+        return StoppedAt(reporter, blocks[end.at], RunnerText::tr("verify stopped at block %1"), end.outcome,
                          end.message, port);
     }
     QJsonArray differences;
@@ -757,17 +785,17 @@ int RunVerify(const Invocation& call, Reporter& reporter) {
                                            {"field", difference.field},
                                            {"profile", difference.profile},
                                            {"radio", difference.radio}});
-            reporter.Output(QStringLiteral("%1.%2: profile %3, radio %4\n")
+            reporter.Output(RunnerText::tr("%1.%2: profile %3, radio %4\n")
                                 .arg(BlockName(difference.block), difference.field,
                                      ShownValue(difference.profile), ShownValue(difference.radio)));
         }
     reporter.Set("differences", differences);
     if (differences.isEmpty()) {
-        reporter.Message(QStringLiteral("the radio holds the profile"), true);
+        reporter.Message(RunnerText::tr("the radio holds the profile"), true);
         return reporter.Finish(kExitSuccess);
     }
     reporter.Message(
-        QStringLiteral("the radio differs from the profile in %1 field(s)").arg(differences.size()), false);
+        RunnerText::tr("the radio differs from the profile in %1 field(s)").arg(differences.size()), false);
     return reporter.Finish(kExitDiffers);
 }
 

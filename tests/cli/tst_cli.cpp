@@ -244,6 +244,33 @@ Frames AllHeard(SimulatedRadio& radio) {
     return heard;
 }
 
+// The English words left in a human text once what the user typed (paths, values), options
+// with their values and quoted values are taken out: runs of letters holding a lowercase one,
+// as names in capitals (GPS, URL, PATH) are no English to a reader.
+QStringList EnglishWords(QString text, const QStringList& typed) {
+    static const QRegularExpression quoted(QStringLiteral("\"[^\"]*\""));
+    static const QRegularExpression option(QStringLiteral("--[a-z][a-z0-9-]*(?: [a-z0-9|.-]+\\b)?"));
+    text.remove(quoted).remove(option).remove(QStringLiteral("pttprog-cli"));
+    QStringList given = typed;
+    for (const QString& argument : typed)
+        given += argument.split('=');
+    std::sort(given.begin(), given.end(),
+              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& argument : given)
+        if (!argument.isEmpty())
+            text.remove(argument);
+    QStringList words;
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]*[a-z][A-Za-z]*"));
+    for (auto it = word.globalMatch(text); it.hasNext();)
+        words << it.next().captured();
+    return words;
+}
+
+QJsonObject WithoutHumanTexts(QJsonObject json) {
+    json.remove("message");
+    json.remove("detail");
+    return json;
+}
 } // namespace
 
 class TestCli : public QObject {
@@ -367,12 +394,13 @@ private slots:
                                                    "server",        "--address",     "gps.example.com",
                                                    "--server-port", "5001",          "--phone",
                                                    "13800138000",   "--terminal-id", "T-7"}
-                                    << QString(msg::kWriteOk) << Frames{WriteFrame(0x0042, QByteArray(1, 2)),
-                                                               ReadFrame(0x0042, 1),
-                                                               ShortText(0x0080, "gps.example.com,5001"),
-                                                               ShortText(0x00A0, "013800138000"),
-                                                               ShortText(0x00B0, "T-7"),
-                                                               ReadFrame(0x0080, 0x40)}
+                                    << QString(msg::kWriteOk)
+                                    << Frames{WriteFrame(0x0042, QByteArray(1, 2)),
+                                              ReadFrame(0x0042, 1),
+                                              ShortText(0x0080, "gps.example.com,5001"),
+                                              ShortText(0x00A0, "013800138000"),
+                                              ShortText(0x00B0, "T-7"),
+                                              ReadFrame(0x0080, 0x40)}
                                     << "470258"
                                     << QJsonObject{{"mode", "server"},
                                                    {"address", "gps.example.com"},
@@ -387,7 +415,8 @@ private slots:
                                                 {"serverPort", ""},
                                                 {"phone", ""},
                                                 {"terminalId", ""}};
-        QTest::newRow("url") << QStringList{"write", "url", "http://ptt.example.com/a?b=1"} << QString(msg::kWriteOk)
+        QTest::newRow("url") << QStringList{"write", "url", "http://ptt.example.com/a?b=1"}
+                             << QString(msg::kWriteOk)
                              << Frames{ShortText(0x0110, "http://ptt.example.com/a?b=1"),
                                        ReadFrame(0x0110, 0x40)}
                              << "470258" << QJsonObject{{"url", "http://ptt.example.com/a?b=1"}};
@@ -398,7 +427,8 @@ private slots:
                                         ShortText(0x0093, "PTT"), ReadFrame(0x0080, 0x26)}
                               << "470258"
                               << QJsonObject{{"line1", QStringLiteral("欢迎使用")}, {"line2", "PTT"}};
-        QTest::newRow("dealer") << QStringList{"write", "dealer", "--new", "7654321"} << QString(msg::kChangeOk)
+        QTest::newRow("dealer") << QStringList{"write", "dealer", "--new", "7654321"}
+                                << QString(msg::kChangeOk)
                                 << Frames{ShortText(0x0048, "7654321"), ReadFrame(0x0048, 8)} << "7654321"
                                 << QJsonObject{{"password", "7654321"}};
     }
@@ -523,7 +553,7 @@ private slots:
         QCOMPARE(ProfileBlocks(saved).keys(), (QStringList{"apn", "dealer"}));
         const CliRun load = RunCli({"--port", other.path(), "load", "--no-backup", saved});
         QCOMPARE(load.exitCode, 0);
-        QCOMPARE(QString::fromUtf8(load.out), QStringLiteral("apn: 写入成功!\ndealer: 修改成功!\n"));
+        QCOMPARE(QString::fromUtf8(load.out), "apn: " + msg::kWriteOk + "\ndealer: " + msg::kChangeOk + '\n');
     }
 
     // A save that cannot write its file (a full disk; here the file size limit, which fails
@@ -818,13 +848,13 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("detail"); // in what follows the message
         QTest::newRow("dealer password refused")
-            << QStringList{"--password", "111111"} << QStringList{"read", "main"} << 3 << QString(msg::kLoginRefused)
-            << "";
+            << QStringList{"--password", "111111"} << QStringList{"read", "main"} << 3
+            << QString(msg::kLoginRefused) << "";
         QTest::newRow("no answer") << QStringList{"--silent"} << QStringList{"read", "url"} << 4
                                    << QString(msg::kNoAnswer) << "";
-        QTest::newRow("write not stored")
-            << QStringList{"--ignore-writes", "0050-007F"}
-            << QStringList{"write", "apn", "--name", "a", "--password", "b"} << 5 << QString(msg::kWriteFailed) << "";
+        QTest::newRow("write not stored") << QStringList{"--ignore-writes", "0050-007F"}
+                                          << QStringList{"write", "apn", "--name", "a", "--password", "b"}
+                                          << 5 << QString(msg::kWriteFailed) << "";
         // Acknowledged but not stored: the read-back in the same login finds the old password.
         const QStringList keepsItsDealerPassword{"--baud", "4800,57600,2400", "--ignore-writes", "0048-004F"};
         QTest::newRow("new dealer password not stored")
@@ -1581,6 +1611,57 @@ private slots:
         QVERIFY2(shown.isEmpty(), qPrintable(shown.join('\n')));
         QCOMPARE(ModeOf(log), mode_t(0600));
         QVERIFY(ReadAll(log).contains("\"result\":\"programmed\""));
+    }
+
+    // A dealer who reads Chinese gets every human text in Chinese: no English word outside what
+    // was typed and what the radio holds. Scripts read the same JSON in either language.
+    void chineseRunsSpeakChinese_data() {
+        QTest::addColumn<QString>("port"); // empty: a simulated radio's
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        WriteFile(File("zh-poc.json"),
+                  Profile({{"url", QJsonObject{{"url", "u"}}}, {"gps", QJsonObject{{"mode", "poc"}}}}));
+        WriteFile(File("zh-no-profile.json"), R"({"format": "something else"})");
+        QTest::newRow("read") << QString() << QStringList{"read", "main"} << 0;
+        QTest::newRow("write") << QString() << QStringList{"write", "url", "http://ptt.example.com/zh"} << 0;
+        QTest::newRow("number out of range")
+            << QString() << QStringList{"write", "main", "--ip", "1.2.3.999", "--password", "pw"} << 2;
+        QTest::newRow("option that needs another")
+            << QString() << QStringList{"write", "gps", "--mode", "poc", "--phone", "1"} << 2;
+        QTest::newRow("unknown command") << QString() << QStringList{"frob"} << 2;
+        QTest::newRow("field its GPS mode does not write")
+            << QString() << QStringList{"load", "--no-backup", "--set", "gps.phone=1", File("zh-poc.json")}
+            << 2;
+        QTest::newRow("no profile") << QString() << QStringList{"verify", File("zh-no-profile.json")} << 2;
+        QTest::newRow("dealer password too long")
+            << QString() << QStringList{"--dealer", "12345678", "read", "main"} << 2;
+        QTest::newRow("dealer file not there")
+            << QString() << QStringList{"--dealer-file", File("no-such.dealer"), "read", "main"} << 2;
+        QTest::newRow("port not there") << File("no-such-tty") << QStringList{"read", "main"} << 6;
+    }
+    void chineseRunsSpeakChinese() {
+        QFETCH(QString, port);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        SimulatedRadio radio;
+        const QStringList command = QStringList{"--port", port.isEmpty() ? radio.path() : port} + arguments;
+        const auto run = [&command](const char* language, bool json) {
+            return RunCli(json ? QStringList{"--json"} + command : command,
+                          {{}, kCli, {}, EnvironmentWith("PTTPROG_LANG", QString::fromLatin1(language))});
+        };
+
+        const CliRun chinese = run("zh", false);
+        QCOMPARE(chinese.exitCode, exitCode);
+        QVERIFY2(EnglishWords(QString::fromUtf8(chinese.err), command).isEmpty(), chinese.err.constData());
+        const CliRun chineseJson = run("zh", true);
+        QCOMPARE(chineseJson.exitCode, exitCode);
+        const QString human = chineseJson.message() + '\n' + chineseJson.json().value("detail").toString();
+        QVERIFY2(!chineseJson.message().isEmpty(), chineseJson.out.constData());
+        QVERIFY2(EnglishWords(human, command).isEmpty(), qPrintable(human));
+
+        const CliRun englishJson = run("en", true);
+        QCOMPARE(WithoutHumanTexts(chineseJson.json()), WithoutHumanTexts(englishJson.json()));
+        QCOMPARE(chineseJson.json().keys(), englishJson.json().keys());
     }
 
     void interruptClosesAndExits() {
