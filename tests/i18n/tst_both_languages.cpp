@@ -33,8 +33,14 @@ Run RunIn(const QString& language, const QStringList& arguments) {
 // What is left of a human text once what the user gave (arguments, paths) and the names
 // written the same in every language (options, acronyms) are taken out.
 QString HumanWords(QString text, const QStringList& given) {
-    for (const QString& word : given)
+    for (const QString& word : given) {
         text.remove(word);
+        text.remove(QString(word).remove(QLatin1Char('-')));
+    }
+    // A read's values are listed by their fields' keys, as a profile and --set name them.
+    static const QRegularExpression fieldKeys(QStringLiteral("^[a-z][A-Za-z.]*:"),
+                                              QRegularExpression::MultilineOption);
+    text.remove(fieldKeys);
     static const QRegularExpression kept(QStringLiteral(
         R"((--?[A-Za-z][\w-]*|/[\w./-]+|\b(APN|GPS|URL|USB|CDMA|IP|ID|JSON|CSV|COM\d+|pttprog(-cli)?)\b))"));
     return text.remove(kept);
