@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTableView>
 #include <QTableWidget>
@@ -283,6 +284,19 @@ private slots:
         for (const QString& block :
              {QStringLiteral("主参数"), QStringLiteral("URL"), QStringLiteral("开机信息")})
             QVERIFY2(summary.contains(QStringLiteral("\n未包含 %1: ").arg(block)), qPrintable(summary));
+    }
+
+    // A radio's version is radio text: its line shows it as it came, but for its control
+    // characters (a terminal's escapes, a bell), shown as \xNN; markup stays letters.
+    void radioVersionIsShownAsText() {
+        Bench bench({"--version-text", "<b>V9</b>\\x1b[2J\\x07\\r\\n"});
+        StationWindow& station = *bench.station;
+        StartOn(station, bench.answers, bench.cable.path());
+        QTRY_COMPARE_WITH_TIMEOUT(station.radioTable->rowCount(), 1, kRadioDeadlineMs);
+        QCOMPARE(Cell(station, 0, StationWindow::VersionColumn), QStringLiteral("<b>V9</b>\\x1b[2J\\x07"));
+        for (const QLabel* label : station.findChildren<QLabel*>())
+            QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->objectName()));
+        StopAndWait(station);
     }
 
     // Each radio plugged in after the last one went is programmed once and gets its line.
@@ -603,7 +617,9 @@ private slots:
         QTest::mouseClick(station.newFleetButton, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(bench.messages.texts.size(), 1, kRadioDeadlineMs);
         const QString refusal = bench.messages.texts.takeFirst();
-        QVERIFY2(refusal.contains(QStringLiteral("第3行, 第1列")), qPrintable(refusal));
+        // The place is the command line's words, in the window's language: the list and line 3.
+        QVERIFY2(refusal.contains(QRegularExpression(QStringLiteral("new\\.csv\\D+3\\D"))),
+                 qPrintable(refusal));
         QVERIFY2(refusal.contains(QStringLiteral("号码表没有建立")), qPrintable(refusal));
         QVERIFY(!QFile::exists(fleet));
         QCOMPARE(station.fleetLabel->text(), QStringLiteral("不用号码表"));
