@@ -48,6 +48,12 @@ constexpr QFile::Permissions kReadable =
     QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
 constexpr QFile::Permissions kRunnable = kReadable | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
 
+// Why the system refused, as Qt words it in the run's language (its catalogue has the common
+// ones).
+QString SystemError(int error) {
+    return QCoreApplication::translate("QIODevice", strerror(error));
+}
+
 } // namespace
 
 class TestUnrunnableCli : public QObject {
@@ -67,10 +73,9 @@ private slots:
         QTest::addColumn<QFile::Permissions>("permissions");
         QTest::addColumn<QString>("reason");
         QTest::newRow("a program for another system")
-            << QByteArray::fromHex("4d5a90000300000004000000ffff0000") << kRunnable
-            << QString::fromLocal8Bit(strerror(ENOEXEC));
+            << QByteArray::fromHex("4d5a90000300000004000000ffff0000") << kRunnable << SystemError(ENOEXEC);
         QTest::newRow("no permission to run it")
-            << QByteArray("#!/bin/sh\nexit 0\n") << kReadable << QString::fromLocal8Bit(strerror(EACCES));
+            << QByteArray("#!/bin/sh\nexit 0\n") << kReadable << SystemError(EACCES);
     }
     void saidWithPathAndReason() {
         QFETCH(QByteArray, bytes);
