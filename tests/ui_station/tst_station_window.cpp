@@ -5,6 +5,7 @@
 #include "ledger/ledger.h"
 #include "ledger/test_server.h"
 #include "protocol/codecs.h"
+#include "protocol/messages.h"
 #include "support/profile_support.h"
 #include "ui/fleet_model.h"
 #include "ui/main_window.h"
@@ -564,22 +565,24 @@ private slots:
     }
 
     // What the station refuses before it starts is shown in its own words, and nothing is sent.
+    // Its words are in the window's language: what is looked for is what every language keeps
+    // (the radio's message, the block, the line's number, the encodings' names).
     void refusedBeforeStart_data() {
         QTest::addColumn<QByteArray>("profile");
         QTest::addColumn<QByteArray>("fleet"); // none when empty
-        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("shown");    // a pattern
         QTest::newRow("IP octet out of range")
             << ProfileBytes({{"main", QJsonObject{{"ip", "10.20.30.400"}, {"password", "pw"}}}})
-            << QByteArray() << QStringLiteral("数值应在0~255");
+            << QByteArray() << QRegularExpression::escape(msg::kOctetRange);
         QTest::newRow("unknown block") << ProfileBytes({{"mian", QJsonObject{{"ip", "10.20.30.40"}}}})
                                        << QByteArray() << QStringLiteral("mian");
         QTest::newRow("fleet row without its password")
             << ProfileBytes() << QByteArray("main.account,main.password\n13900001001,pw1\n13900001002,\n")
-            << QStringLiteral("line 3");
+            << QStringLiteral("\\D3\\D");
         // 小谢 saved as GBK is also the UTF-8 of "Сл": the list's encoding must be chosen.
         QTest::newRow("fleet list that reads as UTF-8 and as GBK")
             << ProfileBytes() << ToRadioText(QStringLiteral("main.account,main.password\n小谢,pw1\n")).value()
-            << QStringLiteral("reads both as UTF-8 and as GBK");
+            << QStringLiteral("UTF-8.*GBK");
     }
     void refusedBeforeStart() {
         QFETCH(QByteArray, profile);
@@ -598,7 +601,8 @@ private slots:
         Tick(station, bench.cable.path());
         QTest::mouseClick(station.startButton, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(bench.messages.texts.size(), 1, kRadioDeadlineMs);
-        QVERIFY2(bench.messages.texts.first().contains(shown), qPrintable(bench.messages.texts.first()));
+        QVERIFY2(bench.messages.texts.first().contains(QRegularExpression(shown)),
+                 qPrintable(bench.messages.texts.first()));
         QVERIFY(!station.StationRunning());
         QVERIFY(station.startButton->isEnabled());
         QCOMPARE(bench.cable.TakeHeard().size(), 0);
