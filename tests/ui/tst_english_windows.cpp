@@ -34,49 +34,6 @@ using namespace pttprog;
 
 namespace {
 
-bool HasChinese(const QString& text) {
-    return std::any_of(text.begin(), text.end(), [](QChar c) {
-        return c.script() == QChar::Script_Han || (c.unicode() >= 0x3000 && c.unicode() <= 0x303F) ||
-               (c.unicode() >= 0xFF00 && c.unicode() <= 0xFFEF);
-    });
-}
-
-// Every text of a widget a user reads: its caption, tooltip, title, placeholder, its items and
-// column headers.
-QStringList ShownTexts(const QWidget* widget) {
-    QStringList texts{widget->toolTip(), widget->accessibleName()};
-    if (widget->isWindow())
-        texts << widget->windowTitle();
-    if (const auto* label = qobject_cast<const QLabel*>(widget))
-        texts << label->text();
-    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
-        texts << button->text();
-    if (const auto* group = qobject_cast<const QGroupBox*>(widget))
-        texts << group->title();
-    if (const auto* box = qobject_cast<const QLineEdit*>(widget))
-        texts << box->placeholderText();
-    if (const auto* box = qobject_cast<const QComboBox*>(widget))
-        for (int i = 0; i < box->count(); ++i)
-            texts << box->itemText(i) << box->itemData(i, Qt::ToolTipRole).toString();
-    if (const auto* view = qobject_cast<const QAbstractItemView*>(widget); view && view->model())
-        for (int column = 0; column < view->model()->columnCount(); ++column)
-            texts << view->model()->headerData(column, Qt::Horizontal).toString();
-    return texts;
-}
-
-// What in a window and its children still holds a Chinese character, as "object: text".
-QStringList ChineseIn(const QWidget* window) {
-    QStringList found;
-    QList<const QWidget*> widgets{window};
-    for (const QWidget* child : window->findChildren<QWidget*>())
-        widgets << child;
-    for (const QWidget* widget : widgets)
-        for (const QString& text : ShownTexts(widget))
-            if (HasChinese(text))
-                found << QStringLiteral("%1: %2").arg(widget->objectName(), text);
-    return found;
-}
-
 // The room a button's caption needs: a push button's text within its frame, a radio button's or
 // check box's beside its indicator.
 int CaptionWidth(const QAbstractButton* button) {
@@ -136,7 +93,7 @@ private slots:
         window_->urlButton->setVisible(true);
         window_->bootMessageButton->setVisible(true);
         window_->newDealerPasswordCheck->setChecked(true);
-        const QStringList found = ChineseIn(window_.get());
+        const QStringList found = test::ChineseIn(window_.get());
         QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
         for (const QDialog* dialog : window_->findChildren<QDialog*>())
             QVERIFY2(!dialog->windowTitle().isEmpty(), qPrintable(dialog->objectName()));
@@ -157,7 +114,7 @@ private slots:
         StationWindow* station = window_->stationWindow.get();
         QVERIFY(station);
         QVERIFY(QTest::qWaitForWindowExposed(station));
-        QStringList found = ChineseIn(station);
+        QStringList found = test::ChineseIn(station);
         QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
 
         QTemporaryDir dir;
@@ -169,12 +126,12 @@ private slots:
         answers.files = {list};
         QTest::mouseClick(station->openFleetButton, Qt::LeftButton);
         QVERIFY(!station->nextRowLabel->text().isEmpty());
-        found = ChineseIn(station);
+        found = test::ChineseIn(station);
         QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
         QTest::mouseClick(station->closeFleetButton, Qt::LeftButton);
 
         ServerFleetDialog server(QString(), QString(), station);
-        found = ChineseIn(&server);
+        found = test::ChineseIn(&server);
         QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
     }
 
@@ -209,8 +166,8 @@ private slots:
         QTest::mouseClick(window_->clearButton, Qt::LeftButton);
         QTest::mouseClick(window_->writeButton, Qt::LeftButton);
         QCOMPARE(messages.texts.size(), 1);
-        QVERIFY2(!HasChinese(messages.texts.front()), qPrintable(messages.texts.front()));
-        QVERIFY(!HasChinese(ApplicationTitle()));
+        QVERIFY2(!test::HasChinese(messages.texts.front()), qPrintable(messages.texts.front()));
+        QVERIFY(!test::HasChinese(ApplicationTitle()));
         QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), QStringLiteral("x"),
                         QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(box.button(QMessageBox::Yes)->text().remove('&'), QStringLiteral("Yes"));
