@@ -1,7 +1,7 @@
 // The station window in English (this executable runs with PTTPROG_LANG=en) programming a radio
 // with its real child: the window's words and the child's are English, none Chinese.
-#include "cli/sim_process.h"
 #include "i18n/language.h"
+#include "station_bench.h"
 #include "support/profile_support.h"
 #include "ui/main_window.h"
 #include "ui/station_window.h"
@@ -38,22 +38,18 @@ private slots:
     }
 
     void aRadioProgrammedInEnglish() {
-        test::SimulatedRadio cable;
-        test::ChoiceAnswers answers;
-        test::RecordedMessages messages;
-        const auto main = test::WindowOnPort(cable.path());
-        main->show();
-        QTest::mouseClick(main->stationButton, Qt::LeftButton);
-        StationWindow& station = *main->stationWindow;
+        test::StationBench bench;
+        StationWindow& station = *bench.station;
 
         const QString profile = dir_.filePath(QStringLiteral("profile.json"));
         QVERIFY(test::WriteFile(profile, test::ProfileBytes()));
-        answers.files = {profile};
+        bench.answers.files = {profile};
         QTest::mouseClick(station.openProfileButton, Qt::LeftButton);
         station.portList->item(0)->setCheckState(Qt::Checked);
         QTest::mouseClick(station.startButton, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(station.radioTable->rowCount(), 1, kRadioDeadlineMs);
-        QTRY_VERIFY_WITH_TIMEOUT(station.statusLabel->text().startsWith(cable.path()), kRadioDeadlineMs);
+        QTRY_VERIFY_WITH_TIMEOUT(station.statusLabel->text().startsWith(bench.cable.path()),
+                                 kRadioDeadlineMs);
         QStringList found = test::ChineseIn(&station);
         QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
 
@@ -62,7 +58,7 @@ private slots:
         QVERIFY(!station.statusLabel->text().isEmpty()); // the summary
         found = test::ChineseIn(&station);
         QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
-        QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join('\n')));
+        QVERIFY2(bench.messages.texts.isEmpty(), qPrintable(bench.messages.texts.join('\n')));
     }
 };
 
