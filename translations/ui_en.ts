@@ -195,6 +195,14 @@
         <source>信号 %1</source>
         <translation>signal %1</translation>
     </message>
+    <message>
+        <source>退出码 %1</source>
+        <translation>exit %1</translation>
+    </message>
+    <message>
+        <source>退出码 0x%1</source>
+        <translation>exit 0x%1</translation>
+    </message>
 </context>
 <context>
     <name>pttprog::DealerPasswordDialog</name>
@@ -812,10 +820,6 @@ The radios being written have an unknown outcome: check them before use.</transl
 %2</translation>
     </message>
     <message>
-        <source>批量写码没有启动 (exit %1)</source>
-        <translation>The station did not start (exit %1)</translation>
-    </message>
-    <message>
         <source>交付清单 %1 还没有写入: 请在打开它的程序里关闭它。各行都在日志里, 下次开始时写入。</source>
         <translation>The delivery list %1 is not written yet: close it in the program that has it open. Every row is in the log and is written at the next start.</translation>
     </message>
@@ -830,6 +834,14 @@ The radios being written have an unknown outcome: check them before use.</transl
     <message>
         <source>校验</source>
         <translation>verify</translation>
+    </message>
+    <message>
+        <source>%1 (退出码 %2)</source>
+        <translation>%1 (exit %2)</translation>
+    </message>
+    <message>
+        <source>批量写码没有启动 (退出码 %1)</source>
+        <translation>The station did not start (exit %1)</translation>
     </message>
 </context>
 <context>

@@ -114,9 +114,9 @@ void CliChild::ChildFinished(int exitCode, QProcess::ExitStatus status) {
 // For a child that crashed, Qt gives the signal as its exit code; on Windows, the exception code.
 QString CliChild::EndText() const {
     if (!crashed_)
-        return QStringLiteral("exit %1").arg(exitCode_);
+        return tr("退出码 %1").arg(exitCode_);
 #ifdef Q_OS_WIN
-    return QStringLiteral("exit 0x%1").arg(static_cast<quint32>(exitCode_), 8, 16, QChar('0'));
+    return tr("退出码 0x%1").arg(static_cast<quint32>(exitCode_), 8, 16, QChar('0'));
 #else
     return tr("信号 %1").arg(exitCode_);
 #endif

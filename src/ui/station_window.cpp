@@ -1023,7 +1023,7 @@ void StationWindow::addRadio(const QJsonObject& record) {
                  ResultText(record),
                  QStringLiteral("%1 s").arg(record.value("seconds").toDouble(), 0, 'f', 1)},
                 ok ? QString()
-                   : QStringLiteral("%1 (exit %2)")
+                   : tr("%1 (退出码 %2)")
                          .arg(record.value("meaning").toString())
                          .arg(record.value("exitCode").toInt()));
 }
@@ -1083,7 +1083,7 @@ void StationWindow::stationFinished(int exitCode) {
     } else if (!started_) {
         statusLabel->clear();
         const QString refusal = RefusalText(answer_, station_->Errors());
-        ShowMessage(this, refusal.isEmpty() ? tr("批量写码没有启动 (exit %1)").arg(exitCode) : refusal);
+        ShowMessage(this, refusal.isEmpty() ? tr("批量写码没有启动 (退出码 %1)").arg(exitCode) : refusal);
     } else if (!summarized_) {
         stationDied();
     } else if (!heldDelivery_.isEmpty()) {
