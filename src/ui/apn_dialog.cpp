@@ -7,18 +7,18 @@ namespace pttprog {
 ApnDialog::ApnDialog(RadioAccess& access, QWidget* parent)
     : ProgrammingDialog(access, parent) {
     setObjectName(QStringLiteral("ApnDialog"));
-    SetUpFixedDialog(this, QStringLiteral("APN设置"), {550, 183}, {532, 345});
+    SetUpFixedDialog(this, tr("APN设置"), {550, 183}, {532, 345});
 
     const QFont labelFont = SongtiFont(23);
     const QFont boxFont = SongtiFont(19);
     constexpr int kNameLength = 31;
     constexpr int kPasswordLength = 15;
-    nameLabel = AddLabel("nameLabel", QStringLiteral("APN名称:"), {17, 17, 94, 23}, labelFont);
-    passwordLabel = AddLabel("passwordLabel", QStringLiteral("APN密码:"), {17, 57, 94, 23}, labelFont);
+    nameLabel = AddLabel("nameLabel", tr("APN名称:"), {17, 17, 94, 23}, labelFont);
+    passwordLabel = AddLabel("passwordLabel", tr("APN密码:"), {17, 57, 94, 23}, labelFont);
     nameBox = AddBox("nameBox", nameLabel, {108, 19, 431, 27}, boxFont, kNameLength);
     passwordBox = AddBox("passwordBox", passwordLabel, {108, 59, 431, 27}, boxFont, kPasswordLength);
-    writeButton = AddButton("writeButton", QStringLiteral("写入"), {113, 104, 56, 41}, boxFont);
-    readButton = AddButton("readButton", QStringLiteral("读取"), {360, 104, 57, 41}, boxFont);
+    writeButton = AddButton("writeButton", tr("写入"), {113, 104, 56, 41}, boxFont);
+    readButton = AddButton("readButton", tr("读取"), {360, 104, 57, 41}, boxFont);
 
     SetTabOrder({nameBox, passwordBox, writeButton, readButton});
     InstallKeyFilter(Printable(), this, {nameBox, passwordBox});

@@ -5,19 +5,19 @@ namespace pttprog {
 BootMessageDialog::BootMessageDialog(RadioAccess& access, QWidget* parent)
     : ProgrammingDialog(access, parent) {
     setObjectName(QStringLiteral("BootMessageDialog"));
-    setWindowTitle(QStringLiteral("开机信息"));
+    setWindowTitle(tr("开机信息"));
     move(568, 364);
     KeepOuterSize(this, {418, 216}, false);
 
     // Chinese is welcome here: the boxes have no key filter.
     const QFont font = SongtiFont(19);
     constexpr int kLineLength = 18;
-    line1Label = AddLabel("line1Label", QStringLiteral("开机信息1:"), {24, 32, 96, 19}, font);
+    line1Label = AddLabel("line1Label", tr("开机信息1:"), {24, 32, 96, 19}, font);
     line1Box = AddBox("line1Box", line1Label, {121, 30, 240, 27}, font, kLineLength);
-    line2Label = AddLabel("line2Label", QStringLiteral("开机信息2:"), {24, 72, 96, 19}, font);
+    line2Label = AddLabel("line2Label", tr("开机信息2:"), {24, 72, 96, 19}, font);
     line2Box = AddBox("line2Box", line2Label, {121, 70, 240, 27}, font, kLineLength);
-    writeButton = AddButton("writeButton", QStringLiteral("写入"), {54, 108, 56, 41}, font);
-    readButton = AddButton("readButton", QStringLiteral("读取"), {262, 108, 56, 41}, font);
+    writeButton = AddButton("writeButton", tr("写入"), {54, 108, 56, 41}, font);
+    readButton = AddButton("readButton", tr("读取"), {262, 108, 56, 41}, font);
 
     SetTabOrder({line1Box, line2Box, writeButton, readButton});
     connect(writeButton, &QPushButton::clicked, this, &BootMessageDialog::writeBootMessage);

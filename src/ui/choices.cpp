@@ -27,8 +27,8 @@ QString ChooseFile(QWidget* parent, FileChoice choice, const QString& caption, c
 bool AskYesNo(QWidget* parent, const QString& question) {
     if (const auto& hook = InstalledHooks().yesNo)
         return hook(question);
-    return QMessageBox::question(parent, QString::fromUtf16(kApplicationTitle), question,
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    return QMessageBox::question(parent, ApplicationTitle(), question, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
 }
 
 ChoiceHooks SetChoiceHooks(ChoiceHooks hooks) {

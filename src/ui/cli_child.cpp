@@ -1,5 +1,7 @@
 #include "ui/cli_child.h"
 
+#include "i18n/language.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -40,7 +42,7 @@ CliChild::CliChild(QObject* parent)
     connect(&process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return;
-        errors_ = QStringLiteral("无法运行 pttprog-cli: %1: %2")
+        errors_ = tr("无法运行 pttprog-cli: %1: %2")
                       .arg(QDir::toNativeSeparators(process_.program()), process_.errorString());
         ChildFinished(-1, QProcess::CrashExit);
     });
@@ -62,6 +64,9 @@ bool CliChild::Start(const QStringList& arguments, const QString& dealerPassword
         return false;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("PTTPROG_DEALER"), dealerPassword);
+    // The child's messages are shown in this window: they speak its language, whatever the
+    // environment the program was started from says.
+    environment.insert(QString::fromLatin1(kLanguageVariable), LanguageCode(CurrentLanguage()));
     process_.setProcessEnvironment(environment);
     partLine_.clear();
     errors_.clear();
@@ -109,11 +114,11 @@ void CliChild::ChildFinished(int exitCode, QProcess::ExitStatus status) {
 // For a child that crashed, Qt gives the signal as its exit code; on Windows, the exception code.
 QString CliChild::EndText() const {
     if (!crashed_)
-        return QStringLiteral("exit %1").arg(exitCode_);
+        return tr("退出码 %1").arg(exitCode_);
 #ifdef Q_OS_WIN
-    return QStringLiteral("exit 0x%1").arg(static_cast<quint32>(exitCode_), 8, 16, QChar('0'));
+    return tr("退出码 0x%1").arg(static_cast<quint32>(exitCode_), 8, 16, QChar('0'));
 #else
-    return QStringLiteral("信号 %1").arg(exitCode_);
+    return tr("信号 %1").arg(exitCode_);
 #endif
 }
 

@@ -44,7 +44,7 @@ public:
     // What it printed on stderr (with --json, what did not fit one of its JSON lines), or why it
     // could not be run at all.
     const QString& Errors() const { return errors_; }
-    // How the last child ended, as a dealer is told: "exit 3", or the signal that ended it.
+    // How the last child ended, as a dealer is told: its exit code, or the signal that ended it.
     QString EndText() const;
     qint64 ProcessId() const { return process_.processId(); }
 

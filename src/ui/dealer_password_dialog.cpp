@@ -8,20 +8,20 @@ namespace pttprog {
 DealerPasswordDialog::DealerPasswordDialog(RadioAccess& access, QWidget* parent)
     : ProgrammingDialog(access, parent) {
     setObjectName(QStringLiteral("DealerPasswordDialog"));
-    SetUpFixedDialog(this, QStringLiteral("经销商密码修改"), {346, 184}, {597, 367});
+    SetUpFixedDialog(this, tr("经销商密码修改"), {346, 184}, {597, 367});
 
     const QFont labelFont = SongtiFont(23);
     const QFont boxFont = SongtiFont(19);
     constexpr int kNoLimit = 0;
     constexpr int kNewPasswordLength = 7;
-    oldPasswordLabel = AddLabel("oldPasswordLabel", QStringLiteral("旧密码:"), {16, 26, 92, 23}, labelFont);
+    oldPasswordLabel = AddLabel("oldPasswordLabel", tr("旧密码:"), {16, 26, 92, 23}, labelFont);
     oldPasswordBox = AddBox("oldPasswordBox", oldPasswordLabel, {112, 24, 209, 27}, boxFont, kNoLimit);
     ShowStarsForPassword(oldPasswordBox);
-    newPasswordLabel = AddLabel("newPasswordLabel", QStringLiteral("新密码:"), {16, 70, 92, 23}, labelFont);
+    newPasswordLabel = AddLabel("newPasswordLabel", tr("新密码:"), {16, 70, 92, 23}, labelFont);
     newPasswordBox =
         AddBox("newPasswordBox", newPasswordLabel, {112, 68, 209, 27}, boxFont, kNewPasswordLength);
-    writeButton = AddButton("writeButton", QStringLiteral("修改"), {112, 120, 57, 41}, boxFont);
-    readButton = AddButton("readButton", QStringLiteral("读取"), {256, 120, 56, 41}, boxFont);
+    writeButton = AddButton("writeButton", tr("修改"), {112, 120, 57, 41}, boxFont);
+    readButton = AddButton("readButton", tr("读取"), {256, 120, 56, 41}, boxFont);
 
     SetTabOrder({oldPasswordBox, newPasswordBox, writeButton, readButton});
     InstallKeyFilter(Printable(), this, {oldPasswordBox, newPasswordBox});

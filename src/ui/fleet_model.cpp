@@ -41,15 +41,15 @@ FleetModel::~FleetModel() = default;
 QString FleetModel::StateText(ledger::RowState state) {
     switch (state) {
     case ledger::RowState::Free:
-        return QStringLiteral("空闲");
+        return tr("空闲");
     case ledger::RowState::Loading:
-        return QStringLiteral("写入中");
+        return tr("写入中");
     case ledger::RowState::Programmed:
-        return QStringLiteral("已写入");
+        return tr("已写入");
     case ledger::RowState::Failed:
-        return QStringLiteral("失败");
+        return tr("失败");
     case ledger::RowState::Unknown:
-        return QStringLiteral("结果未知");
+        return tr("结果未知");
     }
     return {};
 }
@@ -67,13 +67,13 @@ QVariant FleetModel::headerData(int section, Qt::Orientation orientation, int ro
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
     case RowColumn:
-        return QStringLiteral("行");
+        return tr("行");
     case AccountColumn:
-        return QStringLiteral("账号");
+        return tr("账号");
     case StateColumn:
-        return QStringLiteral("状态");
+        return tr("状态");
     case BenchColumn:
-        return QStringLiteral("工位");
+        return tr("工位");
     default:
         return {};
     }

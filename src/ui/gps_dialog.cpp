@@ -9,32 +9,30 @@ namespace pttprog {
 GpsDialog::GpsDialog(RadioAccess& access, QWidget* parent)
     : ProgrammingDialog(access, parent) {
     setObjectName(QStringLiteral("GpsDialog"));
-    SetUpFixedDialog(this, QStringLiteral("GPS设置"), {559, 291}, {525, 312});
+    SetUpFixedDialog(this, tr("GPS设置"), {559, 291}, {525, 312});
 
     const QFont labelFont = SongtiFont(23);
     const QFont boxFont = SongtiFont(19);
     constexpr int kAddressLength = 25;
     constexpr int kTerminalLength = 15;
-    offButton = addModeButton("offButton", QStringLiteral("关"), {28, 19, 68, 20});
-    pocButton = addModeButton("pocButton", QStringLiteral("POC开"), {151, 19, 96, 20});
-    serverButton = addModeButton("serverButton", QStringLiteral("第三方服务器开"), {284, 19, 199, 20});
+    offButton = addModeButton("offButton", tr("关"), {28, 19, 68, 20});
+    pocButton = addModeButton("pocButton", tr("POC开"), {151, 19, 96, 20});
+    serverButton = addModeButton("serverButton", tr("第三方服务器开"), {284, 19, 199, 20});
     offButton->setChecked(true);
     serverAddressLabel =
-        AddLabel("serverAddressLabel", QStringLiteral("GPS服务器地址     :"), {18, 61, 223, 23}, labelFont);
+        AddLabel("serverAddressLabel", tr("GPS服务器地址     :"), {18, 61, 223, 23}, labelFont);
     serverAddressBox =
         AddBox("serverAddressBox", serverAddressLabel, {226, 61, 324, 27}, boxFont, kAddressLength);
-    serverPortLabel =
-        AddLabel("serverPortLabel", QStringLiteral("GPS服务器端口     :"), {18, 102, 223, 23}, labelFont);
+    serverPortLabel = AddLabel("serverPortLabel", tr("GPS服务器端口     :"), {18, 102, 223, 23}, labelFont);
     serverPortBox =
         AddBox("serverPortBox", serverPortLabel, {226, 102, 324, 27}, boxFont, radio::kGpsPortMaxDigits);
-    phoneLabel = AddLabel("phoneLabel", QStringLiteral("终端手机号(设备ID):"), {18, 142, 221, 23}, labelFont);
+    phoneLabel = AddLabel("phoneLabel", tr("终端手机号(设备ID):"), {18, 142, 221, 23}, labelFont);
     phoneBox = AddBox("phoneBox", phoneLabel, {226, 142, 324, 27}, boxFont, kTerminalLength);
-    terminalIdLabel =
-        AddLabel("terminalIdLabel", QStringLiteral("终端注册(终端ID)  :"), {18, 182, 222, 23}, labelFont);
+    terminalIdLabel = AddLabel("terminalIdLabel", tr("终端注册(终端ID)  :"), {18, 182, 222, 23}, labelFont);
     terminalIdBox = AddBox("terminalIdBox", terminalIdLabel, {226, 182, 324, 27}, boxFont, kTerminalLength);
     enableServerBoxes(false);
-    writeButton = AddButton("writeButton", QStringLiteral("写入"), {64, 233, 57, 40}, boxFont);
-    readButton = AddButton("readButton", QStringLiteral("读取"), {371, 233, 57, 40}, boxFont);
+    writeButton = AddButton("writeButton", tr("写入"), {64, 233, 57, 40}, boxFont);
+    readButton = AddButton("readButton", tr("读取"), {371, 233, 57, 40}, boxFont);
 
     SetTabOrder({serverAddressBox, serverPortBox, phoneBox, writeButton, readButton, terminalIdBox, offButton,
                  pocButton, serverButton});

@@ -78,7 +78,7 @@ MainWindow::MainWindow(MainWindowSetup setup)
     , ports_(SystemPortsUnlessGiven(std::move(setup.ports)))
     , traces_(std::move(setup.traces)) {
     setObjectName(QStringLiteral("MainWindow"));
-    setWindowTitle(QStringLiteral("CDMA写码"));
+    setWindowTitle(tr("CDMA写码"));
     setFont(SongtiFont(16));
     move(kPosition);
     KeepOuterSize(this, kOuterSize, true);
@@ -129,65 +129,62 @@ void MainWindow::createControls() {
     };
     constexpr int kNoLimit = 0;
 
-    versionLabel =
-        label("versionLabel", QStringLiteral("CDMA公网对讲写码软件V2.2"), {80, 8, 277, 28}, YaheiFont(21));
-    dealerPasswordLabel =
-        label("dealerPasswordLabel", QStringLiteral("经销商密码:"), {16, 48, 116, 21}, labelFont);
-    dealerPasswordBox = box("dealerPasswordBox", QStringLiteral("经销商密码"), {136, 48, 209, 27}, kNoLimit);
+    versionLabel = label("versionLabel", tr("CDMA公网对讲写码软件V2.2"), {80, 8, 277, 28}, YaheiFont(21));
+    dealerPasswordLabel = label("dealerPasswordLabel", tr("经销商密码:"), {16, 48, 116, 21}, labelFont);
+    dealerPasswordBox = box("dealerPasswordBox", tr("经销商密码"), {136, 48, 209, 27}, kNoLimit);
     ShowStarsForPassword(dealerPasswordBox);
     dealerPasswordBox->setText(QStringLiteral("470258"));
-    portLabel = label("portLabel", QStringLiteral("通讯端口  :"), {16, 88, 117, 21}, labelFont);
+    portLabel = label("portLabel", tr("通讯端口  :"), {16, 88, 117, 21}, labelFont);
     portBox = AddControl<QComboBox>(this, "portBox", {136, 88, 209, 27}, boxFont);
-    portBox->setAccessibleName(QStringLiteral("通讯端口"));
+    portBox->setAccessibleName(tr("通讯端口"));
     portBox->setEditable(false);
     // A change during an exchange would not reach it, only move its result under another port.
     MarkInertDuringExchange(portBox);
 
-    ipLabel = label("ipLabel", QStringLiteral("IP地址    :"), {16, 128, 119, 21}, labelFont);
-    ipOctetBoxes[0] = box("ipOctetBox1", QStringLiteral("IP地址 1"), {136, 128, 41, 27}, kOctetDigits);
+    ipLabel = label("ipLabel", tr("IP地址    :"), {16, 128, 119, 21}, labelFont);
+    ipOctetBoxes[0] = box("ipOctetBox1", tr("IP地址 1"), {136, 128, 41, 27}, kOctetDigits);
     ipDotLabels[0] = label("ipDotLabel1", QStringLiteral("."), {185, 136, 10, 19}, dotFont);
-    ipOctetBoxes[1] = box("ipOctetBox2", QStringLiteral("IP地址 2"), {192, 128, 41, 27}, kOctetDigits);
+    ipOctetBoxes[1] = box("ipOctetBox2", tr("IP地址 2"), {192, 128, 41, 27}, kOctetDigits);
     ipDotLabels[1] = label("ipDotLabel2", QStringLiteral("."), {240, 136, 10, 19}, dotFont);
-    ipOctetBoxes[2] = box("ipOctetBox3", QStringLiteral("IP地址 3"), {248, 128, 41, 27}, kOctetDigits);
+    ipOctetBoxes[2] = box("ipOctetBox3", tr("IP地址 3"), {248, 128, 41, 27}, kOctetDigits);
     ipDotLabels[2] = label("ipDotLabel3", QStringLiteral("."), {296, 160, 10, 19}, dotFont);
-    ipOctetBoxes[3] = box("ipOctetBox4", QStringLiteral("IP地址 4"), {304, 128, 41, 27}, kOctetDigits);
+    ipOctetBoxes[3] = box("ipOctetBox4", tr("IP地址 4"), {304, 128, 41, 27}, kOctetDigits);
     for (QLineEdit* octet : ipOctetBoxes)
         octet->setText(QStringLiteral("0"));
 
-    accountLabel = label("accountLabel", QStringLiteral("账号      :"), {16, 168, 119, 21}, labelFont);
-    accountBox = box("accountBox", QStringLiteral("账号"), {136, 168, 209, 27}, 15);
-    passwordLabel = label("passwordLabel", QStringLiteral("密码      :"), {16, 208, 119, 21}, labelFont);
-    passwordBox = box("passwordBox", QStringLiteral("密码"), {136, 208, 209, 27}, 15);
-    phoneLabel = label("phoneLabel", QStringLiteral("电话      :"), {16, 248, 119, 21}, labelFont);
+    accountLabel = label("accountLabel", tr("账号      :"), {16, 168, 119, 21}, labelFont);
+    accountBox = box("accountBox", tr("账号"), {136, 168, 209, 27}, 15);
+    passwordLabel = label("passwordLabel", tr("密码      :"), {16, 208, 119, 21}, labelFont);
+    passwordBox = box("passwordBox", tr("密码"), {136, 208, 209, 27}, 15);
+    phoneLabel = label("phoneLabel", tr("电话      :"), {16, 248, 119, 21}, labelFont);
 
     phoneGroup = AddControl<QGroupBox>(this, "phoneGroup", {136, 240, 209, 41}, formFont);
     phoneOnButton = AddControl<QRadioButton>(phoneGroup, "phoneOnButton", {24, 16, 41, 17}, formFont);
-    phoneOnButton->setText(QStringLiteral("开"));
+    phoneOnButton->setText(tr("开"));
     phoneOffButton = AddControl<QRadioButton>(phoneGroup, "phoneOffButton", {96, 16, 41, 17}, formFont);
-    phoneOffButton->setText(QStringLiteral("关"));
+    phoneOffButton->setText(tr("关"));
     phoneOffButton->setChecked(true);
 
     newDealerPasswordCheck =
         AddControl<QCheckBox>(this, "newDealerPasswordCheck", {24, 288, 201, 33}, labelFont);
-    newDealerPasswordCheck->setText(QStringLiteral("设置经销商新密码:"));
-    newDealerPasswordBox =
-        box("newDealerPasswordBox", QStringLiteral("经销商新密码"), {232, 288, 113, 27}, 7);
+    newDealerPasswordCheck->setText(tr("设置经销商新密码:"));
+    newDealerPasswordBox = box("newDealerPasswordBox", tr("经销商新密码"), {232, 288, 113, 27}, 7);
     newDealerPasswordBox->setEnabled(false);
 
-    progressLabel = label("progressLabel", QStringLiteral("进度:"), {24, 328, 53, 21}, labelFont);
+    progressLabel = label("progressLabel", tr("进度:"), {24, 328, 53, 21}, labelFont);
     progressGauge = AddControl<Gauge>(this, "progressGauge", {80, 328, 265, 25}, formFont);
     progressGauge->SetForeColor(Qt::blue);
     progressGauge->SetMaxValue(71);
 
-    writeButton = button("writeButton", QStringLiteral("写入"), {32, 376, 57, 41});
-    readButton = button("readButton", QStringLiteral("读取"), {152, 376, 57, 41});
-    clearButton = button("clearButton", QStringLiteral("清空"), {280, 376, 57, 41});
-    dealerPasswordButton = button("dealerPasswordButton", QStringLiteral("经销商设置"), {360, 72, 105, 41});
-    apnButton = button("apnButton", QStringLiteral("APN设置"), {360, 136, 105, 41});
-    gpsButton = button("gpsButton", QStringLiteral("GPS设置"), {360, 200, 105, 41});
-    urlButton = button("urlButton", QStringLiteral("URL设置"), {360, 264, 105, 41});
-    bootMessageButton = button("bootMessageButton", QStringLiteral("开机信息"), {360, 328, 105, 41});
-    stationButton = button("stationButton", QStringLiteral("批量写码"), {360, 376, 105, 41});
+    writeButton = button("writeButton", tr("写入"), {32, 376, 57, 41});
+    readButton = button("readButton", tr("读取"), {152, 376, 57, 41});
+    clearButton = button("clearButton", tr("清空"), {280, 376, 57, 41});
+    dealerPasswordButton = button("dealerPasswordButton", tr("经销商设置"), {360, 72, 105, 41});
+    apnButton = button("apnButton", tr("APN设置"), {360, 136, 105, 41});
+    gpsButton = button("gpsButton", tr("GPS设置"), {360, 200, 105, 41});
+    urlButton = button("urlButton", tr("URL设置"), {360, 264, 105, 41});
+    bootMessageButton = button("bootMessageButton", tr("开机信息"), {360, 328, 105, 41});
+    stationButton = button("stationButton", tr("批量写码"), {360, 376, 105, 41});
     MarkStartsExchange(stationButton);
     urlButton->setVisible(false);
     bootMessageButton->setVisible(false);
@@ -468,7 +465,7 @@ void MainWindow::askFirmwareVersion() {
         answer = QueryVersion(link_, chosenPort());
     }
     if (answer)
-        ShowMessage(this, FromRadioText(*answer));
+        ShowMessage(this, RadioLinesShown(FromRadioText(*answer)));
     RunPutOff();
 }
 

@@ -12,7 +12,17 @@ namespace pttprog {
 
 inline constexpr char16_t kApplicationTitle[] = u"写码";
 
+// The title of the windows' message boxes, in the language of the moment.
+QString ApplicationTitle();
+
+// Shown as plain text: a radio's answer or a child's words never drive it as rich text.
 void ShowMessage(QWidget* parent, const QString& text);
+
+// A radio's own text as the windows show it: as it came, but for its control characters, made
+// visible as \xNN so that they neither break a line nor reach the screen unseen.
+QString RadioTextShown(const QString& text);
+// The same for a message box, where the radio's line ends ("\n", "\r\n") still end its lines.
+QString RadioLinesShown(const QString& text);
 
 using MessageHook = std::function<void(QWidget* parent, const QString& text)>;
 

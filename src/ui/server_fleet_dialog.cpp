@@ -12,25 +12,25 @@ namespace pttprog {
 ServerFleetDialog::ServerFleetDialog(const QString& server, const QString& fleet, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("ServerFleetDialog"));
-    setWindowTitle(QStringLiteral("服务器上的号码表"));
+    setWindowTitle(tr("服务器上的号码表"));
     serverBox = new QLineEdit(server, this);
     serverBox->setObjectName(QStringLiteral("serverBox"));
-    serverBox->setPlaceholderText(QStringLiteral("postgresql://用户@主机:端口/数据库"));
+    serverBox->setPlaceholderText(tr("postgresql://用户@主机:端口/数据库"));
     serverBox->setMinimumWidth(fontMetrics().averageCharWidth() * 48);
     fleetBox = new QLineEdit(fleet, this);
     fleetBox->setObjectName(QStringLiteral("fleetBox"));
-    openButton = new QPushButton(QStringLiteral("打开"), this);
+    openButton = new QPushButton(tr("打开"), this);
     openButton->setObjectName(QStringLiteral("openButton"));
     openButton->setDefault(true);
-    cancelButton = new QPushButton(QStringLiteral("取消"), this);
+    cancelButton = new QPushButton(tr("取消"), this);
     cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    auto* note = new QLabel(
-        QStringLiteral("密码不写在这里: 请写在 PostgreSQL 的密码文件里, 或者环境变量 PGPASSWORD 里。"), this);
+    auto* note =
+        new QLabel(tr("密码不写在这里: 请写在 PostgreSQL 的密码文件里, 或者环境变量 PGPASSWORD 里。"), this);
     note->setWordWrap(true);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("服务器:"), serverBox);
-    form->addRow(QStringLiteral("号码表名称:"), fleetBox);
+    form->addRow(tr("服务器:"), serverBox);
+    form->addRow(tr("号码表名称:"), fleetBox);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(openButton);

@@ -32,7 +32,6 @@
 #include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QSettings>
@@ -51,11 +50,31 @@ namespace {
 constexpr QSize kDefaultSize{960, 640};
 constexpr qint64 kMostProfileBytes = 1024 * 1024; // as the command line reads one
 const QColor kFailureColor(255, 150, 150);
-const QString kFree = QStringLiteral("空闲");
-const QString kTaken = QStringLiteral("已用");
-const QString kProfileFilter = QStringLiteral("配置 (*.json);;所有文件 (*)");
-const QString kListFilter = QStringLiteral("号码表 (*.csv *.xlsx);;所有文件 (*)");
-const QString kFleetFilter = QStringLiteral("号码表 (*.fleet);;所有文件 (*)");
+// A list's row is free by this mark, not by the text shown for it.
+constexpr int kRowFreeRole = Qt::UserRole;
+
+QStandardItem* RowStateItem(const QString& text, bool free) {
+    auto* item = new QStandardItem(text);
+    item->setData(free, kRowFreeRole);
+    return item;
+}
+
+// Read when shown: the language is installed after static initialisation.
+QString FreeText() {
+    return StationWindow::tr("空闲");
+}
+QString TakenText() {
+    return StationWindow::tr("已用");
+}
+QString ProfileFilter() {
+    return StationWindow::tr("配置 (*.json);;所有文件 (*)");
+}
+QString ListFilter() {
+    return StationWindow::tr("号码表 (*.csv *.xlsx);;所有文件 (*)");
+}
+QString FleetFilter() {
+    return StationWindow::tr("号码表 (*.fleet);;所有文件 (*)");
+}
 constexpr int kFleetRefreshMs = 1000; // the other stations' rows, as they take them
 
 QSettings WindowSettings() {
@@ -94,12 +113,22 @@ void MakeLogFolder(const QString& logFile, const QString& fleet) {
 }
 
 QString BlockCaption(const QString& block) {
-    static const QMap<QString, QString> captions{
-        {"main", QStringLiteral("主参数")},   {"apn", QStringLiteral("APN")},
-        {"gps", QStringLiteral("GPS")},       {"url", QStringLiteral("URL")},
-        {"boot", QStringLiteral("开机信息")}, {"dealer", QStringLiteral("经销商密码")},
+    // Made at each call: the captions follow the language installed.
+    const QMap<QString, QString> captions{
+        {"main", StationWindow::tr("主参数")},   {"apn", QStringLiteral("APN")},
+        {"gps", QStringLiteral("GPS")},          {"url", QStringLiteral("URL")},
+        {"boot", StationWindow::tr("开机信息")}, {"dealer", StationWindow::tr("经销商密码")},
     };
     return captions.value(block, block);
+}
+
+// The station's steps by the command they run.
+QString StepCaption(const QString& step) {
+    if (step == QStringLiteral("load"))
+        return StationWindow::tr("写入");
+    if (step == QStringLiteral("verify"))
+        return StationWindow::tr("校验");
+    return step;
 }
 
 // A password is never shown, in any block.
@@ -149,7 +178,7 @@ QString ClockText(const QJsonValue& isoTime) {
 QString RowText(const QJsonObject& record) {
     QStringList parts;
     if (record.contains("row"))
-        parts << QStringLiteral("第%1行").arg(record.value("row").toInt());
+        parts << StationWindow::tr("第%1行").arg(record.value("row").toInt());
     if (record.contains("account"))
         parts << record.value("account").toString();
     return parts.join(' ');
@@ -164,13 +193,13 @@ QString PortStateText(const QJsonObject& event) {
     const QString state = event.value("state").toString();
     const QString message = event.value("message").toString();
     if (state == QStringLiteral("waiting"))
-        return QStringLiteral("等待对讲机");
+        return StationWindow::tr("等待对讲机");
     if (state == QStringLiteral("programming"))
-        return QStringLiteral("正在写入");
+        return StationWindow::tr("正在写入");
     if (state == QStringLiteral("done"))
-        return QStringLiteral("完成, 请取下对讲机");
-    QString text = state == QStringLiteral("failed") ? QStringLiteral("失败, 请取下对讲机")
-                                                     : QStringLiteral("端口不能使用");
+        return StationWindow::tr("完成, 请取下对讲机");
+    QString text = state == QStringLiteral("failed") ? StationWindow::tr("失败, 请取下对讲机")
+                                                     : StationWindow::tr("端口不能使用");
     // A radio's own failure is in its line of the table.
     if (!message.isEmpty() && event.value("event").toString() != QStringLiteral("radio"))
         text += QStringLiteral(": ") + message;
@@ -179,12 +208,12 @@ QString PortStateText(const QJsonObject& event) {
 
 QString ResultText(const QJsonObject& record) {
     if (Held(record))
-        return QStringLiteral("已有此配置, 未写入");
+        return StationWindow::tr("已有此配置, 未写入");
     if (record.value("ok").toBool())
-        return QStringLiteral("成功");
-    QString text = QStringLiteral("失败");
+        return StationWindow::tr("成功");
+    QString text = StationWindow::tr("失败");
     const QString block = record.value("block").toString();
-    text += block.isEmpty() ? QStringLiteral(" (%1)").arg(record.value("step").toString())
+    text += block.isEmpty() ? QStringLiteral(" (%1)").arg(StepCaption(record.value("step").toString()))
                             : QStringLiteral(" (%1)").arg(BlockCaption(block));
     const QString message = record.value("message").toString();
     if (!message.isEmpty())
@@ -214,16 +243,6 @@ QTableWidget* AddTable(QWidget* parent, const char* name, const QStringList& hea
     return table;
 }
 
-// A list's refusal with its place as a dealer reads it: "list.csv 第3行, 第2列 (main.account): ...".
-QString PlaceInChinese(const QString& text) {
-    static const QRegularExpression lineColumn(QStringLiteral(" line (\\d+), column (\\d+) "));
-    static const QRegularExpression line(QStringLiteral(" line (\\d+)([:,])"));
-    QString shown = text;
-    shown.replace(lineColumn, QStringLiteral(" 第\\1行, 第\\2列 "));
-    shown.replace(line, QStringLiteral(" 第\\1行\\2"));
-    return shown;
-}
-
 // As wide as its columns, as tall as a few rows: a fleet's whole height would be the window's.
 class FleetView : public QTableView {
 public:
@@ -249,6 +268,7 @@ QPushButton* AddLayoutButton(QWidget* parent, const char* name, const QString& c
 QLabel* AddLayoutLabel(QWidget* parent, const char* name, const QString& caption = {}) {
     auto* label = new QLabel(caption, parent);
     label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText); // a child's or a radio's words are never markup here
     return label;
 }
 
@@ -265,7 +285,7 @@ StationWindow::StationWindow(StationWindowSetup setup, QWidget* parent)
     , fleetTimer_(new QTimer(this))
     , listModel_(new QStandardItemModel(0, 3, this)) {
     setObjectName(QStringLiteral("StationWindow"));
-    setWindowTitle(QStringLiteral("批量写码"));
+    setWindowTitle(tr("批量写码"));
     setFont(SongtiFont(16));
     PaintFormBackground(this);
     createControls();
@@ -289,13 +309,12 @@ StationWindow::~StationWindow() {
 }
 
 void StationWindow::createControls() {
-    profileGroup = new QGroupBox(QStringLiteral("配置"), this);
+    profileGroup = new QGroupBox(tr("配置"), this);
     profileGroup->setObjectName(QStringLiteral("profileGroup"));
-    readFromRadioButton =
-        AddLayoutButton(profileGroup, "readFromRadioButton", QStringLiteral("从对讲机读取"));
-    openProfileButton = AddLayoutButton(profileGroup, "openProfileButton", QStringLiteral("打开…"));
-    saveProfileAsButton = AddLayoutButton(profileGroup, "saveProfileAsButton", QStringLiteral("另存为…"));
-    profileLabel = AddLayoutLabel(profileGroup, "profileLabel", QStringLiteral("未选择配置"));
+    readFromRadioButton = AddLayoutButton(profileGroup, "readFromRadioButton", tr("从对讲机读取"));
+    openProfileButton = AddLayoutButton(profileGroup, "openProfileButton", tr("打开…"));
+    saveProfileAsButton = AddLayoutButton(profileGroup, "saveProfileAsButton", tr("另存为…"));
+    profileLabel = AddLayoutLabel(profileGroup, "profileLabel", tr("未选择配置"));
     profileSummary = new QPlainTextEdit(profileGroup);
     profileSummary->setObjectName(QStringLiteral("profileSummary"));
     profileSummary->setReadOnly(true);
@@ -308,22 +327,21 @@ void StationWindow::createControls() {
     profileLayout->addWidget(profileLabel);
     profileLayout->addWidget(profileSummary);
 
-    fleetGroup = new QGroupBox(QStringLiteral("号码表"), this);
+    fleetGroup = new QGroupBox(tr("号码表"), this);
     fleetGroup->setObjectName(QStringLiteral("fleetGroup"));
-    newFleetButton = AddLayoutButton(fleetGroup, "newFleetButton", QStringLiteral("新建…"));
-    openFleetButton = AddLayoutButton(fleetGroup, "openFleetButton", QStringLiteral("打开…"));
-    serverFleetButton = AddLayoutButton(fleetGroup, "serverFleetButton", QStringLiteral("服务器…"));
-    closeFleetButton = AddLayoutButton(fleetGroup, "closeFleetButton", QStringLiteral("不用号码表"));
+    newFleetButton = AddLayoutButton(fleetGroup, "newFleetButton", tr("新建…"));
+    openFleetButton = AddLayoutButton(fleetGroup, "openFleetButton", tr("打开…"));
+    serverFleetButton = AddLayoutButton(fleetGroup, "serverFleetButton", tr("服务器…"));
+    closeFleetButton = AddLayoutButton(fleetGroup, "closeFleetButton", tr("不用号码表"));
     fleetEncodingBox = new QComboBox(fleetGroup);
     fleetEncodingBox->setObjectName(QStringLiteral("fleetEncodingBox"));
-    fleetEncodingBox->addItem(QStringLiteral("自动"), QString());
+    fleetEncodingBox->addItem(tr("自动"), QString());
     fleetEncodingBox->addItem(QStringLiteral("UTF-8"), QStringLiteral("utf-8"));
     fleetEncodingBox->addItem(QStringLiteral("GBK"), QStringLiteral("gbk"));
-    auto* fleetEncodingLabel = AddLayoutLabel(fleetGroup, "fleetEncodingLabel", QStringLiteral("编码:"));
+    auto* fleetEncodingLabel = AddLayoutLabel(fleetGroup, "fleetEncodingLabel", tr("编码:"));
     fleetEncodingLabel->setBuddy(fleetEncodingBox);
-    fleetLabel = AddLayoutLabel(fleetGroup, "fleetLabel", QStringLiteral("不用号码表"));
-    listModel_->setHorizontalHeaderLabels(
-        {QStringLiteral("行"), QStringLiteral("账号"), QStringLiteral("状态")});
+    fleetLabel = AddLayoutLabel(fleetGroup, "fleetLabel", tr("不用号码表"));
+    listModel_->setHorizontalHeaderLabels({tr("行"), tr("账号"), tr("状态")});
     fleetTable = new FleetView(fleetGroup);
     SetUpTable(fleetTable, "fleetTable");
     fleetTable->setModel(listModel_);
@@ -355,19 +373,19 @@ void StationWindow::createControls() {
     fleetLayout->addWidget(fleetTable);
     fleetLayout->addWidget(nextRowLabel);
 
-    portGroup = new QGroupBox(QStringLiteral("端口"), this);
+    portGroup = new QGroupBox(tr("端口"), this);
     portGroup->setObjectName(QStringLiteral("portGroup"));
     portList = new QListWidget(portGroup);
     portList->setObjectName(QStringLiteral("portList"));
     portList->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents); // the names whole
-    newPortsCheck = new QCheckBox(QStringLiteral("新插入的端口"), portGroup);
+    newPortsCheck = new QCheckBox(tr("新插入的端口"), portGroup);
     newPortsCheck->setObjectName(QStringLiteral("newPortsCheck"));
     auto* portLayout = new QVBoxLayout(portGroup);
     portLayout->addWidget(portList);
     portLayout->addWidget(newPortsCheck);
 
-    startButton = AddLayoutButton(this, "startButton", QStringLiteral("开始"));
-    stopButton = AddLayoutButton(this, "stopButton", QStringLiteral("停止"));
+    startButton = AddLayoutButton(this, "startButton", tr("开始"));
+    stopButton = AddLayoutButton(this, "stopButton", tr("停止"));
     programmedLabel = AddLayoutLabel(this, "programmedLabel");
     failedLabel = AddLayoutLabel(this, "failedLabel");
     statusLabel = AddLayoutLabel(this, "statusLabel");
@@ -386,8 +404,7 @@ void StationWindow::createControls() {
     runRow->addWidget(statusLabel, 1);
 
     radioTable = AddTable(this, "radioTable",
-                          {QStringLiteral("时间"), QStringLiteral("端口"), QStringLiteral("版本"),
-                           QStringLiteral("号码"), QStringLiteral("结果"), QStringLiteral("用时")});
+                          {tr("时间"), tr("端口"), tr("版本"), tr("号码"), tr("结果"), tr("用时")});
     radioTable->horizontalHeader()->setStretchLastSection(false);
     radioTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     radioTable->horizontalHeader()->setSectionResizeMode(ResultColumn, QHeaderView::Stretch);
@@ -396,7 +413,7 @@ void StationWindow::createControls() {
     logLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // A long path is cut (its tooltip holds it whole), not the window widened past the screen.
     logLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    openLogFolderButton = AddLayoutButton(this, "openLogFolderButton", QStringLiteral("打开日志文件夹"));
+    openLogFolderButton = AddLayoutButton(this, "openLogFolderButton", tr("打开日志文件夹"));
     auto* logRow = new QHBoxLayout;
     logRow->addWidget(logLabel, 1);
     logRow->addWidget(openLogFolderButton);
@@ -521,8 +538,8 @@ void StationWindow::showBusy() {
 }
 
 void StationWindow::showCounts() {
-    programmedLabel->setText(QStringLiteral("成功: %1").arg(programmed_));
-    failedLabel->setText(QStringLiteral("失败: %1").arg(failed_));
+    programmedLabel->setText(tr("成功: %1").arg(programmed_));
+    failedLabel->setText(tr("失败: %1").arg(failed_));
 }
 
 // ----- the profile -----
@@ -531,7 +548,7 @@ void StationWindow::showProfile(const QString& path, const QByteArray& bytes, bo
     profilePath_ = path;
     profileBytes_ = bytes;
     profileSaved_ = saved;
-    ShowFileName(profileLabel, saved ? path : QString(), QStringLiteral("从对讲机读取 (未保存)"));
+    ShowFileName(profileLabel, saved ? path : QString(), tr("从对讲机读取 (未保存)"));
     profileSummary->setPlainText(ProfileSummary(QJsonDocument::fromJson(bytes).object()));
 }
 
@@ -548,10 +565,10 @@ void StationWindow::readFromRadio() {
     if (!reader_->Start({QStringLiteral("--json"), QStringLiteral("--port"), access_->chosenPort(),
                          QStringLiteral("save"), file},
                         access_->dealerPassword())) {
-        ShowMessage(this, QStringLiteral("找不到 pttprog-cli!"));
+        ShowMessage(this, tr("找不到 pttprog-cli!"));
         return;
     }
-    statusLabel->setText(QStringLiteral("正在从对讲机读取…"));
+    statusLabel->setText(tr("正在从对讲机读取…"));
     showBusy();
 }
 
@@ -571,23 +588,23 @@ void StationWindow::readFinished(int exitCode) {
     showProfile(file, read.readAll(), false);
     // What the radio held no usable value for (an erased block, say) is not in the profile.
     for (const QJsonValue& leftOut : answer_.value("leftOut").toArray())
-        profileSummary->appendPlainText(QStringLiteral("未包含 %1: %2")
+        profileSummary->appendPlainText(tr("未包含 %1: %2")
                                             .arg(BlockCaption(leftOut.toObject().value("block").toString()),
                                                  leftOut.toObject().value("reason").toString()));
 }
 
 void StationWindow::openProfile() {
-    const QString path = ChooseFile(this, FileChoice::Open, QStringLiteral("打开配置"), kProfileFilter);
+    const QString path = ChooseFile(this, FileChoice::Open, tr("打开配置"), ProfileFilter());
     if (path.isEmpty())
         return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMostProfileBytes) {
-        ShowMessage(this, QStringLiteral("无法读取配置文件: %1").arg(QDir::toNativeSeparators(path)));
+        ShowMessage(this, tr("无法读取配置文件: %1").arg(QDir::toNativeSeparators(path)));
         return;
     }
     const QByteArray bytes = file.readAll();
     if (!QJsonDocument::fromJson(bytes).object().value("blocks").isObject()) {
-        ShowMessage(this, QStringLiteral("不是配置文件: %1").arg(QDir::toNativeSeparators(path)));
+        ShowMessage(this, tr("不是配置文件: %1").arg(QDir::toNativeSeparators(path)));
         return;
     }
     showProfile(path, bytes, true);
@@ -595,10 +612,10 @@ void StationWindow::openProfile() {
 
 void StationWindow::saveProfileAs() {
     if (profileBytes_.isEmpty()) {
-        ShowMessage(this, QStringLiteral("请先打开配置或者从对讲机读取!"));
+        ShowMessage(this, tr("请先打开配置或者从对讲机读取!"));
         return;
     }
-    const QString path = ChooseFile(this, FileChoice::Save, QStringLiteral("另存配置"), kProfileFilter);
+    const QString path = ChooseFile(this, FileChoice::Save, tr("另存配置"), ProfileFilter());
     if (!path.isEmpty())
         saveProfileTo(path);
 }
@@ -609,7 +626,7 @@ bool StationWindow::saveProfileTo(const QString& path) {
     const bool saved = file.open(QIODevice::WriteOnly) && file.setPermissions(kPrivateFilePermissions) &&
                        file.write(profileBytes_) == profileBytes_.size() && file.commit();
     if (!saved) {
-        ShowMessage(this, QStringLiteral("无法保存配置文件: %1").arg(QDir::toNativeSeparators(path)));
+        ShowMessage(this, tr("无法保存配置文件: %1").arg(QDir::toNativeSeparators(path)));
         return false;
     }
     showProfile(path, profileBytes_, true);
@@ -624,14 +641,13 @@ void StationWindow::newFleet() {
     if (!idle())
         return;
     if (profileBytes_.isEmpty()) {
-        ShowMessage(this, QStringLiteral("请先打开配置或者从对讲机读取: 新的号码表用这个配置!"));
+        ShowMessage(this, tr("请先打开配置或者从对讲机读取: 新的号码表用这个配置!"));
         return;
     }
-    const QString list =
-        ChooseFile(this, FileChoice::Open, QStringLiteral("号码表的行从哪个文件来"), kListFilter);
+    const QString list = ChooseFile(this, FileChoice::Open, tr("号码表的行从哪个文件来"), ListFilter());
     if (list.isEmpty())
         return;
-    const QString fleet = ChooseFile(this, FileChoice::Save, QStringLiteral("新号码表保存为"), kFleetFilter);
+    const QString fleet = ChooseFile(this, FileChoice::Save, tr("新号码表保存为"), FleetFilter());
     if (fleet.isEmpty())
         return;
     QStringList arguments{QStringLiteral("--json"),    QStringLiteral("fleet"),
@@ -644,10 +660,10 @@ void StationWindow::newFleet() {
     newFleetPath_ = fleet;
     // The profile goes on standard input: what was shown and checked here is what the fleet holds.
     if (!creator_->Start(arguments, {}, profileBytes_)) {
-        ShowMessage(this, QStringLiteral("找不到 pttprog-cli!"));
+        ShowMessage(this, tr("找不到 pttprog-cli!"));
         return;
     }
-    statusLabel->setText(QStringLiteral("正在建立号码表…"));
+    statusLabel->setText(tr("正在建立号码表…"));
     showBusy();
 }
 
@@ -659,8 +675,7 @@ void StationWindow::createFinished(int exitCode) {
         return;
     }
     if (exitCode != 0) {
-        ShowMessage(this, QStringLiteral("号码表没有建立:\n") +
-                              PlaceInChinese(RefusalText(answer_, creator_->Errors())));
+        ShowMessage(this, tr("号码表没有建立:\n%1").arg(RefusalText(answer_, creator_->Errors())));
         return;
     }
     useFleet(newFleetPath_, {});
@@ -668,8 +683,8 @@ void StationWindow::createFinished(int exitCode) {
 
 // A fleet file, or a list the station reads with its log (kept beside the list).
 void StationWindow::openFleet() {
-    const QString path = ChooseFile(this, FileChoice::Open, QStringLiteral("打开号码表"),
-                                    QStringLiteral("号码表 (*.fleet *.csv *.xlsx);;所有文件 (*)"));
+    const QString path = ChooseFile(this, FileChoice::Open, tr("打开号码表"),
+                                    tr("号码表 (*.fleet *.csv *.xlsx);;所有文件 (*)"));
     if (path.isEmpty())
         return;
     if (ledger::IsFleetFile(path))
@@ -680,7 +695,7 @@ void StationWindow::openFleet() {
 
 void StationWindow::openServerFleet() {
     if (!ledger::HasServerSupport()) {
-        ShowMessage(this, QStringLiteral("这个版本不能连接号码表服务器。"));
+        ShowMessage(this, tr("这个版本不能连接号码表服务器。"));
         return;
     }
     QSettings settings = WindowSettings();
@@ -690,8 +705,8 @@ void StationWindow::openServerFleet() {
     connect(dialog, &QDialog::accepted, this, [this, dialog] {
         // A password in the address would reach the station's command line and its log.
         if (ledger::ServerUriHasPassword(dialog->Server())) {
-            ShowMessage(this, QStringLiteral("服务器地址里有密码: 命令行和日志都会看到它。请去掉密码, 写在 "
-                                             "PostgreSQL 的密码文件里, 或者环境变量 PGPASSWORD 里。"));
+            ShowMessage(this, tr("服务器地址里有密码: 命令行和日志都会看到它。请去掉密码, 写在 "
+                                 "PostgreSQL 的密码文件里, 或者环境变量 PGPASSWORD 里。"));
             return;
         }
         QSettings kept = WindowSettings();
@@ -711,7 +726,7 @@ void StationWindow::useFleet(const QString& path, const QString& server) {
         return server.isEmpty() ? ledger::OpenFileLedger(path) : ledger::OpenServerLedger(server, path);
     });
     if (const auto error = model->Refresh()) {
-        ShowMessage(this, QStringLiteral("无法打开号码表: %1").arg(error->text));
+        ShowMessage(this, tr("无法打开号码表: %1").arg(error->text));
         return;
     }
     dropFleet();
@@ -724,7 +739,7 @@ void StationWindow::useFleet(const QString& path, const QString& server) {
     if (server.isEmpty())
         ShowFileName(fleetLabel, path, {});
     else
-        fleetLabel->setText(QStringLiteral("%1 (服务器)").arg(fleetModel_->Info().name));
+        fleetLabel->setText(tr("%1 (服务器)").arg(fleetModel_->Info().name));
     fleetLabel->setToolTip(server.isEmpty() ? QDir::toNativeSeparators(path) : server);
     showFleetProfile();
     showNextRow();
@@ -738,13 +753,13 @@ void StationWindow::useList(const QString& path) {
     fleetKind_ = FleetKind::List;
     fleetPath_ = path;
     ShowFileName(fleetLabel, path, {});
-    nextRowLabel->setText(QStringLiteral("开始后显示各行的状态"));
+    nextRowLabel->setText(tr("开始后显示各行的状态"));
     showLogFile();
 }
 
 void StationWindow::closeFleet() {
     dropFleet();
-    ShowFileName(fleetLabel, {}, QStringLiteral("不用号码表"));
+    ShowFileName(fleetLabel, {}, tr("不用号码表"));
     nextRowLabel->clear();
     showLogFile();
 }
@@ -758,8 +773,7 @@ void StationWindow::dropFleet() {
         fleetModel_ = nullptr;
         // The window's own profile again.
         ShowFileName(profileLabel, profileSaved_ ? profilePath_ : QString(),
-                     profileBytes_.isEmpty() ? QStringLiteral("未选择配置")
-                                             : QStringLiteral("从对讲机读取 (未保存)"));
+                     profileBytes_.isEmpty() ? tr("未选择配置") : tr("从对讲机读取 (未保存)"));
         profileSummary->setPlainText(ProfileSummary(QJsonDocument::fromJson(profileBytes_).object()));
     }
     fleetKind_ = FleetKind::None;
@@ -770,7 +784,7 @@ void StationWindow::dropFleet() {
 
 // What every radio of the fleet gets, but for its row's own values.
 void StationWindow::showFleetProfile() {
-    profileLabel->setText(QStringLiteral("号码表 %1 的配置").arg(fleetModel_->Info().name));
+    profileLabel->setText(tr("号码表 %1 的配置").arg(fleetModel_->Info().name));
     profileLabel->setToolTip(QStringLiteral("sha256 %1").arg(fleetModel_->Info().sha256));
     profileSummary->setPlainText(
         ProfileSummary(QJsonDocument::fromJson(fleetModel_->Info().profile).object()));
@@ -780,7 +794,7 @@ void StationWindow::RefreshFleet() {
     if (!fleetModel_)
         return;
     if (const auto error = fleetModel_->Refresh()) {
-        nextRowLabel->setText(QStringLiteral("号码表读不到: %1").arg(error->text));
+        nextRowLabel->setText(tr("号码表读不到: %1").arg(error->text));
         return;
     }
     showNextRow();
@@ -788,7 +802,7 @@ void StationWindow::RefreshFleet() {
 
 void StationWindow::showLogFile() {
     logFile_ = LogFileFor(fleetKind_ == FleetKind::List ? fleetPath_ : QString());
-    logLabel->setText(QStringLiteral("日志: ") + QDir::toNativeSeparators(logFile_));
+    logLabel->setText(tr("日志: %1").arg(QDir::toNativeSeparators(logFile_)));
     logLabel->setToolTip(QDir::toNativeSeparators(logFile_));
 }
 
@@ -801,13 +815,14 @@ void StationWindow::showFleet(const QJsonObject& event) {
         const QJsonObject row = rows[i].toObject();
         listModel_->setItem(i, 0, new QStandardItem(QString::number(row.value("row").toInt())));
         listModel_->setItem(i, 1, new QStandardItem(row.value("account").toString()));
-        listModel_->setItem(i, 2, new QStandardItem(row.value("taken").toBool() ? kTaken : kFree));
+        const bool taken = row.value("taken").toBool();
+        listModel_->setItem(i, 2, RowStateItem(taken ? TakenText() : FreeText(), !taken));
     }
     showNextRow();
 }
 
 // A list's row as the station reported it; a fleet's rows are read from the fleet instead.
-void StationWindow::showFleetRow(const QJsonObject& event, const QString& state) {
+void StationWindow::showFleetRow(const QJsonObject& event, const QString& state, bool free) {
     if (fleetModel_) {
         RefreshFleet();
         return;
@@ -815,7 +830,7 @@ void StationWindow::showFleetRow(const QJsonObject& event, const QString& state)
     const int row = event.value("row").toInt();
     if (row < 1 || row > listModel_->rowCount())
         return;
-    listModel_->setItem(row - 1, 2, new QStandardItem(state));
+    listModel_->setItem(row - 1, 2, RowStateItem(state, free));
     showNextRow();
 }
 
@@ -823,18 +838,17 @@ void StationWindow::showFleetRow(const QJsonObject& event, const QString& state)
 void StationWindow::showNextRow() {
     if (fleetModel_) {
         const auto& next = fleetModel_->NextFree();
-        nextRowLabel->setText(next ? QStringLiteral("下一行: 第%1行 %2").arg(next->row).arg(next->account)
-                              : fleetModel_->rowCount() > 0 ? QStringLiteral("号码表已用完")
+        nextRowLabel->setText(next ? tr("下一行: 第%1行 %2").arg(next->row).arg(next->account)
+                              : fleetModel_->rowCount() > 0 ? tr("号码表已用完")
                                                             : QString());
         return;
     }
     for (int i = 0; i < listModel_->rowCount(); ++i)
-        if (listModel_->item(i, 2) && listModel_->item(i, 2)->text() == kFree) {
-            nextRowLabel->setText(
-                QStringLiteral("下一行: 第%1行 %2").arg(i + 1).arg(listModel_->item(i, 1)->text()));
+        if (listModel_->item(i, 2) && listModel_->item(i, 2)->data(kRowFreeRole).toBool()) {
+            nextRowLabel->setText(tr("下一行: 第%1行 %2").arg(i + 1).arg(listModel_->item(i, 1)->text()));
             return;
         }
-    nextRowLabel->setText(listModel_->rowCount() > 0 ? QStringLiteral("号码表已用完") : QString());
+    nextRowLabel->setText(listModel_->rowCount() > 0 ? tr("号码表已用完") : QString());
 }
 
 // Said under the run until what it is about is over; several at once, one a line.
@@ -858,8 +872,8 @@ void StationWindow::noteHeldFile(const QJsonObject& event) {
     const bool held = event.value("event").toString() == QStringLiteral("fileHeld");
     heldDelivery_ = held ? path : QString();
     setNotice(QStringLiteral("delivery"),
-              held ? QStringLiteral("交付清单 %1 写不进去, 可能在别的程序 (比如电子表格) 里打开着: 请关闭它。"
-                                    "各行都保留着, 关闭后就写入。")
+              held ? tr("交付清单 %1 写不进去, 可能在别的程序 (比如电子表格) 里打开着: 请关闭它。"
+                        "各行都保留着, 关闭后就写入。")
                          .arg(path)
                    : QString());
 }
@@ -871,7 +885,7 @@ void StationWindow::start() {
         return;
     // A fleet holds its own profile.
     if (!fleetModel_ && profileBytes_.isEmpty()) {
-        ShowMessage(this, QStringLiteral("请先打开配置或者从对讲机读取!"));
+        ShowMessage(this, tr("请先打开配置或者从对讲机读取!"));
         return;
     }
     if (access_->dealerPassword().isEmpty()) {
@@ -880,12 +894,12 @@ void StationWindow::start() {
     }
     const QStringList ports = tickedPorts();
     if (!newPortsCheck->isChecked() && ports.isEmpty()) {
-        ShowMessage(this, QStringLiteral("请勾选端口或者新插入的端口!"));
+        ShowMessage(this, tr("请勾选端口或者新插入的端口!"));
         return;
     }
     // The log records the profile by its path: a profile read from a radio is saved first.
     if (!fleetModel_ && !profileSaved_) {
-        const QString path = ChooseFile(this, FileChoice::Save, QStringLiteral("另存配置"), kProfileFilter);
+        const QString path = ChooseFile(this, FileChoice::Save, tr("另存配置"), ProfileFilter());
         if (path.isEmpty() || !saveProfileTo(path))
             return;
     }
@@ -922,16 +936,16 @@ void StationWindow::start() {
     radioTable->setRowCount(0);
     showCounts();
     if (!station_->Start(arguments, access_->dealerPassword())) {
-        ShowMessage(this, QStringLiteral("找不到 pttprog-cli!"));
+        ShowMessage(this, tr("找不到 pttprog-cli!"));
         return;
     }
-    statusLabel->setText(QStringLiteral("正在启动…"));
+    statusLabel->setText(tr("正在启动…"));
     showBusy();
 }
 
 void StationWindow::stop() {
     station_->Interrupt();
-    statusLabel->setText(QStringLiteral("正在停止…"));
+    statusLabel->setText(tr("正在停止…"));
     showBusy();
 }
 
@@ -944,43 +958,41 @@ void StationWindow::stationReported(const QJsonObject& event) {
         answer_ = event; // a refusal, printed instead of the start
     } else if (kind == QStringLiteral("start")) {
         started_ = true;
-        statusLabel->setText(QStringLiteral("运行中"));
+        statusLabel->setText(tr("运行中"));
     } else if (kind == QStringLiteral("fleet")) {
         showFleet(event);
     } else if (kind == QStringLiteral("loading") && event.contains("row")) {
-        showFleetRow(event, QStringLiteral("写入中 ") + port);
+        showFleetRow(event, tr("写入中 %1").arg(port));
     } else if (kind == QStringLiteral("returned")) {
         givenBack_.insert(event.value("row").toInt());
-        showFleetRow(event, kFree);
+        showFleetRow(event, FreeText(), true);
     } else if (kind == QStringLiteral("fleetServer")) {
         setNotice(kind, event.value("reachable").toBool()
                             ? QString()
-                            : QStringLiteral("号码表服务器连接不上，正在重试：") +
-                                  event.value("detail").toString());
+                            : tr("号码表服务器连接不上，正在重试：%1").arg(event.value("detail").toString()));
     } else if (kind == QStringLiteral("fileHeld") || kind == QStringLiteral("fileFree")) {
         noteHeldFile(event);
     } else if (kind == QStringLiteral("rowsOut")) {
-        note_ = QStringLiteral("号码表已用完, 不再写入新的对讲机");
+        note_ = tr("号码表已用完, 不再写入新的对讲机");
         showPortStates();
     } else if (kind == QStringLiteral("radio")) {
         addRadio(event);
         // A row given back is free again, whatever became of the radio that had it.
         if (event.contains("row") && !givenBack_.remove(event.value("row").toInt()))
-            showFleetRow(event, Held(event) || event.value("ok").toBool() ? kTaken : QStringLiteral("失败"));
+            showFleetRow(event, Held(event) || event.value("ok").toBool() ? TakenText() : tr("失败"));
     } else if (kind == QStringLiteral("stopping")) {
         const QStringList finishing = event.value("finishing").toVariant().toStringList();
-        statusLabel->setText(
-            finishing.isEmpty()
-                ? QStringLiteral("正在停止…")
-                : QStringLiteral("正在停止: 等待 %1 写完").arg(finishing.join(QStringLiteral(", "))));
+        statusLabel->setText(finishing.isEmpty()
+                                 ? tr("正在停止…")
+                                 : tr("正在停止: 等待 %1 写完").arg(finishing.join(QStringLiteral(", "))));
     } else if (kind == QStringLiteral("summary")) {
         summarized_ = true;
         portStates_.clear();
-        QString text = QStringLiteral("已停止: 成功 %1, 失败 %2")
+        QString text = tr("已停止: 成功 %1, 失败 %2")
                            .arg(event.value("programmed").toInt())
                            .arg(event.value("failed").toInt());
         if (event.value("held").toInt() > 0)
-            text += QStringLiteral(", 已有配置 %1").arg(event.value("held").toInt());
+            text += tr(", 已有配置 %1").arg(event.value("held").toInt());
         statusLabel->setText(text);
     }
 }
@@ -1007,10 +1019,11 @@ void StationWindow::addRadio(const QJsonObject& record) {
         ++(ok ? programmed_ : failed_);
     showCounts();
     addRadioRow({ClockText(record.value("time")), record.value("port").toString(),
-                 record.value("version").toString().trimmed(), RowText(record), ResultText(record),
+                 RadioTextShown(record.value("version").toString().trimmed()), RowText(record),
+                 ResultText(record),
                  QStringLiteral("%1 s").arg(record.value("seconds").toDouble(), 0, 'f', 1)},
                 ok ? QString()
-                   : QStringLiteral("%1 (exit %2)")
+                   : tr("%1 (退出码 %2)")
                          .arg(record.value("meaning").toString())
                          .arg(record.value("exitCode").toInt()));
 }
@@ -1036,25 +1049,25 @@ void StationWindow::addRadioRow(const QStringList& cells, const QString& failure
 // listed with their outcome unknown; the dealer checks them (verify) before they leave.
 void StationWindow::stationDied() {
     const QString how = station_->EndText();
-    const QString unknown = QStringLiteral("结果未知: 批量写码意外停止");
+    const QString unknown = tr("结果未知: 批量写码意外停止");
     for (const QJsonObject& event : std::as_const(portStates_)) {
         if (event.value("state").toString() != QStringLiteral("programming"))
             continue;
         const qint64 seconds = QDateTime::fromString(event.value("time").toString(), Qt::ISODate)
                                    .secsTo(QDateTime::currentDateTime());
         addRadioRow({ClockText(event.value("time")), event.value("port").toString(),
-                     event.value("version").toString().trimmed(), RowText(event), unknown,
+                     RadioTextShown(event.value("version").toString().trimmed()), RowText(event), unknown,
                      QStringLiteral("%1 s").arg(seconds)},
                     QStringLiteral("%1 (%2)").arg(unknown, how));
         if (event.contains("row"))
-            showFleetRow(event, QStringLiteral("结果未知"));
+            showFleetRow(event, tr("结果未知"));
     }
     portStates_.clear();
     note_.clear();
-    const QString text = QStringLiteral("批量写码意外停止 (%1)").arg(how);
+    const QString text = tr("批量写码意外停止 (%1)").arg(how);
     statusLabel->setText(text);
     const QString errors = station_->Errors().trimmed();
-    ShowMessage(this, text + QStringLiteral("\n正在写入的对讲机结果未知, 请检查后再用。") +
+    ShowMessage(this, tr("%1\n正在写入的对讲机结果未知, 请检查后再用。").arg(text) +
                           (errors.isEmpty() ? QString() : QStringLiteral("\n") + errors));
 }
 
@@ -1064,20 +1077,18 @@ void StationWindow::stationFinished(int exitCode) {
         statusLabel->clear(); // stopped before it started: nothing was refused
     } else if (!started_ && answer_.value("unwritable").toString() == QStringLiteral("log")) {
         statusLabel->clear();
-        ShowMessage(
-            this, QStringLiteral("日志文件 %1 写不进去: 如果别的程序打开着它, 请在那里关闭它, 再点开始。\n%2")
-                      .arg(QDir::toNativeSeparators(answer_.value("path").toString()),
-                           answer_.value("message").toString()));
+        ShowMessage(this, tr("日志文件 %1 写不进去: 如果别的程序打开着它, 请在那里关闭它, 再点开始。\n%2")
+                              .arg(QDir::toNativeSeparators(answer_.value("path").toString()),
+                                   answer_.value("message").toString()));
     } else if (!started_) {
         statusLabel->clear();
         const QString refusal = RefusalText(answer_, station_->Errors());
-        ShowMessage(this,
-                    refusal.isEmpty() ? QStringLiteral("批量写码没有启动 (exit %1)").arg(exitCode) : refusal);
+        ShowMessage(this, refusal.isEmpty() ? tr("批量写码没有启动 (退出码 %1)").arg(exitCode) : refusal);
     } else if (!summarized_) {
         stationDied();
     } else if (!heldDelivery_.isEmpty()) {
-        ShowMessage(this, QStringLiteral("交付清单 %1 还没有写入: 请在打开它的程序里关闭它。各行都在日志里, "
-                                         "下次开始时写入。")
+        ShowMessage(this, tr("交付清单 %1 还没有写入: 请在打开它的程序里关闭它。各行都在日志里, "
+                             "下次开始时写入。")
                               .arg(heldDelivery_));
     } else if (!station_->Errors().trimmed().isEmpty() && !closeWhenStopped_) {
         // The station stopped on its own (a profile every radio refuses), or its log failed.
@@ -1099,13 +1110,13 @@ void StationWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         if (closeWhenStopped_)
             return;
-        if (station_->Running() && !AskYesNo(this, QStringLiteral("批量写码正在运行。停止并关闭窗口?")))
+        if (station_->Running() && !AskYesNo(this, tr("批量写码正在运行。停止并关闭窗口?")))
             return;
         closeWhenStopped_ = true;
         station_->Interrupt();
         reader_->Interrupt();
         creator_->Interrupt();
-        statusLabel->setText(QStringLiteral("正在停止…"));
+        statusLabel->setText(tr("正在停止…"));
         showBusy();
         return;
     }

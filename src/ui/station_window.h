@@ -128,7 +128,7 @@ private:
     void addRadioRow(const QStringList& cells, const QString& failure);
     void showLogFile();
     void showFleet(const QJsonObject& event);
-    void showFleetRow(const QJsonObject& event, const QString& state);
+    void showFleetRow(const QJsonObject& event, const QString& state, bool free = false);
     void showNextRow();
     void showCounts();
     void createFinished(int exitCode);

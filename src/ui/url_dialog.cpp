@@ -8,14 +8,14 @@ namespace pttprog {
 UrlDialog::UrlDialog(RadioAccess& access, QWidget* parent)
     : ProgrammingDialog(access, parent) {
     setObjectName(QStringLiteral("UrlDialog"));
-    SetUpFixedDialog(this, QStringLiteral("URL设置"), {567, 155}, {521, 353});
+    SetUpFixedDialog(this, tr("URL设置"), {567, 155}, {521, 353});
 
     const QFont font = SongtiFont(19);
     constexpr int kUrlLength = 63;
-    urlLabel = AddLabel("urlLabel", QStringLiteral("URL名称:"), {14, 26, 78, 19}, font);
+    urlLabel = AddLabel("urlLabel", tr("URL名称:"), {14, 26, 78, 19}, font);
     urlBox = AddBox("urlBox", urlLabel, {93, 17, 466, 27}, font, kUrlLength);
-    writeButton = AddButton("writeButton", QStringLiteral("写入"), {91, 69, 73, 44}, font);
-    readButton = AddButton("readButton", QStringLiteral("读取"), {393, 69, 73, 44}, font);
+    writeButton = AddButton("writeButton", tr("写入"), {91, 69, 73, 44}, font);
+    readButton = AddButton("readButton", tr("读取"), {393, 69, 73, 44}, font);
 
     SetTabOrder({urlBox, writeButton, readButton});
     InstallKeyFilter(Printable(), this, {urlBox});

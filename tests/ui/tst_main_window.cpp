@@ -1,4 +1,5 @@
 // The main window driven through its real widgets with key and mouse events.
+#include "protocol/messages.h"
 #include "ui/apn_dialog.h"
 #include "ui/boot_message_dialog.h"
 #include "ui/dealer_password_dialog.h"
@@ -32,8 +33,6 @@ using test::FakeSerialPorts;
 using test::RecordedMessages;
 
 namespace {
-
-const QString kOutOfRange = QStringLiteral("数值应在0~255");
 
 // A keystroke as the tests type it: a key with its text and modifiers.
 struct Keystroke {
@@ -235,7 +234,7 @@ private slots:
         QVERIFY(Messages().isEmpty()); // the check runs on the release only
         QTest::keyRelease(octet, keys.back());
 
-        QCOMPARE(Messages(), refused ? QStringList{kOutOfRange} : QStringList{});
+        QCOMPARE(Messages(), refused ? QStringList{msg::kOctetRange} : QStringList{});
         QCOMPARE(octet->text(), text);
         QCOMPARE(FocusName(), focus);
     }

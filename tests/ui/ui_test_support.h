@@ -8,12 +8,17 @@
 #include "ui/startup.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QList>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
 
 namespace pttprog::test {
@@ -112,6 +117,56 @@ inline std::unique_ptr<MainWindow> WindowOnPort(const QString& port) {
     setup.givenPorts = {port};
     setup.ports = std::make_shared<FakeSerialPorts>();
     return std::make_unique<MainWindow>(std::move(setup));
+}
+
+// Whether a text holds a Chinese character or punctuation: none is left in the English windows.
+inline bool HasChinese(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        return c.script() == QChar::Script_Han || (c.unicode() >= 0x3000 && c.unicode() <= 0x303F) ||
+               (c.unicode() >= 0xFF00 && c.unicode() <= 0xFFEF);
+    });
+}
+
+// Every text of a widget a user reads: its caption, tooltip, title, placeholder, its items,
+// column headers and cells.
+inline QStringList ShownTexts(const QWidget* widget) {
+    QStringList texts{widget->toolTip(), widget->accessibleName()};
+    if (widget->isWindow())
+        texts << widget->windowTitle();
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        texts << label->text();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        texts << button->text();
+    if (const auto* group = qobject_cast<const QGroupBox*>(widget))
+        texts << group->title();
+    if (const auto* box = qobject_cast<const QLineEdit*>(widget))
+        texts << box->placeholderText();
+    if (const auto* box = qobject_cast<const QComboBox*>(widget))
+        for (int i = 0; i < box->count(); ++i)
+            texts << box->itemText(i) << box->itemData(i, Qt::ToolTipRole).toString();
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(widget); view && view->model()) {
+        const QAbstractItemModel& model = *view->model();
+        for (int column = 0; column < model.columnCount(); ++column) {
+            texts << model.headerData(column, Qt::Horizontal).toString();
+            for (int row = 0; row < model.rowCount(); ++row)
+                texts << model.index(row, column).data().toString()
+                      << model.index(row, column).data(Qt::ToolTipRole).toString();
+        }
+    }
+    return texts;
+}
+
+// What in a window and its children still holds a Chinese character, as "object: text".
+inline QStringList ChineseIn(const QWidget* window) {
+    QStringList found;
+    QList<const QWidget*> widgets{window};
+    for (const QWidget* child : window->findChildren<QWidget*>())
+        widgets << child;
+    for (const QWidget* widget : widgets)
+        for (const QString& text : ShownTexts(widget))
+            if (HasChinese(text))
+                found << QStringLiteral("%1: %2").arg(widget->objectName(), text);
+    return found;
 }
 
 } // namespace pttprog::test

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
@@ -494,6 +495,32 @@ private slots:
         QCOMPARE(Messages(), QStringList{QString::fromStdString(options.versionText)});
     }
 
+    // A radio's version is radio text: shown as it came, its line end kept, but markup stays
+    // letters and control characters (a terminal's escape, a bell, a stray carriage return)
+    // are shown as \xNN, in the real message box as well.
+    void versionAnswerIsShownAsTextNotMarkup() {
+        sim::Options options;
+        options.baudRates = {4800};
+        options.versionText = "<b>V2</b>\x1b[31m\a\rX\r\n";
+        Start(options);
+        messages_.reset(); // the real box
+        QString shown;
+        Qt::TextFormat format = Qt::AutoText;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            shown = box->text();
+            format = box->textFormat();
+            box->accept();
+        });
+        closer.start(10);
+        QTest::mouseClick(window_->versionLabel, Qt::LeftButton);
+        QCOMPARE(shown, QStringLiteral("<b>V2</b>\\x1b[31m\\x07\\x0dX\r\n"));
+        QCOMPARE(format, Qt::PlainText);
+    }
+
     // A port that is not there or a line that hangs up points at the cable, a port held by
     // another program says so. Each ends the exchange at once: one attempt (the support trace
     // notes each), the port closed, the controls back.
@@ -502,8 +529,10 @@ private slots:
         QTest::addColumn<QString>("port");
         QTest::addColumn<QString>("message");
         for (const QString button : {"write", "read"}) {
-            QTest::addRow("%s, missing", qPrintable(button)) << button << "missing" << QString(msg::kPortMissing);
-            QTest::addRow("%s, hang-up", qPrintable(button)) << button << "hang-up" << QString(msg::kPortMissing);
+            QTest::addRow("%s, missing", qPrintable(button))
+                << button << "missing" << QString(msg::kPortMissing);
+            QTest::addRow("%s, hang-up", qPrintable(button))
+                << button << "hang-up" << QString(msg::kPortMissing);
             QTest::addRow("%s, held", qPrintable(button)) << button << "held" << QString(msg::kPortBusy);
         }
     }
@@ -637,19 +666,20 @@ private slots:
         const QString write = QStringLiteral("writeButton"), read = QStringLiteral("readButton");
         QTest::newRow("write, no port") << write << false << Boxes{} << QString(msg::kWritePrecheck) << true;
         QTest::newRow("write, no dealer password")
-            << write << true << with([](Boxes& b) { b.dealer.clear(); }) << QString(msg::kWritePrecheck) << true;
-        QTest::newRow("write, octet 2 empty")
-            << write << true << with([](Boxes& b) { b.octets[1].clear(); }) << QString(msg::kWritePrecheck) << true;
-        QTest::newRow("write, octet 4 empty")
-            << write << true << with([](Boxes& b) { b.octets[3].clear(); }) << QString(msg::kWritePrecheck) << true;
-        QTest::newRow("write, password empty")
-            << write << true << with([](Boxes& b) { b.password.clear(); }) << QString(msg::kWritePrecheck) << true;
-        QTest::newRow("write, new dealer password empty")
-            << write << true << with([](Boxes& b) { b.newDealer = QString(); }) << QString(msg::kWritePrecheck)
+            << write << true << with([](Boxes& b) { b.dealer.clear(); }) << QString(msg::kWritePrecheck)
             << true;
+        QTest::newRow("write, octet 2 empty") << write << true << with([](Boxes& b) { b.octets[1].clear(); })
+                                              << QString(msg::kWritePrecheck) << true;
+        QTest::newRow("write, octet 4 empty") << write << true << with([](Boxes& b) { b.octets[3].clear(); })
+                                              << QString(msg::kWritePrecheck) << true;
+        QTest::newRow("write, password empty") << write << true << with([](Boxes& b) { b.password.clear(); })
+                                               << QString(msg::kWritePrecheck) << true;
+        QTest::newRow("write, new dealer password empty")
+            << write << true << with([](Boxes& b) { b.newDealer = QString(); })
+            << QString(msg::kWritePrecheck) << true;
         QTest::newRow("read, no port") << read << false << Boxes{} << QString(msg::kReadPrecheck) << false;
-        QTest::newRow("read, no dealer password")
-            << read << true << with([](Boxes& b) { b.dealer.clear(); }) << QString(msg::kReadPrecheck) << false;
+        QTest::newRow("read, no dealer password") << read << true << with([](Boxes& b) { b.dealer.clear(); })
+                                                  << QString(msg::kReadPrecheck) << false;
     }
     void preChecks() {
         QFETCH(QString, button);

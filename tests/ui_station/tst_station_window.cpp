@@ -5,6 +5,7 @@
 #include "ledger/ledger.h"
 #include "ledger/test_server.h"
 #include "protocol/codecs.h"
+#include "protocol/messages.h"
 #include "support/profile_support.h"
 #include "ui/fleet_model.h"
 #include "ui/main_window.h"
@@ -25,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTableView>
 #include <QTableWidget>
@@ -283,6 +285,19 @@ private slots:
         for (const QString& block :
              {QStringLiteral("主参数"), QStringLiteral("URL"), QStringLiteral("开机信息")})
             QVERIFY2(summary.contains(QStringLiteral("\n未包含 %1: ").arg(block)), qPrintable(summary));
+    }
+
+    // A radio's version is radio text: its line shows it as it came, but for its control
+    // characters (a terminal's escapes, a bell), shown as \xNN; markup stays letters.
+    void radioVersionIsShownAsText() {
+        Bench bench({"--version-text", "<b>V9</b>\\x1b[2J\\x07\\r\\n"});
+        StationWindow& station = *bench.station;
+        StartOn(station, bench.answers, bench.cable.path());
+        QTRY_COMPARE_WITH_TIMEOUT(station.radioTable->rowCount(), 1, kRadioDeadlineMs);
+        QCOMPARE(Cell(station, 0, StationWindow::VersionColumn), QStringLiteral("<b>V9</b>\\x1b[2J\\x07"));
+        for (const QLabel* label : station.findChildren<QLabel*>())
+            QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->objectName()));
+        StopAndWait(station);
     }
 
     // Each radio plugged in after the last one went is programmed once and gets its line.
@@ -550,22 +565,24 @@ private slots:
     }
 
     // What the station refuses before it starts is shown in its own words, and nothing is sent.
+    // Its words are in the window's language: what is looked for is what every language keeps
+    // (the radio's message, the block, the line's number, the encodings' names).
     void refusedBeforeStart_data() {
         QTest::addColumn<QByteArray>("profile");
         QTest::addColumn<QByteArray>("fleet"); // none when empty
-        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("shown");    // a pattern
         QTest::newRow("IP octet out of range")
             << ProfileBytes({{"main", QJsonObject{{"ip", "10.20.30.400"}, {"password", "pw"}}}})
-            << QByteArray() << QStringLiteral("数值应在0~255");
+            << QByteArray() << QRegularExpression::escape(msg::kOctetRange);
         QTest::newRow("unknown block") << ProfileBytes({{"mian", QJsonObject{{"ip", "10.20.30.40"}}}})
                                        << QByteArray() << QStringLiteral("mian");
         QTest::newRow("fleet row without its password")
             << ProfileBytes() << QByteArray("main.account,main.password\n13900001001,pw1\n13900001002,\n")
-            << QStringLiteral("line 3");
+            << QStringLiteral("\\D3\\D");
         // 小谢 saved as GBK is also the UTF-8 of "Сл": the list's encoding must be chosen.
         QTest::newRow("fleet list that reads as UTF-8 and as GBK")
             << ProfileBytes() << ToRadioText(QStringLiteral("main.account,main.password\n小谢,pw1\n")).value()
-            << QStringLiteral("reads both as UTF-8 and as GBK");
+            << QStringLiteral("UTF-8.*GBK");
     }
     void refusedBeforeStart() {
         QFETCH(QByteArray, profile);
@@ -584,7 +601,8 @@ private slots:
         Tick(station, bench.cable.path());
         QTest::mouseClick(station.startButton, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(bench.messages.texts.size(), 1, kRadioDeadlineMs);
-        QVERIFY2(bench.messages.texts.first().contains(shown), qPrintable(bench.messages.texts.first()));
+        QVERIFY2(bench.messages.texts.first().contains(QRegularExpression(shown)),
+                 qPrintable(bench.messages.texts.first()));
         QVERIFY(!station.StationRunning());
         QVERIFY(station.startButton->isEnabled());
         QCOMPARE(bench.cable.TakeHeard().size(), 0);
@@ -603,7 +621,9 @@ private slots:
         QTest::mouseClick(station.newFleetButton, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(bench.messages.texts.size(), 1, kRadioDeadlineMs);
         const QString refusal = bench.messages.texts.takeFirst();
-        QVERIFY2(refusal.contains(QStringLiteral("第3行, 第1列")), qPrintable(refusal));
+        // The place is the command line's words, in the window's language: the list and line 3.
+        QVERIFY2(refusal.contains(QRegularExpression(QStringLiteral("new\\.csv\\D+3\\D"))),
+                 qPrintable(refusal));
         QVERIFY2(refusal.contains(QStringLiteral("号码表没有建立")), qPrintable(refusal));
         QVERIFY(!QFile::exists(fleet));
         QCOMPARE(station.fleetLabel->text(), QStringLiteral("不用号码表"));

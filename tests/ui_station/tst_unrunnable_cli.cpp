@@ -1,7 +1,7 @@
 // A pttprog-cli beside the window program that cannot be run: both of the window's children say
 // so, with its path and the reason, and nothing reaches the radio. This test program lies in a
 // folder of its own, so that the file beside it is its own.
-#include "cli/sim_process.h"
+#include "station_bench.h"
 #include "support/profile_support.h"
 #include "ui/main_window.h"
 #include "ui/station_window.h"
@@ -48,6 +48,12 @@ constexpr QFile::Permissions kReadable =
     QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
 constexpr QFile::Permissions kRunnable = kReadable | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
 
+// Why the system refused, as Qt words it in the run's language (its catalogue has the common
+// ones).
+QString SystemError(int error) {
+    return QCoreApplication::translate("QIODevice", strerror(error));
+}
+
 } // namespace
 
 class TestUnrunnableCli : public QObject {
@@ -67,10 +73,9 @@ private slots:
         QTest::addColumn<QFile::Permissions>("permissions");
         QTest::addColumn<QString>("reason");
         QTest::newRow("a program for another system")
-            << QByteArray::fromHex("4d5a90000300000004000000ffff0000") << kRunnable
-            << QString::fromLocal8Bit(strerror(ENOEXEC));
+            << QByteArray::fromHex("4d5a90000300000004000000ffff0000") << kRunnable << SystemError(ENOEXEC);
         QTest::newRow("no permission to run it")
-            << QByteArray("#!/bin/sh\nexit 0\n") << kReadable << QString::fromLocal8Bit(strerror(EACCES));
+            << QByteArray("#!/bin/sh\nexit 0\n") << kReadable << SystemError(EACCES);
     }
     void saidWithPathAndReason() {
         QFETCH(QByteArray, bytes);
@@ -80,31 +85,26 @@ private slots:
         QVERIFY(cli.ok());
         const QString expected = QStringLiteral("无法运行 pttprog-cli: %1: ").arg(cli.path());
 
-        test::SimulatedRadio cable;
-        test::ChoiceAnswers answers;
-        test::RecordedMessages messages;
-        const auto main = test::WindowOnPort(cable.path());
-        main->show();
-        QTest::mouseClick(main->stationButton, Qt::LeftButton);
-        StationWindow& station = *main->stationWindow;
+        test::StationBench bench;
+        StationWindow& station = *bench.station;
 
         QTest::mouseClick(station.readFromRadioButton, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(messages.texts.size(), 1, kDeadlineMs);
-        QVERIFY2(messages.texts[0].startsWith(expected) && messages.texts[0].contains(reason),
-                 qPrintable(messages.texts[0]));
+        QTRY_COMPARE_WITH_TIMEOUT(bench.messages.texts.size(), 1, kDeadlineMs);
+        QVERIFY2(bench.messages.texts[0].startsWith(expected) && bench.messages.texts[0].contains(reason),
+                 qPrintable(bench.messages.texts[0]));
         QTRY_VERIFY(station.readFromRadioButton->isEnabled());
 
         const QString profile = dir_.filePath(QStringLiteral("profile.json"));
         QVERIFY(test::WriteFile(profile, test::ProfileBytes()));
-        answers.files = {profile};
+        bench.answers.files = {profile};
         QTest::mouseClick(station.openProfileButton, Qt::LeftButton);
         station.portList->item(0)->setCheckState(Qt::Checked);
         QTest::mouseClick(station.startButton, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(messages.texts.size(), 2, kDeadlineMs);
-        QVERIFY2(messages.texts[1].startsWith(expected) && messages.texts[1].contains(reason),
-                 qPrintable(messages.texts[1]));
+        QTRY_COMPARE_WITH_TIMEOUT(bench.messages.texts.size(), 2, kDeadlineMs);
+        QVERIFY2(bench.messages.texts[1].startsWith(expected) && bench.messages.texts[1].contains(reason),
+                 qPrintable(bench.messages.texts[1]));
         QTRY_VERIFY(station.startButton->isEnabled());
-        QCOMPARE(cable.TakeHeard().size(), 0);
+        QCOMPARE(bench.cable.TakeHeard().size(), 0);
     }
 };
 
