@@ -270,8 +270,9 @@ private slots:
         QCOMPARE(station.profileLabel->text(), QStringLiteral("kept.json"));
         QCOMPARE(station.profileLabel->toolTip(), kept);
         // The same profile, without the read's note on the GPS block it left out.
-        QCOMPARE(station.profileSummary->toPlainText() + QStringLiteral("\n未包含 GPS"),
-                 summary.section(QStringLiteral(": the radio holds"), 0, 0));
+        QCOMPARE(station.profileSummary->toPlainText(), summary.section(QLatin1Char('\n'), 0, -2));
+        QVERIFY2(summary.section(QLatin1Char('\n'), -1).startsWith(QStringLiteral("未包含 GPS")),
+                 qPrintable(summary));
     }
 
     // What an erased radio holds no usable value for is left out of the profile, and said so.
