@@ -694,9 +694,16 @@ private slots:
 
     // A port another program holds for a while is not a radio taken away: the radio left on it
     // stays "done" (looked into once the port is back), and is not loaded again.
+    // The port is known busy by the words its steps say it in: they speak the station's language.
+    void portHeldElsewhereKeepsTheRadio_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("Chinese") << QStringLiteral("zh");
+        QTest::newRow("English") << QStringLiteral("en");
+    }
     void portHeldElsewhereKeepsTheRadio() {
+        QFETCH(QString, language);
         Cable cable;
-        StationRun station({profile_, "--json", "--port", cable.path(), "--no-backup"});
+        StationRun station({profile_, "--json", "--port", cable.path(), "--no-backup"}, {}, language);
         QTRY_COMPARE_WITH_TIMEOUT(station.Events("radio").size(), 1, kRadioDeadlineMs);
         const qsizetype writes = cable.Writes();
         {
@@ -892,6 +899,25 @@ private slots:
             }
         }
         return {"--fleet", name, "--server", server.Uri()};
+    }
+
+    // A fleet file out of rows says so in words that fit it: it has no list whose rows it counts.
+    void fleetFileOutOfRowsSaysSo() {
+        const QString fleet = FleetFile("one-row.fleet", 1);
+        QVERIFY(!fleet.isEmpty());
+        Cable first;
+        Cable second({"--absent"});
+        StationRun station(
+            {"--no-backup", "--fleet", fleet, "--port", first.path(), "--port", second.path()});
+        QTRY_COMPARE_WITH_TIMEOUT(station.LinesContaining(QStringLiteral("  programmed  ")), 1,
+                                  kRadioDeadlineMs);
+        second.Unplug(); // plugged in
+        QTRY_COMPARE_WITH_TIMEOUT(station.LinesContaining(QStringLiteral(
+                                      "all rows of the fleet are taken; the station takes no more radios")),
+                                  1, kRadioDeadlineMs);
+        QCOMPARE(station.LinesContaining(QStringLiteral("all 0 rows")), 0);
+        station.CtrlC();
+        QCOMPARE(station.Finish(), 0);
     }
 
     // Two stations on one fleet, four radios, three rows: each row goes into one radio, judged
