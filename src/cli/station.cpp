@@ -99,7 +99,8 @@ std::optional<QString> DealerPasswordSetBy(const QByteArray& profile) {
     return dealer.toObject().value(QStringLiteral("password")).toString();
 }
 
-// A port another program holds for a while is no sign of the radio on it.
+// A port another program holds for a while is no sign of the radio on it. The step says so in
+// the station's own language: it inherits PTTPROG_LANG.
 bool PortBusy(int exitCode, const QJsonObject& answer) {
     return exitCode == kExitPortUnavailable && answer.value("message").toString() == msg::kPortBusy;
 }
