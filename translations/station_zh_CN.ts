@@ -249,11 +249,11 @@
     </message>
     <message>
         <source>FAILED before writing, at block %1</source>
-        <translation>失败：写入之前，在%1出错</translation>
+        <translation>失败：%1出错，尚未写入</translation>
     </message>
     <message>
         <source>FAILED before writing, in %1</source>
-        <translation>失败：写入之前，在%1时出错</translation>
+        <translation>失败：%1时出错，尚未写入</translation>
     </message>
     <message>
         <source>FAILED at block %1</source>

@@ -127,9 +127,7 @@ ledger::Result<std::optional<LoadTicket>> FleetClaims::Take(const QString& port,
         if (auto refusal = SetProfileValue(profile, value.key(), value.value().toString())) {
             GiveBack(claim->row, refusal->message);
             return ledger::Error{QCoreApplication::translate("FleetClaims", "%1 row %2: %3")
-                                     .arg(path_)
-                                     .arg(claim->row)
-                                     .arg(refusal->message)};
+                                     .arg(path_, QString::number(claim->row), refusal->message)};
         }
     return std::optional<LoadTicket>(
         LoadTicket{ProfileJson(profile), claim->row, claim->account, claim->fresh, heldOnly});

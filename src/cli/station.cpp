@@ -197,9 +197,8 @@ QString RadioLine(const QJsonObject& record) {
     if (!fields.isEmpty())
         failure += QStringLiteral(" [%1]").arg(fields.join(StationText::tr(", ")));
     failure = StationText::tr("%1 (exit %2: %3)")
-                  .arg(failure)
-                  .arg(record.value("exitCode").toInt())
-                  .arg(record.value("meaning").toString());
+                  .arg(failure, QString::number(record.value("exitCode").toInt()),
+                       record.value("meaning").toString());
     // The bell calls the dealer back to the bench.
     return head + failure + QStringLiteral("  ") + seconds + then + QStringLiteral("\a\n");
 }
@@ -226,11 +225,11 @@ QString SummaryText(const QJsonObject& summary) {
 // The fleet file at the start, with every row whose outcome is unknown: held until released.
 QString FleetFileText(const QJsonObject& event) {
     const QString fleet = event.value("fleet").toString();
-    QString text = StationText::tr("fleet: %1 \"%2\", %3 rows, %4 free")
-                       .arg(fleet, ForTerminal(event.value("name").toString()))
-                       .arg(event.value("rows").toInt())
-                       .arg(event.value("free").toInt()) +
-                   '\n';
+    QString text =
+        StationText::tr("fleet: %1 \"%2\", %3 rows, %4 free")
+            .arg(fleet, ForTerminal(event.value("name").toString()),
+                 QString::number(event.value("rows").toInt()), QString::number(event.value("free").toInt())) +
+        '\n';
     for (const QJsonValue& value : event.value("unknown").toArray()) {
         const QJsonObject row = value.toObject();
         if (row.value("pid").toInteger() == 0) { // carried over from an older station's log
@@ -248,9 +247,9 @@ QString FleetFileText(const QJsonObject& event) {
                     "on %5 at %6; held until its radio is checked and: pttprog-cli fleet release %7 "
                     "--row %1")
                     .arg(row.value("row").toInt())
-                    .arg(ForTerminal(row.value("account").toString()), row.value("host").toString())
-                    .arg(row.value("pid").toInteger())
-                    .arg(row.value("port").toString(), ClockText(row.value("claimed")), fleet) +
+                    .arg(ForTerminal(row.value("account").toString()), row.value("host").toString(),
+                         QString::number(row.value("pid").toInteger()), row.value("port").toString(),
+                         ClockText(row.value("claimed")), fleet) +
                 '\n';
     }
     return text;
@@ -260,12 +259,10 @@ QString FleetLine(const QJsonObject& event) {
     const QString list = event.value("list").toString();
     const int rows = event.value("rows").toInt();
     if (event.value("next").isNull())
-        return StationText::tr("fleet: %1, %2 rows; all taken in the log").arg(list).arg(rows);
+        return StationText::tr("fleet: %1, %2 rows; all taken in the log").arg(list, QString::number(rows));
     return StationText::tr("fleet: %1, %2 rows; %3 taken in the log, starting at row %4")
-        .arg(list)
-        .arg(rows)
-        .arg(event.value("taken").toInt())
-        .arg(event.value("next").toInt());
+        .arg(list, QString::number(rows), QString::number(event.value("taken").toInt()),
+             QString::number(event.value("next").toInt()));
 }
 
 QString FleetServerLine(const QJsonObject& event) {

@@ -902,8 +902,9 @@ private slots:
     }
 
     // A fleet file out of rows says so in words that fit it: it has no list whose rows it counts.
+    // Its name is shown as it is, whatever it holds.
     void fleetFileOutOfRowsSaysSo() {
-        const QString fleet = FleetFile("one-row.fleet", 1);
+        const QString fleet = FleetFile("one-row-%3-%4.fleet", 1);
         QVERIFY(!fleet.isEmpty());
         Cable first;
         Cable second({"--absent"});
@@ -916,6 +917,8 @@ private slots:
                                       "all rows of the fleet are taken; the station takes no more radios")),
                                   1, kRadioDeadlineMs);
         QCOMPARE(station.LinesContaining(QStringLiteral("all 0 rows")), 0);
+        QCOMPARE(station.Lines().value(1),
+                 QStringLiteral("fleet: %1 \"one-row-%3-%4\", 1 rows, 1 free").arg(fleet));
         station.CtrlC();
         QCOMPARE(station.Finish(), 0);
     }
