@@ -3,6 +3,7 @@
 #include "cli/files.h"
 #include "cli/station.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -10,6 +11,10 @@
 namespace pttprog::cli {
 
 namespace {
+
+struct FleetClaimsText {
+    Q_DECLARE_TR_FUNCTIONS(FleetClaims)
+};
 
 template <typename T> const ledger::Error* ErrorOf(const ledger::Result<T>& result) {
     return std::get_if<ledger::Error>(&result);
@@ -121,8 +126,8 @@ ledger::Result<std::optional<LoadTicket>> FleetClaims::Take(const QString& port,
     for (auto value = claim->values.begin(); value != claim->values.end(); ++value)
         if (auto refusal = SetProfileValue(profile, value.key(), value.value().toString())) {
             GiveBack(claim->row, refusal->message);
-            return ledger::Error{
-                QStringLiteral("%1 row %2: %3").arg(path_).arg(claim->row).arg(refusal->message)};
+            return ledger::Error{QCoreApplication::translate("FleetClaims", "%1 row %2: %3")
+                                     .arg(path_, QString::number(claim->row), refusal->message)};
         }
     return std::optional<LoadTicket>(
         LoadTicket{ProfileJson(profile), claim->row, claim->account, claim->fresh, heldOnly});
@@ -153,7 +158,7 @@ ledger::Failure FleetClaims::Record(const QJsonObject& radio) {
         steps.push_back(StepOf(recorded, QStringLiteral("programmed")));
     } else if (!radio.value("written").toBool(true)) {
         QJsonObject given = StepOf(recorded, QStringLiteral("given back"));
-        given.insert("reason", QStringLiteral("the radio failed before any write"));
+        given.insert("reason", FailedBeforeAnyWrite());
         steps.push_back(given);
     } else {
         const QString message = radio.value("message").toString();
@@ -235,7 +240,11 @@ void FleetClaims::Beat() {
 }
 
 ledger::Failure FleetClaims::Release(int row) {
-    return GiveBack(row, QStringLiteral("the radio took nothing"));
+    return GiveBack(row, QCoreApplication::translate("FleetClaims", "the radio took nothing"));
+}
+
+QString FailedBeforeAnyWrite() {
+    return FleetClaimsText::tr("the radio failed before any write");
 }
 
 bool IsFleetFile(const QString& path) {

@@ -73,4 +73,7 @@ private:
 // Whether the file is a fleet file rather than a list (it starts as the engine's files do).
 bool IsFleetFile(const QString& path);
 
+// Why a row goes back when its radio failed before the first write.
+QString FailedBeforeAnyWrite();
+
 } // namespace pttprog::cli

@@ -15,6 +15,10 @@ namespace pttprog::cli {
 
 namespace {
 
+struct FleetSpoolText {
+    Q_DECLARE_TR_FUNCTIONS(FleetSpool)
+};
+
 constexpr char kSuffix[] = ".steps";
 
 QByteArray Lines(const std::vector<QJsonObject>& steps) {
@@ -50,7 +54,8 @@ FleetSpool::FleetSpool(QString folder)
 
 std::optional<QString> FleetSpool::Add(const QJsonObject& step) {
     if (!MakeOwnFolder(folder_))
-        return QStringLiteral("%1: the folder cannot be made for its owner alone").arg(folder_);
+        return QCoreApplication::translate("FleetSpool", "%1: the folder cannot be made for its owner alone")
+            .arg(folder_);
     AppendFile file;
     std::optional<FileError> error = file.Open(path_);
     if (!error)
@@ -94,7 +99,8 @@ std::optional<QString> FleetSpool::Keep(const std::vector<QJsonObject>& steps) {
         return std::nullopt;
     }
     if (!MakeOwnFolder(folder_))
-        return QStringLiteral("%1: the folder cannot be made for its owner alone").arg(folder_);
+        return QCoreApplication::translate("FleetSpool", "%1: the folder cannot be made for its owner alone")
+            .arg(folder_);
     if (const auto saved = SaveFileAtomically(path_, Lines(steps)); std::holds_alternative<FileError>(saved))
         return std::get<FileError>(saved).text;
     return std::nullopt;

@@ -2,19 +2,26 @@
 
 #include "serial/osname.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QJsonDocument>
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <span>
 
 namespace pttprog::cli {
 
 namespace {
 
+struct ReportText {
+    Q_DECLARE_TR_FUNCTIONS(Report)
+};
+
 std::optional<QString> outputFailure; // the first write that failed
 
 QString StreamName(std::FILE* stream) {
-    return stream == stderr ? QStringLiteral("standard error") : QStringLiteral("standard output");
+    return stream == stderr ? ReportText::tr("standard error") : ReportText::tr("standard output");
 }
 
 // Names the system gave in bytes that are not UTF-8 go out as those bytes.
@@ -27,11 +34,24 @@ void PrintLine(std::FILE* stream, const QString& text) {
 }
 
 QString ValueText(const QJsonValue& value) {
-    return value.isString() ? ForTerminal(value.toString()) : QStringLiteral("(unknown)");
+    return value.isString() ? ForTerminal(value.toString()) : ReportText::tr("(unknown)");
 }
 
 bool IsControl(QChar c) {
     return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F);
+}
+
+// A text to translate, with the comment that tells it from the same word elsewhere.
+struct Caption {
+    const char* source;
+    const char* comment;
+};
+
+QString Translated(std::span<const Caption> captions, const QString& name) {
+    for (const Caption& caption : captions)
+        if (name == QLatin1String(caption.source))
+            return QCoreApplication::translate("Report", caption.source, caption.comment);
+    return name;
 }
 
 } // namespace
@@ -44,7 +64,7 @@ bool WriteStream(std::FILE* stream, const QByteArray& bytes) {
     const int error = errno;
     std::clearerr(stream);
     if (!outputFailure)
-        outputFailure = QStringLiteral("cannot write to %1: %2")
+        outputFailure = ReportText::tr("cannot write to %1: %2")
                             .arg(StreamName(stream), QString::fromLocal8Bit(std::strerror(error)));
     return false;
 }
@@ -56,6 +76,42 @@ int OutputChecked(int exitCode) {
     std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
     std::fflush(stderr);
     return exitCode == kExitSuccess ? kExitFileNotWritten : exitCode;
+}
+
+// The blocks' names are command words; in a sentence they read as the window names them.
+QString BlockCaption(const QString& name) {
+    static constexpr std::array<Caption, 6> kBlocks{{
+        QT_TRANSLATE_NOOP3("Report", "main", "block"),
+        QT_TRANSLATE_NOOP3("Report", "apn", "block"),
+        QT_TRANSLATE_NOOP3("Report", "gps", "block"),
+        QT_TRANSLATE_NOOP3("Report", "url", "block"),
+        QT_TRANSLATE_NOOP3("Report", "boot", "block"),
+        QT_TRANSLATE_NOOP3("Report", "dealer", "block"),
+    }};
+    return Translated(kBlocks, name);
+}
+
+// A field as "block.field", the names a profile and --set give it; in a sentence as the window
+// names it.
+QString FieldCaption(const QString& block, const QString& field) {
+    static constexpr std::array<Caption, 15> kFields{{
+        QT_TRANSLATE_NOOP3("Report", "main.ip", "field"),
+        QT_TRANSLATE_NOOP3("Report", "main.account", "field"),
+        QT_TRANSLATE_NOOP3("Report", "main.password", "field"),
+        QT_TRANSLATE_NOOP3("Report", "main.phone", "field"),
+        QT_TRANSLATE_NOOP3("Report", "apn.name", "field"),
+        QT_TRANSLATE_NOOP3("Report", "apn.password", "field"),
+        QT_TRANSLATE_NOOP3("Report", "gps.mode", "field"),
+        QT_TRANSLATE_NOOP3("Report", "gps.address", "field"),
+        QT_TRANSLATE_NOOP3("Report", "gps.serverPort", "field"),
+        QT_TRANSLATE_NOOP3("Report", "gps.phone", "field"),
+        QT_TRANSLATE_NOOP3("Report", "gps.terminalId", "field"),
+        QT_TRANSLATE_NOOP3("Report", "url.url", "field"),
+        QT_TRANSLATE_NOOP3("Report", "boot.line1", "field"),
+        QT_TRANSLATE_NOOP3("Report", "boot.line2", "field"),
+        QT_TRANSLATE_NOOP3("Report", "dealer.password", "field"),
+    }};
+    return Translated(kFields, block + '.' + field);
 }
 
 QString ShownPath(const QString& path) {
@@ -92,7 +148,8 @@ void Reporter::BlockMessage(Block block, const QString& text, bool ok) {
     object_.insert("message", text);
     blocks_.append(QJsonObject{{"block", BlockName(block)}, {"ok", ok}, {"message", text}});
     if (!json_)
-        PrintLine(ok ? stdout : stderr, BlockName(block) + QStringLiteral(": ") + text);
+        PrintLine(ok ? stdout : stderr,
+                  QCoreApplication::translate("Report", "%1: %2").arg(BlockCaption(BlockName(block)), text));
 }
 
 void Reporter::Refuse(const Refusal& refusal) {
@@ -104,7 +161,9 @@ void Reporter::Refuse(const Refusal& refusal) {
 void Reporter::LeftOut(Block block, const QString& reason) {
     leftOut_.append(QJsonObject{{"block", BlockName(block)}, {"reason", reason}});
     if (!json_)
-        PrintLine(stderr, QStringLiteral("pttprog-cli: left out block %1: %2").arg(BlockName(block), reason));
+        PrintLine(stderr, QStringLiteral("pttprog-cli: ") +
+                              QCoreApplication::translate("Report", "left out block %1: %2")
+                                  .arg(BlockCaption(BlockName(block)), reason));
 }
 
 void Reporter::Detail(const QString& text) {

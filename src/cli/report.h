@@ -33,6 +33,11 @@ bool WriteStream(std::FILE* stream, const QByteArray& bytes);
 // failure is said on standard error (if that still works).
 int OutputChecked(int exitCode);
 
+// A block's name (main, apn, ...) as a sentence in the user's language shows it.
+QString BlockCaption(const QString& name);
+// A block's field ("main", "account") as "main.account", in a sentence as the window names it.
+QString FieldCaption(const QString& block, const QString& field);
+
 // A path the program made, as this system writes paths: backslashes on Windows.
 QString ShownPath(const QString& path);
 

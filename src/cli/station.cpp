@@ -24,6 +24,10 @@ namespace pttprog::cli {
 
 namespace {
 
+struct StationText {
+    Q_DECLARE_TR_FUNCTIONS(Station)
+};
+
 QString Now() {
     return QDateTime::currentDateTime()
         .toOffsetFromUtc(QDateTime::currentDateTime().offsetFromUtc())
@@ -34,22 +38,22 @@ QString Now() {
 QString ExitMeaning(int exitCode) {
     switch (exitCode) {
     case kExitFileNotWritten:
-        return QStringLiteral("the backup could not be written; nothing was written to the radio");
+        return StationText::tr("the backup could not be written; nothing was written to the radio");
     case kExitRefused:
-        return QStringLiteral("input refused; nothing was sent");
+        return StationText::tr("input refused; nothing was sent");
     case kExitLoginRefused:
-        return QStringLiteral("the radio refused the dealer password");
+        return StationText::tr("the radio refused the dealer password");
     case kExitNoAnswer:
-        return QStringLiteral("no answer from the radio");
+        return StationText::tr("no answer from the radio");
     case kExitBlockFailed:
-        return QStringLiteral("a block could not be written or read");
+        return StationText::tr("a block could not be written or read");
     case kExitPortUnavailable:
-        return QStringLiteral("the port could not be used");
+        return StationText::tr("the port could not be used");
     case kExitDiffers:
-        return QStringLiteral("the radio does not hold the profile");
+        return StationText::tr("the radio does not hold the profile");
     default:
-        return exitCode < 0 ? QStringLiteral("the step ended abnormally")
-                            : QStringLiteral("exit status %1").arg(exitCode);
+        return exitCode < 0 ? StationText::tr("the step ended abnormally")
+                            : StationText::tr("exit status %1").arg(exitCode);
     }
 }
 
@@ -95,7 +99,8 @@ std::optional<QString> DealerPasswordSetBy(const QByteArray& profile) {
     return dealer.toObject().value(QStringLiteral("password")).toString();
 }
 
-// A port another program holds for a while is no sign of the radio on it.
+// A port another program holds for a while is no sign of the radio on it. The step says so in
+// the station's own language: it inherits PTTPROG_LANG.
 bool PortBusy(int exitCode, const QJsonObject& answer) {
     return exitCode == kExitPortUnavailable && answer.value("message").toString() == msg::kPortBusy;
 }
@@ -119,103 +124,215 @@ std::optional<QString> HeldByRadio(int exitCode, const QJsonObject& answer) {
 // What the dealer is to do at the port, in the words of the terminal.
 QString StateText(const QString& state) {
     if (state == kStateWaiting)
-        return QStringLiteral("waiting for a radio");
+        return StationText::tr("waiting for a radio");
     if (state == kStateProgramming)
-        return QStringLiteral("programming");
+        return StationText::tr("programming");
     if (state == kStateDone)
-        return QStringLiteral("done, take it off");
+        return StationText::tr("done, take it off");
     if (state == kStateFailed)
-        return QStringLiteral("failed, take it off");
-    return QStringLiteral("cannot use the port");
+        return StationText::tr("failed, take it off");
+    return StationText::tr("cannot use the port");
+}
+
+// Where a row's radio failed, for the summary.
+QString FailedRowAt(const QString& step, const QString& block) {
+    if (step != QStringLiteral("verify"))
+        return StationText::tr("block %1").arg(BlockCaption(block));
+    return block.isEmpty() ? StationText::tr("the verify")
+                           : StationText::tr("the verify (block %1)").arg(BlockCaption(block));
+}
+
+// A text and what follows it, with the colon of the language.
+QString Joined(const QString& text, const QString& more) {
+    return more.isEmpty() ? text : StationText::tr("%1: %2").arg(text, more);
+}
+
+QString StepCaption(const QString& step) {
+    if (step == QStringLiteral("load"))
+        return StationText::tr("load", "step");
+    if (step == QStringLiteral("verify"))
+        return StationText::tr("verify", "step");
+    return step;
+}
+
+// Where a radio failed, as the terminal line and the summary name it.
+QString FailedAt(const QJsonObject& record) {
+    const QString block = BlockCaption(record.value("block").toString());
+    const QString step = StepCaption(record.value("step").toString());
+    const bool atBlock = !record.value("block").toString().isEmpty();
+    if (record.value("step").toString() == QStringLiteral("verify"))
+        return atBlock ? StationText::tr("FAILED at the verify (block %1)").arg(block)
+                       : StationText::tr("FAILED at the verify");
+    if (record.value("written") == QJsonValue(false))
+        return atBlock ? StationText::tr("FAILED before writing, at block %1").arg(block)
+                       : StationText::tr("FAILED before writing, in %1").arg(step);
+    return atBlock ? StationText::tr("FAILED at block %1").arg(block)
+                   : StationText::tr("FAILED in %1").arg(step);
 }
 
 QString RadioLine(const QJsonObject& record) {
     QString head = QStringLiteral("%1  %2  %3  ")
                        .arg(ClockText(record.value("time")), record.value("port").toString(),
                             ForTerminal(record.value("version").toString()));
-    const QString seconds = QStringLiteral("%1 s").arg(record.value("seconds").toDouble(), 0, 'f', 1);
+    const QString seconds = StationText::tr("%1 s").arg(record.value("seconds").toDouble(), 0, 'f', 1);
     if (record.contains("row"))
-        head += QStringLiteral("row %1 %2  ")
+        head += StationText::tr("row %1 %2")
                     .arg(record.value("row").toInt())
-                    .arg(record.value("account").toString());
+                    .arg(ForTerminal(record.value("account").toString())) +
+                QStringLiteral("  ");
     const QString then = QStringLiteral("  ") + StateText(record.value("state").toString());
     if (record.value("result").toString() == QStringLiteral("held"))
         return head +
                (record.contains("row")
-                    ? QStringLiteral("already programmed as row %1  ").arg(record.value("row").toInt())
-                    : QStringLiteral("already holds the profile  ")) +
-               seconds + then + '\n';
+                    ? StationText::tr("already programmed as row %1").arg(record.value("row").toInt())
+                    : StationText::tr("already holds the profile")) +
+               QStringLiteral("  ") + seconds + then + '\n';
     if (record.value("ok").toBool())
-        return head + QStringLiteral("programmed  ") + seconds + then + '\n';
-    const QString block = record.value("block").toString();
-    const QString step = record.value("step").toString();
-    QString failure = QStringLiteral("FAILED");
-    if (step == QStringLiteral("verify"))
-        failure += block.isEmpty() ? QStringLiteral(" at the verify")
-                                   : QStringLiteral(" at the verify (block %1)").arg(block);
-    else if (record.value("written") == QJsonValue(false))
-        failure += block.isEmpty() ? QStringLiteral(" before writing, in %1").arg(step)
-                                   : QStringLiteral(" before writing, at block %1").arg(block);
-    else
-        failure +=
-            block.isEmpty() ? QStringLiteral(" in %1").arg(step) : QStringLiteral(" at block %1").arg(block);
-    const QString message = record.value("message").toString();
-    if (!message.isEmpty())
-        failure += QStringLiteral(": ") + message;
+        return head + StationText::tr("programmed") + QStringLiteral("  ") + seconds + then + '\n';
+    QString failure = Joined(FailedAt(record), record.value("message").toString());
     QStringList fields;
     for (const QJsonValue& difference : record.value("differences").toArray())
-        fields << difference.toObject().value("block").toString() + '.' +
-                      difference.toObject().value("field").toString();
+        fields << FieldCaption(difference.toObject().value("block").toString(),
+                               difference.toObject().value("field").toString());
     if (!fields.isEmpty())
-        failure += QStringLiteral(" [%1]").arg(fields.join(QStringLiteral(", ")));
-    failure += QStringLiteral(" (exit %1: %2)")
-                   .arg(record.value("exitCode").toInt())
-                   .arg(record.value("meaning").toString());
+        failure += QStringLiteral(" [%1]").arg(fields.join(StationText::tr(", ")));
+    failure = StationText::tr("%1 (exit %2: %3)")
+                  .arg(failure, QString::number(record.value("exitCode").toInt()),
+                       record.value("meaning").toString());
     // The bell calls the dealer back to the bench.
     return head + failure + QStringLiteral("  ") + seconds + then + QStringLiteral("\a\n");
 }
 
 QString SummaryText(const QJsonObject& summary) {
-    QString text = QStringLiteral("programmed %1, failed %2")
-                       .arg(summary.value("programmed").toInt())
-                       .arg(summary.value("failed").toInt());
-    if (summary.value("held").toInt() > 0)
-        text += QStringLiteral(", already programmed %1").arg(summary.value("held").toInt());
+    const int programmed = summary.value("programmed").toInt();
+    const int failed = summary.value("failed").toInt();
+    const int held = summary.value("held").toInt();
+    QString text = held > 0 ? StationText::tr("programmed %1, failed %2, already programmed %3")
+                                  .arg(programmed)
+                                  .arg(failed)
+                                  .arg(held)
+                            : StationText::tr("programmed %1, failed %2").arg(programmed).arg(failed);
     text += '\n';
     for (const QJsonValue& row : summary.value("failedRows").toArray())
-        text += QStringLiteral("row %1 %2 went into a radio that failed at %3\n")
+        text += StationText::tr("row %1 %2 went into a radio that failed at %3")
                     .arg(row.toObject().value("row").toInt())
-                    .arg(row.toObject().value("account").toString(), row.toObject().value("at").toString());
+                    .arg(ForTerminal(row.toObject().value("account").toString()),
+                         row.toObject().value("at").toString()) +
+                '\n';
     return text;
 }
 
 // The fleet file at the start, with every row whose outcome is unknown: held until released.
 QString FleetFileText(const QJsonObject& event) {
     const QString fleet = event.value("fleet").toString();
-    QString text = QStringLiteral("fleet: %1 \"%2\", %3 rows, %4 free\n")
-                       .arg(fleet, event.value("name").toString())
-                       .arg(event.value("rows").toInt())
-                       .arg(event.value("free").toInt());
+    QString text =
+        StationText::tr("fleet: %1 \"%2\", %3 rows, %4 free")
+            .arg(fleet, ForTerminal(event.value("name").toString()),
+                 QString::number(event.value("rows").toInt()), QString::number(event.value("free").toInt())) +
+        '\n';
     for (const QJsonValue& value : event.value("unknown").toArray()) {
         const QJsonObject row = value.toObject();
         if (row.value("pid").toInteger() == 0) { // carried over from an older station's log
-            text += QStringLiteral("row %1 (%2): outcome unknown, taken in the %3 on %4 with no result; held "
-                                   "until its radio is checked and: pttprog-cli fleet release %5 --row %1\n")
-                        .arg(row.value("row").toInt())
-                        .arg(row.value("account").toString(), row.value("host").toString(),
-                             row.value("port").toString(), fleet);
+            text +=
+                StationText::tr("row %1 (%2): outcome unknown, taken in the %3 on %4 with no result; held "
+                                "until its radio is checked and: pttprog-cli fleet release %5 --row %1")
+                    .arg(row.value("row").toInt())
+                    .arg(ForTerminal(row.value("account").toString()), row.value("host").toString(),
+                         row.value("port").toString(), fleet) +
+                '\n';
             continue;
         }
-        text += QStringLiteral(
+        text += StationText::tr(
                     "row %1 (%2): outcome unknown, its station (%3, process %4) stopped while loading it "
                     "on %5 at %6; held until its radio is checked and: pttprog-cli fleet release %7 "
-                    "--row %1\n")
+                    "--row %1")
                     .arg(row.value("row").toInt())
-                    .arg(row.value("account").toString(), row.value("host").toString())
-                    .arg(row.value("pid").toInteger())
-                    .arg(row.value("port").toString(), ClockText(row.value("claimed")), fleet);
+                    .arg(ForTerminal(row.value("account").toString()), row.value("host").toString(),
+                         QString::number(row.value("pid").toInteger()), row.value("port").toString(),
+                         ClockText(row.value("claimed")), fleet) +
+                '\n';
     }
     return text;
+}
+
+QString FleetLine(const QJsonObject& event) {
+    const QString list = event.value("list").toString();
+    const int rows = event.value("rows").toInt();
+    if (event.value("next").isNull())
+        return StationText::tr("fleet: %1, %2 rows; all taken in the log").arg(list, QString::number(rows));
+    return StationText::tr("fleet: %1, %2 rows; %3 taken in the log, starting at row %4")
+        .arg(list, QString::number(rows), QString::number(event.value("taken").toInt()),
+             QString::number(event.value("next").toInt()));
+}
+
+QString FleetServerLine(const QJsonObject& event) {
+    const QString time = ClockText(event.value("time"));
+    if (event.value("reachable").toBool())
+        return StationText::tr("%1  the fleet server answers again").arg(time);
+    return StationText::tr("%1  the fleet server cannot be reached (%2): no radio is started until it "
+                           "answers; results wait on this machine meanwhile")
+        .arg(time, event.value("detail").toString());
+}
+
+QString StoppingLine(const QJsonObject& event) {
+    const QStringList ports = event.value("finishing").toVariant().toStringList();
+    if (ports.isEmpty())
+        return StationText::tr("stopping");
+    return StationText::tr("stopping: finishing the radio on %1 (Ctrl+C again stops at once, "
+                           "leaving it unreported)")
+        .arg(ports.join(StationText::tr(", ")));
+}
+
+// The lines of a port's own events: its time and name, then what the dealer is to do there.
+QString PortLineText(const QString& kind, const QJsonObject& event) {
+    const QString head =
+        QStringLiteral("%1  %2  ").arg(ClockText(event.value("time")), event.value("port").toString());
+    if (kind == QStringLiteral("waiting"))
+        return head + StateText(kStateWaiting);
+    if (kind == QStringLiteral("loading"))
+        return head + (event.contains("row") ? StationText::tr("programming row %1 %2")
+                                                   .arg(event.value("row").toInt())
+                                                   .arg(ForTerminal(event.value("account").toString()))
+                                             : StateText(kStateProgramming));
+    if (kind == QStringLiteral("state"))
+        return head + Joined(StateText(event.value("state").toString()), event.value("message").toString());
+    if (kind == QStringLiteral("returned"))
+        return head +
+               StationText::tr("row %1 %2 given back: %3")
+                   .arg(event.value("row").toInt())
+                   .arg(ForTerminal(event.value("account").toString()), event.value("reason").toString());
+    const QString message = event.value("message").toString();
+    return head + (event.contains("detail") ? StationText::tr("cannot use the port: %1 (%2)")
+                                                  .arg(message, event.value("detail").toString())
+                                            : StationText::tr("cannot use the port: %1").arg(message));
+}
+
+QString EventText(const QJsonObject& event) {
+    const QString kind = event.value("event").toString();
+    const QString time = ClockText(event.value("time"));
+    if (kind == QStringLiteral("fleet"))
+        return FleetLine(event);
+    if (kind == QStringLiteral("fleetServer"))
+        return FleetServerLine(event);
+    if (kind == QStringLiteral("rowsOut"))
+        return event.contains("rows")
+                   ? StationText::tr("all %1 rows of the list are taken; the station takes no more radios")
+                         .arg(event.value("rows").toInt())
+                   : StationText::tr("all rows of the fleet are taken; the station takes no more radios");
+    if (kind == QStringLiteral("fileHeld"))
+        return StationText::tr("%1  the delivery list %2 cannot be written (%3): if another program has it "
+                               "open (a spreadsheet), close it there; every row is kept and written once it "
+                               "can be")
+            .arg(time, event.value("path").toString(), event.value("detail").toString());
+    if (kind == QStringLiteral("fileFree"))
+        return StationText::tr("%1  the delivery list %2 is written again, every row in it")
+            .arg(time, event.value("path").toString());
+    if (kind == QStringLiteral("start"))
+        return StationText::tr("station: %1 (sha256 %2); Ctrl+C stops")
+            .arg(event.value("profile").toString(), event.value("sha256").toString());
+    if (kind == QStringLiteral("stopping"))
+        return StoppingLine(event);
+    return PortLineText(kind, event);
 }
 
 QString EventLine(const QJsonObject& event) {
@@ -224,73 +341,9 @@ QString EventLine(const QJsonObject& event) {
         return RadioLine(event);
     if (kind == QStringLiteral("summary"))
         return SummaryText(event);
-    if (kind == QStringLiteral("fleet"))
-        return event.value("next").isNull()
-                   ? QStringLiteral("fleet: %1, %2 rows; all taken in the log\n")
-                         .arg(event.value("list").toString())
-                         .arg(event.value("rows").toInt())
-                   : QStringLiteral("fleet: %1, %2 rows; %3 taken in the log, starting at row %4\n")
-                         .arg(event.value("list").toString())
-                         .arg(event.value("rows").toInt())
-                         .arg(event.value("taken").toInt())
-                         .arg(event.value("next").toInt());
     if (kind == QStringLiteral("fleetFile"))
         return FleetFileText(event);
-    if (kind == QStringLiteral("fleetServer"))
-        return event.value("reachable").toBool()
-                   ? QStringLiteral("%1  the fleet server answers again\n")
-                         .arg(ClockText(event.value("time")))
-                   : QStringLiteral("%1  the fleet server cannot be reached (%2): no radio is started until "
-                                    "it answers; results wait on this machine meanwhile\n")
-                         .arg(ClockText(event.value("time")), event.value("detail").toString());
-    if (kind == QStringLiteral("rowsOut"))
-        return QStringLiteral("all %1 rows of the list are taken; the station takes no more radios\n")
-            .arg(event.value("rows").toInt());
-    if (kind == QStringLiteral("returned"))
-        return QStringLiteral("%1  %2  row %3 %4 given back: %5\n")
-            .arg(ClockText(event.value("time")), event.value("port").toString())
-            .arg(event.value("row").toInt())
-            .arg(event.value("account").toString(), event.value("reason").toString());
-    if (kind == QStringLiteral("fileHeld"))
-        return QStringLiteral(
-                   "%1  the delivery list %2 cannot be written (%3): if another program has it "
-                   "open (a spreadsheet), close it there; every row is kept and written once it can be\n")
-            .arg(ClockText(event.value("time")), event.value("path").toString(),
-                 event.value("detail").toString());
-    if (kind == QStringLiteral("fileFree"))
-        return QStringLiteral("%1  the delivery list %2 is written again, every row in it\n")
-            .arg(ClockText(event.value("time")), event.value("path").toString());
-    if (kind == QStringLiteral("start"))
-        return QStringLiteral("station: %1 (sha256 %2); Ctrl+C stops\n")
-            .arg(event.value("profile").toString(), event.value("sha256").toString());
-    if (kind == QStringLiteral("stopping")) {
-        const QStringList ports = event.value("finishing").toVariant().toStringList();
-        if (ports.isEmpty())
-            return QStringLiteral("stopping\n");
-        return QStringLiteral("stopping: finishing the radio on %1 (Ctrl+C again stops at once, "
-                              "leaving it unreported)\n")
-            .arg(ports.join(QStringLiteral(", ")));
-    }
-    const QString head =
-        QStringLiteral("%1  %2  ").arg(ClockText(event.value("time")), event.value("port").toString());
-    if (kind == QStringLiteral("waiting"))
-        return head + StateText(kStateWaiting) + '\n';
-    if (kind == QStringLiteral("loading"))
-        return head + StateText(kStateProgramming) +
-               (event.contains("row") ? QStringLiteral(" row %1 %2")
-                                            .arg(event.value("row").toInt())
-                                            .arg(event.value("account").toString())
-                                      : QString()) +
-               '\n';
-    if (kind == QStringLiteral("state")) {
-        const QString message = event.value("message").toString();
-        return head + StateText(event.value("state").toString()) +
-               (message.isEmpty() ? QString() : QStringLiteral(": ") + message) + '\n';
-    }
-    QString text = head + QStringLiteral("cannot use the port: ") + event.value("message").toString();
-    if (event.contains("detail"))
-        text += QStringLiteral(" (%1)").arg(event.value("detail").toString());
-    return text + '\n';
+    return EventText(event) + '\n';
 }
 
 } // namespace
@@ -509,7 +562,8 @@ void PortLine::StartLoad(std::optional<int> row) {
         return;
     }
     if (!ticket) {
-        LeaveAlone(QStringLiteral("nothing was written: the station takes no radio now"));
+        LeaveAlone(
+            QCoreApplication::translate("Station", "nothing was written: the station takes no radio now"));
         return;
     }
     ticket_ = *ticket;
@@ -582,7 +636,7 @@ void PortLine::LoadDone(int exitCode, const QJsonObject& answer) {
     }
     if (exitCode != kExitSuccess || nothingWritten) {
         if (exitCode != kExitSuccess && nothingWritten && ticket_.fresh)
-            ledger_.GiveBack(port_, ticket_, QStringLiteral("the radio failed before any write"));
+            ledger_.GiveBack(port_, ticket_, FailedBeforeAnyWrite());
         Report(exitCode, answer, QStringLiteral("load"));
         return;
     }
@@ -786,7 +840,8 @@ std::optional<LoadTicket> Station::ClaimFromFleetFile(const QString& port, const
     record.insert("row", *ticket->row);
     record.insert("account", ticket->account);
     if (!Log(record)) {
-        fleetFile_->GiveBack(*ticket->row, QStringLiteral("the station's log could not be written"));
+        fleetFile_->GiveBack(
+            *ticket->row, QCoreApplication::translate("Station", "the station's log could not be written"));
         return LogLost();
     }
     Print(record);
@@ -796,7 +851,7 @@ std::optional<LoadTicket> Station::ClaimFromFleetFile(const QString& port, const
 // A fleet that cannot be written takes no more radios: the station stops.
 void Station::FleetFileLost(const QString& text) {
     logFailed_ = true;
-    PrintError(text + QStringLiteral("; the station stops"));
+    PrintError(QCoreApplication::translate("Station", "%1; the station stops").arg(text));
     Stop();
 }
 
@@ -834,7 +889,7 @@ void Station::RetryFleet() {
 
 // Without a record no radio may be written: the station stops.
 std::nullopt_t Station::LogLost() {
-    PrintError(QStringLiteral("the log cannot be written; the station stops"));
+    PrintError(QCoreApplication::translate("Station", "the log cannot be written; the station stops"));
     Stop();
     return std::nullopt;
 }
@@ -882,15 +937,11 @@ QJsonArray Station::FailedRows() const {
         if (FailedAfterWriting(radio)) {
             const QString block = radio.value("block").toString();
             const QString step = radio.value("step").toString();
-            rows.append(QJsonObject{
-                {"row", row},
-                {"account", radio.value("account")},
-                {"block", block.isEmpty() ? QJsonValue() : QJsonValue(block)},
-                {"step", step},
-                {"at", step == QStringLiteral("verify")
-                           ? QStringLiteral("the verify") +
-                                 (block.isEmpty() ? QString() : QStringLiteral(" (block %1)").arg(block))
-                           : QStringLiteral("block %1").arg(block)}});
+            rows.append(QJsonObject{{"row", row},
+                                    {"account", radio.value("account")},
+                                    {"block", block.isEmpty() ? QJsonValue() : QJsonValue(block)},
+                                    {"step", step},
+                                    {"at", FailedRowAt(step, block)}});
         }
     return rows;
 }
@@ -899,8 +950,8 @@ QJsonArray Station::FailedRows() const {
 // once loses nothing, the next write has every row.
 void Station::KeepDeliveryList() {
     const QString path = DeliveryPath(logPath_);
-    const auto saved =
-        SaveFileAtomically(path, DeliveryCsv(fleet_->list, fleet_->history), QStringLiteral("delivery list"));
+    const auto saved = SaveFileAtomically(path, DeliveryCsv(fleet_->list, fleet_->history),
+                                          QCoreApplication::translate("Station", "delivery list"));
     if (const auto* error = std::get_if<FileError>(&saved))
         DeliveryListHeld(path, error->text);
     else if (deliveryHeld_)
@@ -1023,7 +1074,7 @@ void Station::Record(const QJsonObject& record) {
     }
     // Refused input is refused for every radio alike: no point waiting for the next one.
     if (record.value("exitCode").toInt() == kExitRefused) {
-        PrintError(QStringLiteral("the load refused its input; the station stops"));
+        PrintError(QCoreApplication::translate("Station", "the load refused its input; the station stops"));
         Stop();
     }
 }
@@ -1055,7 +1106,8 @@ void Station::FinishWhenIdle() {
     deliveryRetry_.stop();
     if (deliveryHeld_) {
         logFailed_ = true;
-        PrintError(QStringLiteral("the delivery list %1 is still not written: close it in the program that "
+        PrintError(QCoreApplication::translate(
+                       "Station", "the delivery list %1 is still not written: close it in the program that "
                                   "holds it; its rows are in the log %2, and the next start writes them")
                        .arg(ShownPath(DeliveryPath(logPath_)), ShownPath(logPath_)));
     }
@@ -1063,7 +1115,8 @@ void Station::FinishWhenIdle() {
         RetryFleet();
         if (fleetFile_->StepsWaiting()) {
             logFailed_ = true;
-            PrintError(QStringLiteral("results wait in %1 for the fleet server; the next station on this "
+            PrintError(QCoreApplication::translate(
+                           "Station", "results wait in %1 for the fleet server; the next station on this "
                                       "fleet on this machine sends them")
                            .arg(fleetFile_->SpoolPath()));
         }
@@ -1129,8 +1182,8 @@ std::variant<StationInput, Refusal> StationProfile(const Invocation& call) {
         return StationInput{std::move(fleet), std::get<ledger::FleetInfo>(info).profile};
     }
     if (!call.fleetFile.isEmpty() && IsFleetFile(call.fleetFile))
-        return Refusal{QStringLiteral("%1 is a fleet file: it holds its own profile").arg(call.fleetFile),
-                       QStringLiteral("start the station with --fleet %1 alone").arg(call.fleetFile)};
+        return Refusal{StationText::tr("%1 is a fleet file: it holds its own profile").arg(call.fleetFile),
+                       StationText::tr("start the station with --fleet %1 alone").arg(call.fleetFile)};
     auto contents = ReadProfileFile(call.file);
     if (auto* error = std::get_if<FileError>(&contents))
         return Refusal{error->text, {}};
@@ -1143,8 +1196,8 @@ int LogNotWritten(Reporter& reporter, const QString& path, const FileError& erro
     reporter.Set("unwritable", QStringLiteral("log"));
     reporter.Set("path", ShownPath(path));
     reporter.Message(error.text, false);
-    reporter.Detail(QStringLiteral("the station's log %1 cannot be written: if another program has it open, "
-                                   "close it there and start the station again")
+    reporter.Detail(StationText::tr("the station's log %1 cannot be written: if another program has it open, "
+                                    "close it there and start the station again")
                         .arg(ShownPath(path)));
     return reporter.Finish(kExitFileNotWritten);
 }
@@ -1166,7 +1219,8 @@ int RunStation(const Invocation& call, Reporter& reporter) {
     if (const auto* refusal = std::get_if<Refusal>(&login))
         return Refused(reporter, *refusal);
     if (call.ports.contains(QString()))
-        return Refused(reporter, {QStringLiteral("no serial port"), QStringLiteral("--port names no port")});
+        return Refused(reporter,
+                       {StationText::tr("no serial port"), StationText::tr("--port names no port")});
 
     LogLock logLock;
     if (!call.logFile.isEmpty())

@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -84,18 +85,21 @@ private:
 // is a SIGINT to that whole group.
 class StationRun {
 public:
-    explicit StationRun(const QStringList& arguments, const QString& temporaryFolder = {}) {
+    // In the test run's language unless given one ("zh", "en").
+    explicit StationRun(const QStringList& arguments, const QString& temporaryFolder = {},
+                        const QString& language = {}) {
         // A group of its own, as from a terminal; ended with this test however the test ends,
         // so that no station outlives it on a pseudo-terminal a later test gets.
         process_.setChildProcessModifier([] {
             ::setpgid(0, 0);
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         });
-        if (!temporaryFolder.isEmpty()) {
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (!temporaryFolder.isEmpty())
             environment.insert("TMPDIR", temporaryFolder);
-            process_.setProcessEnvironment(environment);
-        }
+        if (!language.isEmpty())
+            environment.insert("PTTPROG_LANG", language);
+        process_.setProcessEnvironment(environment);
         process_.start(kCli, QStringList{"station"} + arguments);
     }
     ~StationRun() {
@@ -141,7 +145,7 @@ public:
         Lines();
         return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
     }
-    QByteArray Errors() { return process_.readAllStandardError(); }
+    QByteArray Errors() { return errors_ += process_.readAllStandardError(); }
     // The exit status of a station that ends by itself.
     int Exit() {
         process_.waitForFinished(kRadioDeadlineMs);
@@ -152,6 +156,7 @@ public:
 private:
     QProcess process_;
     QByteArray out_;
+    QByteArray errors_;
     QStringList lines_;
 };
 
@@ -237,6 +242,56 @@ QJsonObject SavedBlocks(const QString& port, const QString& file, const QString&
     return QJsonDocument::fromJson(ReadAll(file)).object().value("blocks").toObject();
 }
 
+// The words of a text that are English: what is left once the paths, options, command words,
+// hashes and the simulated radio's version are taken out. Block and field captions the window
+// shows (APN, GPS, ...) and the keys a dealer presses are its own words in either language.
+QStringList EnglishWords(QString text) {
+    static const QRegularExpression kNotWords(QStringLiteral(
+        "([^\\s]*/[^\\s]*)|(--[a-z][a-z-]*)|\\bpttprog-cli\\b|\\b[0-9a-f]{64}\\b|PTT-SIM V1\\.0"));
+    static const QRegularExpression kWord(QStringLiteral("[A-Za-z]{2,}"));
+    static const QSet<QString> kOwnWords{"Ctrl", "SHA", "APN", "GPS", "URL", "IP", "ID"};
+    text.remove(kNotWords);
+    QStringList words;
+    for (const QRegularExpressionMatch& word : kWord.globalMatch(text))
+        if (!kOwnWords.contains(word.captured()))
+            words << word.captured();
+    return words;
+}
+
+// What a machine reads of a station's JSON lines, whatever the language: each kind of event
+// with its keys, and each radio's and the summary's outcome.
+QStringList MachineView(const QStringList& lines) {
+    QMap<QString, QSet<QString>> keys;
+    QStringList outcomes;
+    for (const QString& line : lines) {
+        const QJsonObject event = QJsonDocument::fromJson(line.toUtf8()).object();
+        const QString kind = event.value("event").toString();
+        for (const QString& key : event.keys())
+            keys[kind].insert(key);
+        if (kind != QStringLiteral("radio") && kind != QStringLiteral("summary") &&
+            kind != QStringLiteral("returned"))
+            continue;
+        QStringList outcome{kind};
+        for (const char* key : {"row", "ok", "result", "state", "step", "block", "written", "programmed",
+                                "failed", "held", "exitCode", "nextRow"})
+            outcome << event.value(key).toVariant().toString();
+        for (const QJsonValue& row : event.value("failedRows").toArray()) {
+            QJsonObject machine = row.toObject();
+            machine.remove("at"); // where it failed, in words
+            outcome << QString::fromUtf8(QJsonDocument(machine).toJson(QJsonDocument::Compact));
+        }
+        outcomes << outcome.join(' ');
+    }
+    QStringList view;
+    for (auto kind = keys.begin(); kind != keys.end(); ++kind) {
+        QStringList sorted = kind.value().values();
+        sorted.sort();
+        view << kind.key() + QStringLiteral(": ") + sorted.join(' ');
+    }
+    outcomes.sort();
+    return view + outcomes;
+}
+
 } // namespace
 
 class TestStation : public QObject {
@@ -252,6 +307,38 @@ private:
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
             return {};
         return file.fileName();
+    }
+
+    // A fleet list's station in a language: a radio programmed on one port, then one that
+    // fails after its first write on another; both runs' output, text or JSON, and the exit status.
+    struct Spoken {
+        QStringList lines;
+        QString errors;
+        int exitCode;
+    };
+    void RunInLanguage(const QString& language, bool json, Spoken& spoken) {
+        const QString name = QStringLiteral("spoken-%1-%2").arg(language, json ? "json" : "text");
+        const QString list = WriteList(name + ".csv", FleetCsv(3));
+        const QString log = File(name + ".log");
+        QFile::remove(log);
+        Cable good;
+        Cable naks({"--absent", "--nak-writes"});
+        QStringList options{profile_,      "--fleet", list,        "--log",  log,
+                            "--no-backup", "--port",  good.path(), "--port", naks.path()};
+        if (json)
+            options << "--json";
+        StationRun station(options, {}, language);
+        // A radio's line (or record) is the one that names its version.
+        const auto radios = [&station, json] {
+            return json ? station.Events("radio").size()
+                        : station.LinesContaining(QStringLiteral("PTT-SIM V1.0"));
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(radios(), 1, kRadioDeadlineMs);
+        naks.Unplug(); // plugged in
+        QTRY_COMPARE_WITH_TIMEOUT(radios(), 2, kRadioDeadlineMs);
+        station.CtrlC();
+        const int exitCode = station.Finish();
+        spoken = {station.Lines(), QString::fromUtf8(station.Errors()), exitCode};
     }
 
     // The version answer whole, also when the radio sends it in pieces.
@@ -607,9 +694,16 @@ private slots:
 
     // A port another program holds for a while is not a radio taken away: the radio left on it
     // stays "done" (looked into once the port is back), and is not loaded again.
+    // The port is known busy by the words its steps say it in: they speak the station's language.
+    void portHeldElsewhereKeepsTheRadio_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("Chinese") << QStringLiteral("zh");
+        QTest::newRow("English") << QStringLiteral("en");
+    }
     void portHeldElsewhereKeepsTheRadio() {
+        QFETCH(QString, language);
         Cable cable;
-        StationRun station({profile_, "--json", "--port", cable.path(), "--no-backup"});
+        StationRun station({profile_, "--json", "--port", cable.path(), "--no-backup"}, {}, language);
         QTRY_COMPARE_WITH_TIMEOUT(station.Events("radio").size(), 1, kRadioDeadlineMs);
         const qsizetype writes = cable.Writes();
         {
@@ -805,6 +899,28 @@ private slots:
             }
         }
         return {"--fleet", name, "--server", server.Uri()};
+    }
+
+    // A fleet file out of rows says so in words that fit it: it has no list whose rows it counts.
+    // Its name is shown as it is, whatever it holds.
+    void fleetFileOutOfRowsSaysSo() {
+        const QString fleet = FleetFile("one-row-%3-%4.fleet", 1);
+        QVERIFY(!fleet.isEmpty());
+        Cable first;
+        Cable second({"--absent"});
+        StationRun station(
+            {"--no-backup", "--fleet", fleet, "--port", first.path(), "--port", second.path()});
+        QTRY_COMPARE_WITH_TIMEOUT(station.LinesContaining(QStringLiteral("  programmed  ")), 1,
+                                  kRadioDeadlineMs);
+        second.Unplug(); // plugged in
+        QTRY_COMPARE_WITH_TIMEOUT(station.LinesContaining(QStringLiteral(
+                                      "all rows of the fleet are taken; the station takes no more radios")),
+                                  1, kRadioDeadlineMs);
+        QCOMPARE(station.LinesContaining(QStringLiteral("all 0 rows")), 0);
+        QCOMPARE(station.Lines().value(1),
+                 QStringLiteral("fleet: %1 \"one-row-%3-%4\", 1 rows, 1 free").arg(fleet));
+        station.CtrlC();
+        QCOMPARE(station.Finish(), 0);
     }
 
     // Two stations on one fleet, four radios, three rows: each row goes into one radio, judged
@@ -1398,6 +1514,62 @@ private slots:
         QCOMPARE(summary.value("failedRows").toArray().first().toObject().value("row").toInt(), 1);
         QCOMPARE(summary.value("failedRows").toArray().first().toObject().value("block").toString(), "main");
         QCOMPARE(summary.value("nextRow").toInt(), 3);
+    }
+
+    // ---- languages ----
+
+    // In Chinese the station's terminal holds no English word outside paths, options and the
+    // radio's own text: its lines, the failed radio's line, the summary and its standard error.
+    void chineseTerminalHoldsNoEnglish() {
+        Spoken spoken;
+        RunInLanguage(QStringLiteral("zh"), false, spoken);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(spoken.exitCode, 8);
+        const QString shown = spoken.lines.join('\n') + '\n' + spoken.errors;
+        QVERIFY2(EnglishWords(shown).isEmpty(), qPrintable(EnglishWords(shown).join(' ') + '\n' + shown));
+        // The failed radio rings the bell and is named with its row; the summary names that row.
+        QCOMPARE(spoken.lines.filter(QStringLiteral("\a")).size(), 1);
+        QVERIFY2(spoken.lines.filter(QStringLiteral("\a")).first().contains(QStringLiteral("第2行")),
+                 qPrintable(shown));
+        QCOMPARE(spoken.lines.filter(QStringLiteral("第2行")).size(), 3); // taken, failed, summary
+    }
+
+    // A machine reads the same JSON in either language: the same events with the same keys, the
+    // same results, states, steps, blocks and exit statuses. Only the human texts differ: in
+    // Chinese they hold no English word, in English no Chinese one.
+    void jsonIsTheSameInEitherLanguage() {
+        Spoken chinese;
+        RunInLanguage(QStringLiteral("zh"), true, chinese);
+        Spoken english;
+        RunInLanguage(QStringLiteral("en"), true, english);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(chinese.exitCode, english.exitCode);
+        QCOMPARE(MachineView(chinese.lines), MachineView(english.lines));
+        // The radio's messages, and the station's own words: what a failure means, where it was.
+        const auto humanTexts = [](const QStringList& lines, std::initializer_list<const char*> keys) {
+            QStringList texts;
+            for (const QString& line : lines) {
+                const QJsonObject event = QJsonDocument::fromJson(line.toUtf8()).object();
+                for (const char* key : keys)
+                    if (event.contains(key))
+                        texts << event.value(key).toString();
+                for (const QJsonValue& row : event.value("failedRows").toArray())
+                    texts << row.toObject().value("at").toString();
+            }
+            return texts;
+        };
+        const QStringList inChinese = humanTexts(chinese.lines, {"message", "meaning", "reason"});
+        QVERIFY(inChinese.size() >= 3); // the failed radio's message and meaning, where it failed
+        for (const QString& text : inChinese)
+            QVERIFY2(EnglishWords(text).isEmpty(), qPrintable(text));
+        const QStringList inEnglish = humanTexts(english.lines, {"meaning", "reason"});
+        static const QRegularExpression kChinese(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
+        for (const QString& text : inEnglish)
+            QVERIFY2(!text.contains(kChinese), qPrintable(text));
+        QCOMPARE(humanTexts(chinese.lines, {"meaning", "reason"}).size(), inEnglish.size());
+        QVERIFY(inChinese != inEnglish);
     }
 };
 
