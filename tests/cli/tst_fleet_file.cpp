@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,6 +37,42 @@ struct Ran {
     QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
 };
 
+// Names of file formats and encodings, as a spreadsheet's own menus show them in any language.
+const QStringList kFormatNames{"CSV", "UTF", "GBK", "xlsx", "xls", "Windows", "SHA"};
+
+// The English words of a human text, once what it quotes (paths, values, options, command words,
+// the machine's name, names of formats) is taken out: none in Chinese.
+QStringList EnglishWords(QString text, QStringList quoted) {
+    quoted << kFormatNames;
+    std::sort(quoted.begin(), quoted.end(),
+              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& shown : quoted)
+        text.remove(shown);
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    QStringList words;
+    for (auto found = word.globalMatch(text); found.hasNext();)
+        words << found.next().captured();
+    return words;
+}
+
+// An answer without its human texts: what a program reads of it, the same in every language.
+QJsonValue MachineFields(const QJsonValue& value) {
+    if (value.isArray()) {
+        QJsonArray fields;
+        for (const QJsonValue& item : value.toArray())
+            fields.append(MachineFields(item));
+        return fields;
+    }
+    if (!value.isObject())
+        return value;
+    QJsonObject fields;
+    const QJsonObject object = value.toObject();
+    for (auto field = object.begin(); field != object.end(); ++field)
+        if (field.key() != QLatin1String("message") && field.key() != QLatin1String("detail"))
+            fields.insert(field.key(), MachineFields(field.value()));
+    return fields;
+}
+
 template <typename T> T Ok(ledger::Result<T> result) {
     if (const auto* error = std::get_if<ledger::Error>(&result))
         qFatal("ledger: %s", qPrintable(error->text));
@@ -55,8 +93,13 @@ class TestFleetFile : public QObject {
         file.write(bytes);
         return file.fileName();
     }
-    static Ran Cli(const QStringList& arguments) {
+    static Ran Cli(const QStringList& arguments, const QString& language = {}) {
         QProcess cli;
+        if (!language.isEmpty()) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("PTTPROG_LANG"), language);
+            cli.setProcessEnvironment(environment);
+        }
         cli.start(kCli, arguments);
         cli.waitForFinished(30000);
         return {cli.exitCode(), cli.readAllStandardOutput(), cli.readAllStandardError()};
@@ -83,14 +126,89 @@ class TestFleetFile : public QObject {
     static ledger::Claimant DeadStation() {
         QProcess ended;
         ended.start(kCli, {"--version"});
-        ended.waitForFinished();
+        ended.waitForStarted();
         ledger::Claimant dead = ledger::ThisStation(QStringLiteral("ttyUSB7"), QStringLiteral("V1"));
-        dead.pid = ended.processId();
+        dead.pid = ended.processId(); // taken while it runs: once it has finished, it has none
+        ended.waitForFinished();
         return dead;
+    }
+
+    // The command run in Chinese: its human texts (the terminal's, and message and detail of
+    // its answer) hold no English word but what quoted names; the rest of its answer and its exit
+    // status are English's.
+    void SaysInChineseWhatEnglishSays(const QStringList& arguments, QStringList quoted) {
+        for (const QString& argument : arguments)
+            if (argument.startsWith(dir_->path()))
+                quoted << argument; // a path as the user gave it
+        quoted << QStringLiteral("pttprog-cli") << QStringLiteral("--row") << QStringLiteral("fleet release")
+               << QSysInfo::machineHostName();
+        const Ran chinese = Cli(arguments, QStringLiteral("zh"));
+        const QString said = QString::fromUtf8(chinese.out + chinese.err);
+        QVERIFY2(!said.trimmed().isEmpty(), "nothing said");
+        QVERIFY2(EnglishWords(said, quoted).isEmpty(),
+                 qPrintable(EnglishWords(said, quoted).join(' ') + ": " + said));
+        const Ran chineseJson = Cli(QStringList{"--json"} + arguments, QStringLiteral("zh"));
+        const Ran englishJson = Cli(QStringList{"--json"} + arguments, QStringLiteral("en"));
+        QCOMPARE(chinese.exitCode, englishJson.exitCode);
+        QCOMPARE(chineseJson.exitCode, englishJson.exitCode);
+        const QJsonObject answer = chineseJson.json();
+        const QString human = answer.value("message").toString() + '\n' + answer.value("detail").toString();
+        QVERIFY2(EnglishWords(human, quoted).isEmpty(),
+                 qPrintable(EnglishWords(human, quoted).join(' ') + ": " + human));
+        QCOMPARE(MachineFields(answer), MachineFields(englishJson.json()));
+        QVERIFY(!answer.isEmpty());
     }
 
 private slots:
     void init() { dir_.emplace(); }
+
+    // Refusals of a list as a dealer reads them in Chinese: where (line and column), what and
+    // how to mend it.
+    void listRefusedInChinese_data() {
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<QStringList>("quoted");
+        const QStringList header{"main.account", "main.password"};
+        QTest::newRow("account twice")
+            << QByteArray("main.account,main.password\n1001,a\n1001,b\n") << header;
+        QTest::newRow("leading zeros lost")
+            << QByteArray("main.account\n0012345678\n0012345679\n12345680\n") << QStringList{"main.account"};
+        QTest::newRow("no account column") << QByteArray("main.password\npw\n") << header;
+        QTest::newRow("a quote inside a value") << QByteArray("main.account\n10\"01\n") << QStringList{};
+        QTest::newRow("two separators")
+            << QByteArray("main.account;main.password,gps.terminalId\n1;2,3\n") << QStringList{};
+        QTest::newRow("no rows") << QByteArray("main.account\n") << QStringList{};
+        QTest::newRow("not a workbook") << QByteArray("PK\x03\x04 cut short") << QStringList{};
+    }
+    void listRefusedInChinese() {
+        QFETCH(QByteArray, list);
+        QFETCH(QStringList, quoted);
+        SaysInChineseWhatEnglishSays({"fleet", "create", Path("f.fleet"), "--list", Write("l.csv", list),
+                                      "--profile", Write("p.json", kProfile)},
+                                     quoted);
+        QVERIFY(!QFile::exists(Path("f.fleet")));
+    }
+
+    // A fleet's status, a row's history and what the fleet refuses, in Chinese.
+    void fleetSaysInChinese() {
+        const QString fleet = WithRowOneProgrammed();
+        {
+            auto ledger = Ok(ledger::OpenFileLedger(fleet));
+            QVERIFY(Ok(ledger->ClaimNext(DeadStation())));
+        }
+        const QStringList quoted{"ttyA", "ttyUSB7", "f.fleet", "1001", "1002"};
+        SaysInChineseWhatEnglishSays({"fleet", "status", fleet}, quoted);
+        const Ran status = Cli({"fleet", "status", fleet}, QStringLiteral("zh"));
+        QVERIFY2(status.out.contains(QStringLiteral("结果未知 1").toUtf8()), status.out.constData());
+
+        QCOMPARE(Cli({"fleet", "release", fleet, "--row", "2"}).exitCode, 0);
+        SaysInChineseWhatEnglishSays({"fleet", "history", fleet, "--account", "1002"}, quoted);
+        SaysInChineseWhatEnglishSays({"fleet", "history", fleet, "--account", "4242"},
+                                     quoted + QStringList{"4242"});
+        SaysInChineseWhatEnglishSays({"fleet", "release", fleet, "--row", "1"}, quoted);
+        SaysInChineseWhatEnglishSays({"fleet", "status", Path("none.fleet")}, quoted);
+        SaysInChineseWhatEnglishSays({"fleet", "status", Write("list.csv", kList)}, quoted);
+        SaysInChineseWhatEnglishSays({"fleet", "export", fleet, "-o", fleet}, quoted);
+    }
 
     void createRefusesBeforeMakingAFile_data() {
         QTest::addColumn<QByteArray>("list");
