@@ -2,14 +2,13 @@
 // list is out of the story; what it reports of rows that stations took.
 #include "cli/xlsx.h"
 #include "ledger/ledger.h"
+#include "said_in_chinese.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QRegularExpression>
-#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,48 +29,7 @@ const QByteArray kList = "main.account,main.password,gps.terminalId\r\n"
                          "1002,pw2,T2\r\n"
                          "1003,pw3,T3\r\n";
 
-struct Ran {
-    int exitCode;
-    QByteArray out;
-    QByteArray err;
-    QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
-};
-
-// Names of file formats and encodings, as a spreadsheet's own menus show them in any language.
-const QStringList kFormatNames{"CSV", "UTF", "GBK", "xlsx", "xls", "Windows", "SHA"};
-
-// The English words of a human text, once what it quotes (paths, values, options, command words,
-// the machine's name, names of formats) is taken out: none in Chinese.
-QStringList EnglishWords(QString text, QStringList quoted) {
-    quoted << kFormatNames;
-    std::sort(quoted.begin(), quoted.end(),
-              [](const QString& a, const QString& b) { return a.size() > b.size(); });
-    for (const QString& shown : quoted)
-        text.remove(shown);
-    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
-    QStringList words;
-    for (auto found = word.globalMatch(text); found.hasNext();)
-        words << found.next().captured();
-    return words;
-}
-
-// An answer without its human texts: what a program reads of it, the same in every language.
-QJsonValue MachineFields(const QJsonValue& value) {
-    if (value.isArray()) {
-        QJsonArray fields;
-        for (const QJsonValue& item : value.toArray())
-            fields.append(MachineFields(item));
-        return fields;
-    }
-    if (!value.isObject())
-        return value;
-    QJsonObject fields;
-    const QJsonObject object = value.toObject();
-    for (auto field = object.begin(); field != object.end(); ++field)
-        if (field.key() != QLatin1String("message") && field.key() != QLatin1String("detail"))
-            fields.insert(field.key(), MachineFields(field.value()));
-    return fields;
-}
+using testing::Ran;
 
 template <typename T> T Ok(ledger::Result<T> result) {
     if (const auto* error = std::get_if<ledger::Error>(&result))
@@ -133,30 +91,8 @@ class TestFleetFile : public QObject {
         return dead;
     }
 
-    // The command run in Chinese: its human texts (the terminal's, and message and detail of
-    // its answer) hold no English word but what quoted names; the rest of its answer and its exit
-    // status are English's.
-    void SaysInChineseWhatEnglishSays(const QStringList& arguments, QStringList quoted) {
-        for (const QString& argument : arguments)
-            if (argument.startsWith(dir_->path()))
-                quoted << argument; // a path as the user gave it
-        quoted << QStringLiteral("pttprog-cli") << QStringLiteral("--row") << QStringLiteral("fleet release")
-               << QSysInfo::machineHostName();
-        const Ran chinese = Cli(arguments, QStringLiteral("zh"));
-        const QString said = QString::fromUtf8(chinese.out + chinese.err);
-        QVERIFY2(!said.trimmed().isEmpty(), "nothing said");
-        QVERIFY2(EnglishWords(said, quoted).isEmpty(),
-                 qPrintable(EnglishWords(said, quoted).join(' ') + ": " + said));
-        const Ran chineseJson = Cli(QStringList{"--json"} + arguments, QStringLiteral("zh"));
-        const Ran englishJson = Cli(QStringList{"--json"} + arguments, QStringLiteral("en"));
-        QCOMPARE(chinese.exitCode, englishJson.exitCode);
-        QCOMPARE(chineseJson.exitCode, englishJson.exitCode);
-        const QJsonObject answer = chineseJson.json();
-        const QString human = answer.value("message").toString() + '\n' + answer.value("detail").toString();
-        QVERIFY2(EnglishWords(human, quoted).isEmpty(),
-                 qPrintable(EnglishWords(human, quoted).join(' ') + ": " + human));
-        QCOMPARE(MachineFields(answer), MachineFields(englishJson.json()));
-        QVERIFY(!answer.isEmpty());
+    void ExpectSaidInChinese(const QStringList& arguments, const QStringList& quoted) {
+        testing::ExpectSaidInChinese(&Cli, arguments, quoted);
     }
 
 private slots:
@@ -182,9 +118,9 @@ private slots:
     void listRefusedInChinese() {
         QFETCH(QByteArray, list);
         QFETCH(QStringList, quoted);
-        SaysInChineseWhatEnglishSays({"fleet", "create", Path("f.fleet"), "--list", Write("l.csv", list),
-                                      "--profile", Write("p.json", kProfile)},
-                                     quoted);
+        ExpectSaidInChinese({"fleet", "create", Path("f.fleet"), "--list", Write("l.csv", list), "--profile",
+                             Write("p.json", kProfile)},
+                            quoted);
         QVERIFY(!QFile::exists(Path("f.fleet")));
     }
 
@@ -195,19 +131,18 @@ private slots:
             auto ledger = Ok(ledger::OpenFileLedger(fleet));
             QVERIFY(Ok(ledger->ClaimNext(DeadStation())));
         }
-        const QStringList quoted{"ttyA", "ttyUSB7", "f.fleet", "1001", "1002"};
-        SaysInChineseWhatEnglishSays({"fleet", "status", fleet}, quoted);
+        const QStringList quoted{"ttyA", "ttyUSB7", "fleet release", "--row"};
+        ExpectSaidInChinese({"fleet", "status", fleet}, quoted);
         const Ran status = Cli({"fleet", "status", fleet}, QStringLiteral("zh"));
-        QVERIFY2(status.out.contains(QStringLiteral("结果未知 1").toUtf8()), status.out.constData());
+        QVERIFY2(status.out.contains("ttyUSB7") && status.out.contains("--row 2"), status.out.constData());
 
         QCOMPARE(Cli({"fleet", "release", fleet, "--row", "2"}).exitCode, 0);
-        SaysInChineseWhatEnglishSays({"fleet", "history", fleet, "--account", "1002"}, quoted);
-        SaysInChineseWhatEnglishSays({"fleet", "history", fleet, "--account", "4242"},
-                                     quoted + QStringList{"4242"});
-        SaysInChineseWhatEnglishSays({"fleet", "release", fleet, "--row", "1"}, quoted);
-        SaysInChineseWhatEnglishSays({"fleet", "status", Path("none.fleet")}, quoted);
-        SaysInChineseWhatEnglishSays({"fleet", "status", Write("list.csv", kList)}, quoted);
-        SaysInChineseWhatEnglishSays({"fleet", "export", fleet, "-o", fleet}, quoted);
+        ExpectSaidInChinese({"fleet", "history", fleet, "--account", "1002"}, quoted);
+        ExpectSaidInChinese({"fleet", "history", fleet, "--account", "4242"}, quoted);
+        ExpectSaidInChinese({"fleet", "release", fleet, "--row", "1"}, quoted);
+        ExpectSaidInChinese({"fleet", "status", Path("none.fleet")}, quoted);
+        ExpectSaidInChinese({"fleet", "status", Write("list.csv", kList)}, quoted);
+        ExpectSaidInChinese({"fleet", "export", fleet, "-o", fleet}, quoted);
     }
 
     void createRefusesBeforeMakingAFile_data() {
