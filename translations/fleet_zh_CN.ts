@@ -646,5 +646,9 @@
         <source>the workbook written could not be read back: %1</source>
         <translation>写好的工作簿读不回来：%1</translation>
     </message>
+    <message>
+        <source>&quot;%1&quot;</source>
+        <translation>“%1”</translation>
+    </message>
 </context>
 </TS>

@@ -414,7 +414,7 @@ std::variant<std::vector<CsvRecord>, Refusal> ReadXlsxSheet(const QByteArray& by
         if (chosen == sheets.end()) {
             QStringList names;
             for (const SheetEntry& entry : sheets)
-                names << '"' + entry.name + '"';
+                names << XlsxText::tr("\"%1\"").arg(entry.name);
             return refused(XlsxText::tr("no sheet \"%1\"").arg(sheet),
                            XlsxText::tr("its sheets are %1").arg(names.join(XlsxText::tr(", "))));
         }

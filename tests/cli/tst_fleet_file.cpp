@@ -98,28 +98,36 @@ class TestFleetFile : public QObject {
 private slots:
     void init() { dir_.emplace(); }
 
-    // Refusals of a list as a dealer reads them in Chinese: where (line and column), what and
-    // how to mend it.
+    // Refusals of a list or a workbook as a dealer reads them in Chinese: where (line and
+    // column), what and how to mend it.
     void listRefusedInChinese_data() {
-        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<QString>("list"); // written as l.csv, or a workbook of the test's
+        QTest::addColumn<QStringList>("options");
         QTest::addColumn<QStringList>("quoted");
         const QStringList header{"main.account", "main.password"};
-        QTest::newRow("account twice")
-            << QByteArray("main.account,main.password\n1001,a\n1001,b\n") << header;
-        QTest::newRow("leading zeros lost")
-            << QByteArray("main.account\n0012345678\n0012345679\n12345680\n") << QStringList{"main.account"};
-        QTest::newRow("no account column") << QByteArray("main.password\npw\n") << header;
-        QTest::newRow("a quote inside a value") << QByteArray("main.account\n10\"01\n") << QStringList{};
-        QTest::newRow("two separators")
-            << QByteArray("main.account;main.password,gps.terminalId\n1;2,3\n") << QStringList{};
-        QTest::newRow("no rows") << QByteArray("main.account\n") << QStringList{};
-        QTest::newRow("not a workbook") << QByteArray("PK\x03\x04 cut short") << QStringList{};
+        QTest::newRow("account twice") << "main.account,main.password\n1001,a\n1001,b\n"
+                                       << QStringList{} << header;
+        QTest::newRow("leading zeros lost") << "main.account\n0012345678\n0012345679\n12345680\n"
+                                            << QStringList{} << header;
+        QTest::newRow("no account column") << "main.password\npw\n" << QStringList{} << header;
+        QTest::newRow("a quote inside a value") << "main.account\n10\"01\n" << QStringList{} << header;
+        QTest::newRow("two separators") << "main.account;main.password,gps.terminalId\n1;2,3\n"
+                                        << QStringList{} << QStringList{};
+        QTest::newRow("no rows") << "main.account\n" << QStringList{} << header;
+        QTest::newRow("not a workbook") << "PK\x03\x04 cut short" << QStringList{} << QStringList{};
+        QTest::newRow("a number cell in a workbook")
+            << kLists + "/calc-scientific.xlsx" << QStringList{} << QStringList{"main.account"};
+        QTest::newRow("no such sheet") << kLists + "/calc-good.xlsx" << QStringList{"--sheet", "nothere"}
+                                       << QStringList{"nothere", "more"};
     }
     void listRefusedInChinese() {
-        QFETCH(QByteArray, list);
+        QFETCH(QString, list);
+        QFETCH(QStringList, options);
         QFETCH(QStringList, quoted);
-        ExpectSaidInChinese({"fleet", "create", Path("f.fleet"), "--list", Write("l.csv", list), "--profile",
-                             Write("p.json", kProfile)},
+        const QString path = list.startsWith(kLists) ? list : Write("l.csv", list.toUtf8());
+        ExpectSaidInChinese(QStringList{"fleet", "create", Path("f.fleet"), "--list", path, "--profile",
+                                        Write("p.json", kProfile)} +
+                                options,
                             quoted);
         QVERIFY(!QFile::exists(Path("f.fleet")));
     }
