@@ -146,12 +146,12 @@ struct Step {
 
 // A step's kind as a user reads it; an unknown kind as it is.
 QString StepText(const QString& kind);
-// What an operator's release records, the same in every language (the database keeps it); a
-// user reads it through StepDetailText.
-inline constexpr char kReleasedByOperator[] = QT_TRANSLATE_NOOP("Ledger", "released by the operator");
-// A step's detail as a user reads it: the ledger's own words in the language of the moment, any
-// other detail (a radio's answer, a station's message) as it was recorded.
+// A step's detail as a user reads it. The database keeps what was recorded, in every language the
+// same: a text recorded as it is marked with QT_TRANSLATE_NOOP("Ledger", ...) is read in the
+// language of the moment, any other (a radio's answer, a station's message) as it was recorded.
 QString StepDetailText(const QString& detail);
+// What an operator's release records.
+inline constexpr char kReleasedByOperator[] = QT_TRANSLATE_NOOP("Ledger", "released by the operator");
 
 class Ledger {
 public:

@@ -739,13 +739,13 @@ QString StepText(const QString& kind) {
 }
 
 QString StepDetailText(const QString& detail) {
-    if (detail == QLatin1String(kReleasedByOperator))
-        return QCoreApplication::translate("Ledger", kReleasedByOperator);
+    if (detail.isEmpty())
+        return detail;
     static const QRegularExpression failure(QStringLiteral("\\Ablock ([a-z]+): (.*)\\z"),
                                             QRegularExpression::DotMatchesEverythingOption);
     if (const QRegularExpressionMatch failed = failure.match(detail); failed.hasMatch())
         return SqlLedgerText::tr("block %1: %2").arg(failed.captured(1), failed.captured(2));
-    return detail;
+    return QCoreApplication::translate("Ledger", detail.toUtf8().constData());
 }
 
 } // namespace pttprog::ledger

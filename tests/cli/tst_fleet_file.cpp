@@ -138,14 +138,18 @@ private slots:
         {
             auto ledger = Ok(ledger::OpenFileLedger(fleet));
             QVERIFY(Ok(ledger->ClaimNext(DeadStation())));
+            // A station speaking Chinese recorded its failure.
+            const auto failed = Ok(ledger->ClaimNext(ledger::ThisStation("ttyA", {})));
+            QVERIFY(!ledger->RecordFailed(*failed, QStringLiteral("gps"), QStringLiteral("写入失败!")));
         }
-        const QStringList quoted{"ttyA", "ttyUSB7", "fleet release", "--row"};
+        const QStringList quoted{"ttyA", "ttyUSB7", "fleet release", "--row", "gps"};
         ExpectSaidInChinese({"fleet", "status", fleet}, quoted);
         const Ran status = Cli({"fleet", "status", fleet}, QStringLiteral("zh"));
         QVERIFY2(status.out.contains("ttyUSB7") && status.out.contains("--row 2"), status.out.constData());
 
         QCOMPARE(Cli({"fleet", "release", fleet, "--row", "2"}).exitCode, 0);
         ExpectSaidInChinese({"fleet", "history", fleet, "--account", "1002"}, quoted);
+        ExpectSaidInChinese({"fleet", "history", fleet, "--account", "1003"}, quoted);
         ExpectSaidInChinese({"fleet", "history", fleet, "--account", "4242"}, quoted);
         ExpectSaidInChinese({"fleet", "release", fleet, "--row", "1"}, quoted);
         ExpectSaidInChinese({"fleet", "status", Path("none.fleet")}, quoted);
