@@ -28,7 +28,7 @@
     <name>FleetCommands</name>
     <message>
         <source>%1 line %2, column %3 (%4): &quot;%5&quot; is already row %6 of the fleet</source>
-        <translation>%1 第%2行第%3列（%4）：“%5”已经是号码表的第%6行</translation>
+        <translation>%1 第%2行, 第%3列 (%4): “%5”已经是号码表的第%6行</translation>
     </message>
     <message>
         <source>each row is one radio of its own</source>
@@ -127,27 +127,27 @@
     <name>FleetList</name>
     <message>
         <source>line %1: text after a closing quote</source>
-        <translation>第%1行：右引号后面还有文字</translation>
+        <translation>第%1行: 右引号后面还有文字</translation>
     </message>
     <message>
         <source>line %1: a quote inside a value that does not start with one (a spreadsheet writes it as &quot;&quot;&quot;&quot;)</source>
-        <translation>第%1行：不以引号开头的值里有引号（电子表格会把它写成 &quot;&quot;&quot;&quot;）</translation>
+        <translation>第%1行: 不以引号开头的值里有引号（电子表格会把它写成 &quot;&quot;&quot;&quot;）</translation>
     </message>
     <message>
         <source>line %1: a quoted value is not closed</source>
-        <translation>第%1行：引号里的值没有结束引号</translation>
+        <translation>第%1行: 引号里的值没有结束引号</translation>
     </message>
     <message>
         <source>%1 line %2: %3</source>
-        <translation>%1 第%2行：%3</translation>
+        <translation>%1 第%2行: %3</translation>
     </message>
     <message>
         <source>%1 line %2, column %3: %4</source>
-        <translation>%1 第%2行第%3列：%4</translation>
+        <translation>%1 第%2行, 第%3列: %4</translation>
     </message>
     <message>
         <source>%1 line %2, column %3 (%4): %5</source>
-        <translation>%1 第%2行第%3列（%4）：%5</translation>
+        <translation>%1 第%2行, 第%3列 (%4): %5</translation>
     </message>
     <message>
         <source>the header seems separated by &quot;%1&quot;; save the list separated by commas, semicolons or tabs</source>
@@ -171,7 +171,7 @@
     </message>
     <message>
         <source>%1 line %2: no column %3</source>
-        <translation>%1 第%2行：没有 %3 列</translation>
+        <translation>%1 第%2行: 没有 %3 列</translation>
     </message>
     <message>
         <source>the station knows each radio by the account it holds</source>
@@ -239,7 +239,7 @@
     </message>
     <message>
         <source>%1 line %2: %3 values; the header names %4 fields</source>
-        <translation>%1 第%2行：有%3个值，但标题行有%4个字段</translation>
+        <translation>%1 第%2行: 有%3个值，但标题行有%4个字段</translation>
     </message>
     <message>
         <source>no account</source>
@@ -351,7 +351,7 @@
     </message>
     <message>
         <source>line 1: the header holds %1: which of them separates the values is unclear</source>
-        <translation>第1行：标题行里同时有%1，不清楚哪个是分隔符</translation>
+        <translation>第1行: 标题行里同时有%1，不清楚哪个是分隔符</translation>
     </message>
     <message>
         <source> and </source>
