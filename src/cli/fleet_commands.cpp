@@ -268,8 +268,9 @@ int ExportFleet(Ledger& fleet, const Invocation& call, Reporter& reporter) {
     }
     reporter.Set("delivery", call.outputFile);
     reporter.Set("rows", static_cast<int>(lines.size()));
-    reporter.Message(FleetCommandsText::tr("%1: %2 rows handed out").arg(call.outputFile).arg(lines.size()),
-                     true);
+    reporter.Message(
+        FleetCommandsText::tr("%1: %2 rows handed out").arg(call.outputFile, QString::number(lines.size())),
+        true);
     return reporter.Finish(kExitSuccess);
 }
 

@@ -195,7 +195,7 @@ public:
         const auto [it, added] = lines_.emplace(value, record.line);
         if (added)
             return std::nullopt;
-        return Refusal{FleetListText::tr("\"%1\" is also on line %2").arg(value).arg(it->second),
+        return Refusal{FleetListText::tr("\"%1\" is also on line %2").arg(value, QString::number(it->second)),
                        FleetListText::tr("each row is one radio of its own")};
     }
 

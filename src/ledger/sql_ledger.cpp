@@ -486,8 +486,9 @@ private:
                                " FROM fleet_row WHERE fleet_id = ? AND row_no = ?" + engine_->LockRows());
         current->Bind(fleet_).Bind(qint64(row));
         if (!current->Next())
-            return current->Failed() ? Lost()
-                                     : Error{SqlLedgerText::tr("%1: no row %2").arg(where_).arg(row), true};
+            return current->Failed()
+                       ? Lost()
+                       : Error{SqlLedgerText::tr("%1: no row %2").arg(where_, QString::number(row)), true};
         RowNow now{
             Seen(StateNamed(current->Text(0)), current->Text(1), current->Int(2), SecondsOrNone(*current, 4)),
             current->Text(3)};
@@ -581,8 +582,7 @@ private:
             if (std::get<bool>(recorded))
                 return std::nullopt;
             return Error{SqlLedgerText::tr("%1: row %2 was released while its radio was loading")
-                             .arg(where_)
-                             .arg(claim.row)};
+                             .arg(where_, QString::number(claim.row))};
         }
         Claimant who = ThisStation(update->Text(0), {});
         update->Run();
@@ -672,7 +672,8 @@ Failure RefuseVersion(const QString& where, qint64 version) {
                          .arg(where, QString::number(version), QString::number(kSchemaVersion)),
                      true};
     if (version < 1)
-        return Error{SqlLedgerText::tr("%1: unknown fleet schema %2").arg(where).arg(version), true};
+        return Error{SqlLedgerText::tr("%1: unknown fleet schema %2").arg(where, QString::number(version)),
+                     true};
     return std::nullopt;
 }
 

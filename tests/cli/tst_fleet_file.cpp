@@ -177,6 +177,25 @@ private slots:
         QVERIFY(!QFile::exists(Path("f.fleet")));
     }
 
+    // A path is shown as it is, even one holding what looks like a place for a value ("%1").
+    void pathsShownAsTheyAre() {
+        const QString list = Write("list %1 %2.csv", "main.account,main.password\n1001,a\n1001,b\n");
+        const QString fleet = Path("f %1 %2.fleet");
+        const Ran refused =
+            Cli({"--json", "fleet", "create", fleet, "--list", list, "--profile", Write("p.json", kProfile)});
+        QCOMPARE(refused.exitCode, 2);
+        QVERIFY2(
+            refused.json().value("message").toString().startsWith(list + " line 3, column 1 (main.account)"),
+            refused.out.constData());
+        QCOMPARE(Cli({"fleet", "create", fleet, "--list", Write("list %1 %2.csv", kList), "--profile",
+                      Path("p.json")})
+                     .exitCode,
+                 0);
+        const Ran status = Cli({"fleet", "status", fleet});
+        QVERIFY2(status.out.startsWith((fleet + ": fleet \"f %1 %2\", 3 rows").toUtf8()),
+                 status.out.constData());
+    }
+
     // The list is read at creation only: a row edited later changes neither the fleet's values
     // nor what a station gets; an existing file is never replaced.
     void theListIsReadOnce() {
