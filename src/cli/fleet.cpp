@@ -4,6 +4,7 @@
 #include "protocol/codecs.h"
 #include "serial/osname.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -11,15 +12,22 @@
 #include <QJsonDocument>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 namespace pttprog::cli {
 
 namespace {
 
+struct FleetText {
+    Q_DECLARE_TR_FUNCTIONS(Fleet)
+};
+
 const QString kAccountPath = QStringLiteral("main.account");
 const QString kTerminalIdPath = QStringLiteral("gps.terminalId");
 
+// A delivery list's words are the file's own, the same in every language: the customer's tools
+// read its results as they read its header.
 QString ResultText(const QJsonObject& radio) {
     const QString result = radio.value("result").toString();
     if (result == QStringLiteral("held"))
@@ -67,6 +75,16 @@ std::variant<Profile, Refusal> CheckedProfileBytes(const QByteArray& bytes) {
 
 // ---- the log ----
 
+FileError CannotOpenLog(const QString& path, int error) {
+    return {FleetText::tr("cannot open the log file %1: %2")
+                .arg(path, QString::fromLocal8Bit(std::strerror(error)))};
+}
+
+FileError CannotReadLog(const QString& path, int error) {
+    return {FleetText::tr("cannot read the log file %1: %2")
+                .arg(path, QString::fromLocal8Bit(std::strerror(error)))};
+}
+
 std::variant<RowHistory, Refusal> ReadRowHistory(const QByteArray& log, const QString& logPath,
                                                  const FleetList& list) {
     RowHistory history;
@@ -79,21 +97,19 @@ std::variant<RowHistory, Refusal> ReadRowHistory(const QByteArray& log, const QS
         if (record.isEmpty() && i == lines.size() - 1)
             break;
         if (record.isEmpty())
-            return Refusal{
-                QStringLiteral("%1 line %2 is not a record of the station").arg(logPath).arg(i + 1), {}};
+            return Refusal{FleetText::tr("%1 line %2 is not a record of the station")
+                               .arg(logPath, QString::number(i + 1)),
+                           {}};
         if (!record.contains("row"))
             continue; // a radio of a station without a list
         const int row = record.value("row").toInt();
         const QString account = record.value("account").toString();
         if (row < 1 || row > static_cast<int>(list.rows.size()) || list.rows[row - 1].account != account)
             return Refusal{
-                QStringLiteral("%1 line %2 gives row %3 to account \"%4\"; in %5 row %3 is not that "
-                               "account")
-                    .arg(logPath)
-                    .arg(i + 1)
-                    .arg(row)
-                    .arg(account, list.path),
-                QStringLiteral("the log was kept for another list; start a new log")};
+                FleetText::tr("%1 line %2 gives row %3 to account \"%4\"; in %5 row %3 is not "
+                              "that account")
+                    .arg(logPath, QString::number(i + 1), QString::number(row), account, list.path),
+                FleetText::tr("the log was kept for another list; start a new log")};
         const QString kind = record.value("event").toString();
         if (kind == QStringLiteral("loading")) {
             history.taken.insert(row);

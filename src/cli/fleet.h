@@ -101,6 +101,11 @@ std::variant<Profile, Refusal> CheckedProfileBytes(const QByteArray& bytes);
 // file is locked.
 std::optional<pid_t> LockWholeFile(int fd);
 
+// The log that could not be opened or read, and the system's reason (an errno): each system's
+// lock says it alike.
+FileError CannotOpenLog(const QString& path, int error);
+FileError CannotReadLog(const QString& path, int error);
+
 // The log held by this station alone while it runs: a second station on it could hand one row
 // to two radios.
 class LogLock {

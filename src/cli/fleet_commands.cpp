@@ -5,6 +5,7 @@
 #include "cli/runner.h"
 #include "ledger/ledger.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -18,8 +19,26 @@ namespace {
 using ledger::Ledger;
 using ledger::RowState;
 
+struct FleetCommandsText {
+    Q_DECLARE_TR_FUNCTIONS(FleetCommands)
+};
+
 const QString kAccountPath = QStringLiteral("main.account");
 const QString kTerminalIdPath = QStringLiteral("gps.terminalId");
+
+// A row carried over from an older station's log names that log where a claim names its station
+// (and no process).
+const QString kCarriedFrom = QStringLiteral("log ");
+
+QString CarriedStation(const QString& logName) {
+    return kCarriedFrom + logName;
+}
+// The log a row was carried over from; nothing for a row a station took.
+std::optional<QString> CarriedLog(const QString& host, qint64 pid) {
+    if (pid != 0 || !host.startsWith(kCarriedFrom))
+        return std::nullopt;
+    return host.mid(kCarriedFrom.size());
+}
 
 // A refusal when nothing was asked that could be done; else the fleet could not be written.
 int LedgerFailed(Reporter& reporter, const ledger::Error& error) {
@@ -48,13 +67,10 @@ Refusal DuplicateRefusal(const FleetList& list, const ledger::Duplicate& duplica
     const FleetRow& row = list.rows[duplicate.index];
     const bool account = duplicate.field == QStringLiteral("account");
     const QString& path = account ? kAccountPath : kTerminalIdPath;
-    return {QStringLiteral("%1 line %2, column %3 (%4): \"%5\" is already row %6 of the fleet")
-                .arg(list.path)
-                .arg(row.line)
-                .arg(list.columns.indexOf(path) + 1)
-                .arg(path, account ? row.account : row.terminalId)
-                .arg(duplicate.row),
-            QStringLiteral("each row is one radio of its own")};
+    return {FleetCommandsText::tr("%1 line %2, column %3 (%4): \"%5\" is already row %6 of the fleet")
+                .arg(list.path, QString::number(row.line), QString::number(list.columns.indexOf(path) + 1),
+                     path, account ? row.account : row.terminalId, QString::number(duplicate.row)),
+            FleetCommandsText::tr("each row is one radio of its own")};
 }
 
 // The list read and checked against the profile, as a station would load its rows.
@@ -97,13 +113,13 @@ ledger::CarriedRow CarriedFrom(const RowHistory& history, int row, const QString
 // for another list is refused.
 std::optional<Refusal> CarryOver(const QString& logPath, const FleetList& list,
                                  std::vector<ledger::NewRow>& rows, std::map<RowState, int>& carried) {
-    const auto contents = ReadSmallFile(logPath, QStringLiteral("station log"), kMostLogBytes);
+    const auto contents = ReadSmallFile(logPath, FleetCommandsText::tr("station log"), kMostLogBytes);
     if (const auto* error = std::get_if<FileError>(&contents))
         return Refusal{error->text, {}};
     const auto history = ReadRowHistory(std::get<QByteArray>(contents), logPath, list);
     if (const auto* refusal = std::get_if<Refusal>(&history))
         return *refusal;
-    const QString station = QStringLiteral("log %1").arg(QFileInfo(logPath).fileName());
+    const QString station = CarriedStation(QFileInfo(logPath).fileName());
     for (const int row : std::get<RowHistory>(history).taken) {
         rows[static_cast<size_t>(row - 1)].carried = CarriedFrom(std::get<RowHistory>(history), row, station);
         ++carried[rows[static_cast<size_t>(row - 1)].carried->state];
@@ -114,7 +130,7 @@ std::optional<Refusal> CarryOver(const QString& logPath, const FleetList& list,
 int CreateFleet(const Invocation& call, Reporter& reporter) {
     // "-": the window hands the profile it shows over, as the station hands its children theirs.
     auto contents = call.file == kStandardInput
-                        ? ReadStandardInput(QStringLiteral("profile"), kMostProfileBytes)
+                        ? ReadStandardInput(FleetCommandsText::tr("profile"), kMostProfileBytes)
                         : ReadProfileFile(call.file);
     if (auto* error = std::get_if<FileError>(&contents))
         return Refused(reporter, {error->text, {}});
@@ -142,20 +158,18 @@ int CreateFleet(const Invocation& call, Reporter& reporter) {
     reporter.Set("name", made.name);
     reporter.Set("rows", made.rows);
     reporter.Set("sha256", made.sha256);
-    QString text = QStringLiteral("%1: fleet \"%2\", %3 rows from %4; profile %5 (sha256 %6)")
-                       .arg(call.fleetFile, made.name)
-                       .arg(made.rows)
-                       .arg(call.listFile, call.file, made.sha256);
+    QString text = FleetCommandsText::tr("%1: fleet \"%2\", %3 rows from %4; profile %5 (sha256 %6)")
+                       .arg(call.fleetFile, made.name, QString::number(made.rows), call.listFile, call.file,
+                            made.sha256);
     if (!call.fromLog.isEmpty()) {
         QJsonObject byState;
         for (RowState state : {RowState::Programmed, RowState::Failed, RowState::Unknown})
             byState.insert(ledger::RowStateName(state), carried[state]);
         reporter.Set("carriedOver", byState);
-        text += QStringLiteral("; from %1: %2 programmed, %3 failed, %4 of unknown outcome")
-                    .arg(call.fromLog)
-                    .arg(carried[RowState::Programmed])
-                    .arg(carried[RowState::Failed])
-                    .arg(carried[RowState::Unknown]);
+        text +=
+            FleetCommandsText::tr("; from %1: %2 programmed, %3 failed, %4 of unknown outcome")
+                .arg(call.fromLog, QString::number(carried[RowState::Programmed]),
+                     QString::number(carried[RowState::Failed]), QString::number(carried[RowState::Unknown]));
     }
     reporter.Message(text, true);
     return reporter.Finish(kExitSuccess);
@@ -186,12 +200,10 @@ int AddToFleet(Ledger& fleet, const Invocation& call, Reporter& reporter) {
     const int count = static_cast<int>(rows.rows.size());
     reporter.Set("added", count);
     reporter.Set("rows", before + count);
-    reporter.Message(QStringLiteral("%1: rows %2 to %3 added from %4")
-                         .arg(call.fleetFile)
-                         .arg(before + 1)
-                         .arg(before + count)
-                         .arg(call.listFile),
-                     true);
+    reporter.Message(
+        FleetCommandsText::tr("%1: rows %2 to %3 added from %4")
+            .arg(call.fleetFile, QString::number(before + 1), QString::number(before + count), call.listFile),
+        true);
     return reporter.Finish(kExitSuccess);
 }
 
@@ -200,6 +212,7 @@ QString MachineOf(const QString& host) {
     return host.section('/', 0, 0);
 }
 
+// The delivery list's result, in its own words whatever the language.
 QString ResultText(const ledger::RowView& row) {
     if (row.state == RowState::Failed)
         return row.block.isEmpty() ? QStringLiteral("failed")
@@ -216,8 +229,8 @@ bool IsWorkbookName(const QString& path) {
 // passwords, or anything else a mistyped name may reach.
 std::optional<Refusal> RefuseDeliveryPath(const QString& path, const QString& fleetPath) {
     if (SameFile(path, fleetPath))
-        return Refusal{QStringLiteral("%1 is the fleet itself").arg(path),
-                       QStringLiteral("give the delivery list a name of its own")};
+        return Refusal{FleetCommandsText::tr("%1 is the fleet itself").arg(path),
+                       FleetCommandsText::tr("give the delivery list a name of its own")};
     QFile existing(path);
     if (!existing.exists())
         return std::nullopt;
@@ -225,8 +238,8 @@ std::optional<Refusal> RefuseDeliveryPath(const QString& path, const QString& fl
     if (!existing.open(QIODevice::ReadOnly) ||
         !IsDeliveryList(existing.read(IsWorkbookName(path) ? kMostListBytes : 256)))
         return Refusal{
-            QStringLiteral("%1 is there and is not a delivery list; it is left as it is").arg(path),
-            QStringLiteral("export replaces only a delivery list it wrote")};
+            FleetCommandsText::tr("%1 is there and is not a delivery list; it is left as it is").arg(path),
+            FleetCommandsText::tr("export replaces only a delivery list it wrote")};
     return std::nullopt;
 }
 
@@ -244,18 +257,20 @@ int ExportFleet(Ledger& fleet, const Invocation& call, Reporter& reporter) {
     const std::variant<QByteArray, QString> delivery =
         IsWorkbookName(call.outputFile) ? DeliveryXlsx(lines) : DeliveryCsv(lines);
     if (const auto* error = std::get_if<QString>(&delivery)) {
-        reporter.Message(QStringLiteral("%1: %2").arg(call.outputFile, *error), false);
+        reporter.Message(FleetCommandsText::tr("%1: %2").arg(call.outputFile, *error), false);
         return reporter.Finish(kExitFileNotWritten);
     }
     if (const auto saved = SaveFileAtomically(call.outputFile, std::get<QByteArray>(delivery),
-                                                QStringLiteral("delivery list"));
+                                              FleetCommandsText::tr("delivery list"));
         std::holds_alternative<FileError>(saved)) {
         reporter.Message(std::get<FileError>(saved).text, false);
         return reporter.Finish(kExitFileNotWritten);
     }
     reporter.Set("delivery", call.outputFile);
     reporter.Set("rows", static_cast<int>(lines.size()));
-    reporter.Message(QStringLiteral("%1: %2 rows handed out").arg(call.outputFile).arg(lines.size()), true);
+    reporter.Message(
+        FleetCommandsText::tr("%1: %2 rows handed out").arg(call.outputFile, QString::number(lines.size())),
+        true);
     return reporter.Finish(kExitSuccess);
 }
 
@@ -274,20 +289,24 @@ std::optional<double> PerMinute(const std::vector<ledger::RowView>& rows) {
     return static_cast<double>(times.size() - 1) / minutes;
 }
 
+// The station of a row as a user reads it: the machine and the process, or the log it came from.
+QString StationText(const QString& host, qint64 pid) {
+    if (const auto log = CarriedLog(host, pid))
+        return FleetCommandsText::tr("log %1").arg(*log);
+    return FleetCommandsText::tr("%1, process %2").arg(MachineOf(host)).arg(pid);
+}
+
 QString UnknownLine(const ledger::RowView& row, const QString& fleetPath) {
-    if (row.pid == 0) // carried over from an older station's log
-        return QStringLiteral(
-                   "row %1 (%2): outcome unknown; taken in the %3 on %4 at %5, with no result. Check "
-                   "that radio, then: fleet release %6 --row %1\n")
-            .arg(row.row)
-            .arg(row.account, row.host, row.port, row.claimed, fleetPath);
-    return QStringLiteral(
-               "row %1 (%2): outcome unknown; its station (%3, process %4) stopped while loading it "
-               "on %5 at %6. Check that radio, then: fleet release %7 --row %1\n")
-        .arg(row.row)
-        .arg(row.account, MachineOf(row.host))
-        .arg(row.pid)
-        .arg(row.port, row.claimed, fleetPath);
+    const QString number = QString::number(row.row);
+    if (const auto log = CarriedLog(row.host, row.pid))
+        return FleetCommandsText::tr("row %1 (%2): outcome unknown; taken in the log %3 on %4 at %5, with no "
+                                     "result. Check that radio, then: fleet release %6 --row %1")
+                   .arg(number, row.account, *log, row.port, row.claimed, fleetPath) +
+               '\n';
+    return FleetCommandsText::tr("row %1 (%2): outcome unknown; its station (%3) stopped while loading it on "
+                                 "%4 at %5. Check that radio, then: fleet release %6 --row %1")
+               .arg(number, row.account, StationText(row.host, row.pid), row.port, row.claimed, fleetPath) +
+           '\n';
 }
 
 // The server's schema made, or brought up to this program's.
@@ -321,21 +340,17 @@ int FleetStatus(Ledger& fleet, const Invocation& call, Reporter& reporter) {
                                     {"pid", count.pid},
                                     {"port", count.port},
                                     {"rows", count.rows}});
-        // A row carried over from a log was taken by no process of ours.
-        const QString station =
-            count.pid == 0 ? MachineOf(count.host)
-                           : QStringLiteral("%1, process %2").arg(MachineOf(count.host)).arg(count.pid);
-        byPort += QStringLiteral("  %1  %2 %3  (%4)\n")
-                      .arg(count.port, ledger::RowStateName(count.state))
-                      .arg(count.rows)
-                      .arg(station);
+        const QString station = StationText(count.host, count.pid);
+        byPort +=
+            QStringLiteral("  %1  %2 %3  (%4)\n")
+                .arg(count.port, ledger::RowStateText(count.state), QString::number(count.rows), station);
     }
     QJsonObject byState;
     QStringList summary;
     for (RowState state :
          {RowState::Free, RowState::Loading, RowState::Programmed, RowState::Failed, RowState::Unknown}) {
         byState.insert(ledger::RowStateName(state), totals[state]);
-        summary << QStringLiteral("%1 %2").arg(ledger::RowStateName(state)).arg(totals[state]);
+        summary << QStringLiteral("%1 %2").arg(ledger::RowStateText(state)).arg(totals[state]);
     }
     QJsonArray unknown;
     QString unknownText;
@@ -358,12 +373,12 @@ int FleetStatus(Ledger& fleet, const Invocation& call, Reporter& reporter) {
     reporter.Set("stations", stations);
     reporter.Set("unknown", unknown);
     reporter.Set("perMinute", perMinute ? QJsonValue(std::round(*perMinute * 10.0) / 10.0) : QJsonValue());
-    QString text = QStringLiteral("%1: fleet \"%2\", %3 rows: %4\n")
-                       .arg(call.fleetFile, about.name)
-                       .arg(about.rows)
-                       .arg(summary.join(QStringLiteral(", ")));
+    QString text = FleetCommandsText::tr("%1: fleet \"%2\", %3 rows: %4")
+                       .arg(call.fleetFile, about.name, QString::number(about.rows),
+                            summary.join(FleetCommandsText::tr(", "))) +
+                   '\n';
     if (perMinute)
-        text += QStringLiteral("%1 radios a minute\n").arg(*perMinute, 0, 'f', 1);
+        text += FleetCommandsText::tr("%1 radios a minute").arg(*perMinute, 0, 'f', 1) + '\n';
     reporter.Output(text + byPort + unknownText);
     return reporter.Finish(kExitSuccess);
 }
@@ -382,27 +397,28 @@ int FleetHistory(Ledger& fleet, const Invocation& call, Reporter& reporter) {
                                 {"pid", step.pid},
                                 {"port", step.port},
                                 {"detail", step.detail}});
-        text += QStringLiteral("%1  row %2  %3  %4  %5\n")
+        text += FleetCommandsText::tr("%1  row %2  %3  %4  %5")
                     .arg(QDateTime::fromString(step.time, Qt::ISODate)
-                             .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
-                    .arg(step.row)
-                    .arg(step.kind, step.port, ForTerminal(step.detail));
+                             .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                         QString::number(step.row), ledger::StepText(step.kind), step.port,
+                         ForTerminal(ledger::StepDetailText(step.detail))) +
+                '\n';
     }
     reporter.Set("account", call.account);
     reporter.Set("steps", list);
     if (list.isEmpty())
-        reporter.Message(
-            QStringLiteral("%1: account \"%2\" has never been handed out").arg(call.fleetFile, call.account),
-            true);
+        reporter.Message(FleetCommandsText::tr("%1: account \"%2\" has never been handed out")
+                             .arg(call.fleetFile, call.account),
+                         true);
     reporter.Output(text);
     return reporter.Finish(kExitSuccess);
 }
 
 int ReleaseRow(Ledger& fleet, const Invocation& call, Reporter& reporter) {
     reporter.Set("row", *call.row);
-    if (const auto failure = fleet.Release(*call.row, QStringLiteral("released by the operator")))
+    if (const auto failure = fleet.Release(*call.row, QString::fromLatin1(ledger::kReleasedByOperator)))
         return LedgerFailed(reporter, *failure);
-    reporter.Message(QStringLiteral("row %1 is free again").arg(*call.row), true);
+    reporter.Message(FleetCommandsText::tr("row %1 is free again").arg(*call.row), true);
     return reporter.Finish(kExitSuccess);
 }
 

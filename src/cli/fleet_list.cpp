@@ -5,6 +5,7 @@
 #include "cli/xlsx.h"
 #include "protocol/codecs.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <algorithm>
@@ -13,6 +14,10 @@
 namespace pttprog::cli {
 
 namespace {
+
+struct FleetListText {
+    Q_DECLARE_TR_FUNCTIONS(FleetList)
+};
 
 const QString kAccountPath = QStringLiteral("main.account");
 const QString kTerminalIdPath = QStringLiteral("gps.terminalId");
@@ -44,7 +49,7 @@ public:
                     break;
             }
             if (at_ < text_.size() && !LineBreak())
-                return Refusal{QStringLiteral("line %1: text after a closing quote").arg(line_), {}};
+                return Refusal{FleetListText::tr("line %1: text after a closing quote").arg(line_), {}};
             records_.push_back(std::move(record));
         }
         return std::move(records_);
@@ -75,8 +80,8 @@ private:
             const qsizetype start = at_;
             while (!AtCellEnd()) {
                 if (text_[at_] == '"')
-                    return Refusal{QStringLiteral("line %1: a quote inside a value that does not start "
-                                                  "with one (a spreadsheet writes it as \"\"\"\")")
+                    return Refusal{FleetListText::tr("line %1: a quote inside a value that does not start "
+                                                     "with one (a spreadsheet writes it as \"\"\"\")")
                                        .arg(line_),
                                    {}};
                 ++at_;
@@ -87,7 +92,7 @@ private:
         QString cell;
         for (;;) {
             if (at_ >= text_.size())
-                return Refusal{QStringLiteral("line %1: a quoted value is not closed").arg(opened), {}};
+                return Refusal{FleetListText::tr("line %1: a quoted value is not closed").arg(opened), {}};
             if (Take('"')) {
                 if (!Take('"'))
                     break;
@@ -99,7 +104,7 @@ private:
             }
         }
         if (!AtCellEnd())
-            return Refusal{QStringLiteral("line %1: text after a closing quote").arg(line_), {}};
+            return Refusal{FleetListText::tr("line %1: text after a closing quote").arg(line_), {}};
         return cell;
     }
 
@@ -121,11 +126,16 @@ bool Blank(const CsvRecord& record) {
 // "fleet.csv line 3, column 2 (main.account): ..."
 Refusal At(const QString& file, const CsvRecord& record, int column, const QString& name,
            const Refusal& refusal) {
-    QString where = QStringLiteral("%1 line %2").arg(file).arg(record.line);
-    if (column > 0)
-        where += name.isEmpty() ? QStringLiteral(", column %1").arg(column)
-                                : QStringLiteral(", column %1 (%2)").arg(column).arg(name);
-    return {where + QStringLiteral(": ") + refusal.message, refusal.detail};
+    const QString line = QString::number(record.line);
+    if (column <= 0)
+        return {FleetListText::tr("%1 line %2: %3").arg(file, line, refusal.message), refusal.detail};
+    if (name.isEmpty())
+        return {FleetListText::tr("%1 line %2, column %3: %4")
+                    .arg(file, line, QString::number(column), refusal.message),
+                refusal.detail};
+    return {FleetListText::tr("%1 line %2, column %3 (%4): %5")
+                .arg(file, line, QString::number(column), name, refusal.message),
+            refusal.detail};
 }
 
 // The value checked by its field's rules: the profile with this one value, its block checked.
@@ -144,8 +154,8 @@ std::optional<Refusal> RefuseValue(const Profile& profile, const QString& path, 
 QString SeparatorHint(const QString& name) {
     for (const QChar separator : {u';', u'\t', u'|', u','})
         if (name.contains(separator))
-            return QStringLiteral("the header seems separated by \"%1\"; save the list separated by commas, "
-                                  "semicolons or tabs")
+            return FleetListText::tr("the header seems separated by \"%1\"; save the list separated by "
+                                     "commas, semicolons or tabs")
                 .arg(separator == u'\t' ? QStringLiteral("\\t") : QString(separator));
     return {};
 }
@@ -156,8 +166,8 @@ std::optional<Refusal> RefuseHeader(const QString& file, const CsvRecord& header
         const QString& name = header.cells[column];
         if (name.isEmpty())
             return At(file, header, column + 1, {},
-                      {QStringLiteral("the header names no field"),
-                       QStringLiteral("every column with values needs a field path, e.g. main.password")});
+                      {FleetListText::tr("the header names no field"),
+                       FleetListText::tr("every column with values needs a field path, e.g. main.password")});
         Profile probe = profile;
         if (auto refusal = SetProfileValue(probe, name, {})) {
             if (const QString hint = SeparatorHint(name); !hint.isEmpty())
@@ -166,13 +176,13 @@ std::optional<Refusal> RefuseHeader(const QString& file, const CsvRecord& header
         }
         if (header.cells.indexOf(name) != column)
             return At(file, header, column + 1, name,
-                      {QStringLiteral("the field is named twice"),
-                       QStringLiteral("also in column %1").arg(header.cells.indexOf(name) + 1)});
+                      {FleetListText::tr("the field is named twice"),
+                       FleetListText::tr("also in column %1").arg(header.cells.indexOf(name) + 1)});
     }
     if (!header.cells.contains(kAccountPath))
-        return Refusal{
-            QStringLiteral("%1 line %2: no column %3").arg(file).arg(header.line).arg(kAccountPath),
-            QStringLiteral("the station knows each radio by the account it holds")};
+        return Refusal{FleetListText::tr("%1 line %2: no column %3")
+                           .arg(file, QString::number(header.line), kAccountPath),
+                       FleetListText::tr("the station knows each radio by the account it holds")};
     return std::nullopt;
 }
 
@@ -185,8 +195,8 @@ public:
         const auto [it, added] = lines_.emplace(value, record.line);
         if (added)
             return std::nullopt;
-        return Refusal{QStringLiteral("\"%1\" is also on line %2").arg(value).arg(it->second),
-                       QStringLiteral("each row is one radio of its own")};
+        return Refusal{FleetListText::tr("\"%1\" is also on line %2").arg(value, QString::number(it->second)),
+                       FleetListText::tr("each row is one radio of its own")};
     }
 
 private:
@@ -195,9 +205,11 @@ private:
 
 // ---- numbers a spreadsheet mangled ----
 
-const QString kFormatAsText = QStringLiteral(
-    "a spreadsheet changes long numbers unless their column is text: format the column as text "
-    "before entering or pasting the values, then save the list again");
+QString FormatAsText() {
+    return FleetListText::tr("a spreadsheet changes long numbers unless their column is text: format the "
+                             "column as text before entering or pasting the values, then save the list "
+                             "again");
+}
 
 // Columns whose values a spreadsheet takes for numbers: accounts, terminal IDs and digits.
 bool NumberLikeColumn(const QString& path) {
@@ -241,21 +253,22 @@ std::optional<Refusal> RefuseMangled(const QString& value, CellType type, bool n
     case CellType::Number:
         if (numberLike)
             return Refusal{
-                QStringLiteral("\"%1\" is a number cell, not text: its digits cannot be trusted").arg(value),
-                kFormatAsText};
+                FleetListText::tr("\"%1\" is a number cell, not text: its digits cannot be trusted")
+                    .arg(value),
+                FormatAsText()};
         break;
     case CellType::Date:
-        return Refusal{QStringLiteral("a date cell (\"%1\")").arg(value),
-                       QStringLiteral("format the column as text and enter the value as text")};
+        return Refusal{FleetListText::tr("a date cell (\"%1\")").arg(value),
+                       FleetListText::tr("format the column as text and enter the value as text")};
     case CellType::Boolean:
-        return Refusal{QStringLiteral("a TRUE/FALSE cell"), QStringLiteral("enter the value as text")};
+        return Refusal{FleetListText::tr("a TRUE/FALSE cell"), FleetListText::tr("enter the value as text")};
     case CellType::Error:
-        return Refusal{QStringLiteral("a cell showing the error %1").arg(value),
-                       QStringLiteral("correct the cell in the spreadsheet")};
+        return Refusal{FleetListText::tr("a cell showing the error %1").arg(value),
+                       FleetListText::tr("correct the cell in the spreadsheet")};
     case CellType::Uncomputed:
-        return Refusal{QStringLiteral("a formula whose value was never saved"),
-                       QStringLiteral("open the workbook in a spreadsheet program and save it, or enter "
-                                      "the value")};
+        return Refusal{FleetListText::tr("a formula whose value was never saved"),
+                       FleetListText::tr("open the workbook in a spreadsheet program and save it, or enter "
+                                         "the value")};
     }
     if (!numberLike)
         return std::nullopt;
@@ -263,21 +276,19 @@ std::optional<Refusal> RefuseMangled(const QString& value, CellType type, bool n
         QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+(\\.[0-9]+)?[eE][+-]?[0-9]+")));
     if (scientific.match(value).hasMatch())
         return Refusal{
-            QStringLiteral("\"%1\" is a number in scientific notation: its digits are lost").arg(value),
-            kFormatAsText};
+            FleetListText::tr("\"%1\" is a number in scientific notation: its digits are lost").arg(value),
+            FormatAsText()};
     static const QRegularExpression pointZero(
         QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+\\.0+")));
     if (pointZero.match(value).hasMatch())
-        return Refusal{QStringLiteral("\"%1\" is a number with a decimal point added").arg(value),
-                       kFormatAsText};
+        return Refusal{FleetListText::tr("\"%1\" is a number with a decimal point added").arg(value),
+                       FormatAsText()};
     if (zeroLed && zeroLed->Fixed() && AllDigits(value) && !value.startsWith('0') &&
         value.size() < zeroLed->width)
         return Refusal{
-            QStringLiteral("\"%1\" seems to have lost its leading zeros: \"%2\" on line %3 has %4 digits")
-                .arg(value, zeroLed->value)
-                .arg(zeroLed->line)
-                .arg(zeroLed->width),
-            kFormatAsText};
+            FleetListText::tr("\"%1\" seems to have lost its leading zeros: \"%2\" on line %3 has %4 digits")
+                .arg(value, zeroLed->value, QString::number(zeroLed->line), QString::number(zeroLed->width)),
+            FormatAsText()};
     return std::nullopt;
 }
 
@@ -350,11 +361,9 @@ std::variant<FleetRow, Refusal> CheckedRow(const QString& file, const CsvRecord&
                                            const ListColumns& columns, const Profile& profile) {
     const QStringList& names = columns.names;
     if (record.cells.size() != names.size())
-        return Refusal{QStringLiteral("%1 line %2: %3 values; the header names %4 fields")
-                           .arg(file)
-                           .arg(record.line)
-                           .arg(record.cells.size())
-                           .arg(names.size()),
+        return Refusal{FleetListText::tr("%1 line %2: %3 values; the header names %4 fields")
+                           .arg(file, QString::number(record.line), QString::number(record.cells.size()),
+                                QString::number(names.size())),
                        {}};
     FleetRow row{0, record.line, {}, {}, profile, {}};
     for (int column = 0; column < names.size(); ++column) {
@@ -375,9 +384,9 @@ std::variant<FleetRow, Refusal> CheckedRow(const QString& file, const CsvRecord&
     if (const Values* gps = BlockValues(row.profile, Block::Gps))
         row.terminalId = gps->value("terminalId").toString();
     if (row.account.isEmpty())
-        return At(
-            file, record, static_cast<int>(names.indexOf(kAccountPath)) + 1, kAccountPath,
-            {QStringLiteral("no account"), QStringLiteral("the station knows each radio by its account")});
+        return At(file, record, static_cast<int>(names.indexOf(kAccountPath)) + 1, kAccountPath,
+                  {FleetListText::tr("no account"),
+                   FleetListText::tr("the station knows each radio by its account")});
     return row;
 }
 
@@ -386,9 +395,10 @@ std::variant<FleetRow, Refusal> CheckedRow(const QString& file, const CsvRecord&
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
 const QByteArray kUtf16LeBom("\xFF\xFE");
 const QByteArray kUtf16BeBom("\xFE\xFF");
-const QString kGiveEncoding =
-    QStringLiteral("save the list from the spreadsheet as CSV, or give --encoding gbk or "
-                   "--encoding utf-8");
+QString GiveEncoding() {
+    return FleetListText::tr("save the list from the spreadsheet as CSV, or give --encoding gbk or "
+                             "--encoding utf-8");
+}
 
 bool IsAscii(QByteArrayView bytes) {
     return std::all_of(bytes.begin(), bytes.end(), [](char byte) { return static_cast<uchar>(byte) < 0x80; });
@@ -400,9 +410,9 @@ QString BothReadings(const QByteArray& bytes, const QString& utf8, const QString
     const QList<QByteArray> lines = bytes.split('\n');
     for (qsizetype i = 0; i < lines.size(); ++i)
         if (!IsAscii(lines[i]))
-            return QStringLiteral("line %1 reads as \"%2\" in UTF-8 and as \"%3\" in GBK")
-                .arg(i + 1)
-                .arg(utf8.section('\n', i, i).trimmed(), gbk.section('\n', i, i).trimmed());
+            return FleetListText::tr("line %1 reads as \"%2\" in UTF-8 and as \"%3\" in GBK")
+                .arg(QString::number(i + 1), utf8.section('\n', i, i).trimmed(),
+                     gbk.section('\n', i, i).trimmed());
     return {};
 }
 
@@ -488,21 +498,23 @@ std::optional<WesternLine> WesternReading(const QByteArray& bytes, bool pairedOn
     return std::nullopt;
 }
 
-const QString kSaveAsUnicode =
-    QStringLiteral("this program reads UTF-8, UTF-16 and GBK lists, not Windows-1252: save the list "
-                   "from the spreadsheet as \"CSV UTF-8\" or as \"Unicode text\"");
+QString SaveAsUnicode() {
+    return FleetListText::tr("this program reads UTF-8, UTF-16 and GBK lists, not Windows-1252: save the "
+                             "list from the spreadsheet as \"CSV UTF-8\" or as \"Unicode text\"");
+}
 
 std::variant<QString, Refusal> Utf16Text(const QByteArray& bytes, ListEncoding encoding,
                                          const QString& path) {
     const bool little = bytes.startsWith(kUtf16LeBom);
     if (encoding != ListEncoding::Auto)
-        return Refusal{QStringLiteral("%1: a UTF-16 list (it starts with a byte-order mark)").arg(path),
-                       QStringLiteral("leave out --encoding: the mark says what the list is")};
+        return Refusal{FleetListText::tr("%1: a UTF-16 list (it starts with a byte-order mark)").arg(path),
+                       FleetListText::tr("leave out --encoding: the mark says what the list is")};
     const std::optional<QString> text =
         Strictly(little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE, QByteArrayView(bytes).sliced(2));
     if (!text)
         return Refusal{
-            QStringLiteral("%1: not UTF-16 text, though it starts with UTF-16's byte-order mark").arg(path),
+            FleetListText::tr("%1: not UTF-16 text, though it starts with UTF-16's byte-order mark")
+                .arg(path),
             {}};
     return *text;
 }
@@ -513,14 +525,14 @@ std::variant<std::vector<CsvRecord>, Refusal> ListRecords(const QByteArray& byte
     if (IsZip(bytes)) {
         if (encoding != ListEncoding::Auto)
             return Refusal{
-                QStringLiteral("%1: --encoding is for CSV lists; a workbook says its own").arg(path), {}};
+                FleetListText::tr("%1: --encoding is for CSV lists; a workbook says its own").arg(path), {}};
         return ReadXlsxSheet(bytes, sheet, path);
     }
     if (bytes.startsWith("\xD0\xCF\x11\xE0"))
-        return Refusal{QStringLiteral("%1: a workbook of the old .xls format").arg(path),
-                       QStringLiteral("save it from the spreadsheet as .xlsx or as CSV")};
+        return Refusal{FleetListText::tr("%1: a workbook of the old .xls format").arg(path),
+                       FleetListText::tr("save it from the spreadsheet as .xlsx or as CSV")};
     if (!sheet.isEmpty())
-        return Refusal{QStringLiteral("%1: --sheet is for .xlsx workbooks; this is a CSV list").arg(path),
+        return Refusal{FleetListText::tr("%1: --sheet is for .xlsx workbooks; this is a CSV list").arg(path),
                        {}};
     auto text = ListText(bytes, encoding, path);
     if (auto* refusal = std::get_if<Refusal>(&text))
@@ -540,9 +552,8 @@ std::optional<Refusal> FitRowToHeader(const QString& file, CsvRecord& record, qs
     for (qsizetype column = width; column < record.cells.size(); ++column)
         if (!record.cells[column].isEmpty() || record.types.value(column, CellType::Text) != CellType::Text)
             return At(file, record, static_cast<int>(column + 1), {},
-                      {QStringLiteral("a value under no field (\"%1\"); the header names %2 fields")
-                           .arg(record.cells[column])
-                           .arg(width),
+                      {FleetListText::tr("a value under no field (\"%1\"); the header names %2 fields")
+                           .arg(record.cells[column], QString::number(width)),
                        {}});
     if (record.cells.size() > width) {
         record.cells.resize(width);
@@ -574,19 +585,19 @@ std::variant<QString, Refusal> ListText(const QByteArray& bytes, ListEncoding en
         Strictly(QStringDecoder::Utf8, marked ? QByteArrayView(bytes).sliced(kUtf8Bom.size()) : bytes);
     const std::optional<QString> gbk = marked ? std::nullopt : FromGbkStrictly(bytes);
     const auto refused = [&path](const QString& what, const QString& detail) {
-        return Refusal{QStringLiteral("%1: %2").arg(path, what), detail};
+        return Refusal{FleetListText::tr("%1: %2").arg(path, what), detail};
     };
     switch (encoding) {
     case ListEncoding::Utf8:
         if (utf8)
             return *utf8;
-        return refused(QStringLiteral("not UTF-8 text"), QStringLiteral("the list was given as UTF-8"));
+        return refused(FleetListText::tr("not UTF-8 text"), FleetListText::tr("the list was given as UTF-8"));
     case ListEncoding::Gbk:
         if (gbk)
             return *gbk;
-        return refused(marked ? QStringLiteral("a UTF-8 list (it starts with a byte-order mark), not GBK")
-                              : QStringLiteral("not GBK text"),
-                       QStringLiteral("the list was given as GBK"));
+        return refused(marked ? FleetListText::tr("a UTF-8 list (it starts with a byte-order mark), not GBK")
+                              : FleetListText::tr("not GBK text"),
+                       FleetListText::tr("the list was given as GBK"));
     case ListEncoding::Auto:
         break;
     }
@@ -595,23 +606,22 @@ std::variant<QString, Refusal> ListText(const QByteArray& bytes, ListEncoding en
     if (gbk && !utf8) {
         if (const auto western = WesternReading(bytes, true))
             return refused(
-                QStringLiteral("Windows-1252 text, it seems: line %1 reads as \"%2\" in Windows-1252 "
-                               "and as \"%3\" in GBK")
-                    .arg(western->index + 1)
-                    .arg(western->text, gbk->section('\n', western->index, western->index).trimmed()),
-                kSaveAsUnicode + QStringLiteral(" (or give --encoding gbk if the list is GBK)"));
+                FleetListText::tr("Windows-1252 text, it seems: line %1 reads as \"%2\" in Windows-1252 "
+                                  "and as \"%3\" in GBK")
+                    .arg(QString::number(western->index + 1), western->text,
+                         gbk->section('\n', western->index, western->index).trimmed()),
+                FleetListText::tr("%1 (or give --encoding gbk if the list is GBK)").arg(SaveAsUnicode()));
         return *gbk;
     }
     if (utf8 && gbk)
-        return refused(QStringLiteral("its text reads both as UTF-8 and as GBK; give --encoding utf-8 or "
-                                      "--encoding gbk"),
+        return refused(FleetListText::tr("its text reads both as UTF-8 and as GBK; give --encoding utf-8 or "
+                                         "--encoding gbk"),
                        BothReadings(bytes, *utf8, *gbk));
     if (const auto western = WesternReading(bytes, false))
-        return refused(QStringLiteral("Windows-1252 text, it seems: line %1 reads as \"%2\"")
-                           .arg(western->index + 1)
-                           .arg(western->text),
-                       kSaveAsUnicode);
-    return refused(QStringLiteral("neither UTF-8 nor GBK text"), kGiveEncoding);
+        return refused(FleetListText::tr("Windows-1252 text, it seems: line %1 reads as \"%2\"")
+                           .arg(QString::number(western->index + 1), western->text),
+                       SaveAsUnicode());
+    return refused(FleetListText::tr("neither UTF-8 nor GBK text"), GiveEncoding());
 }
 
 std::variant<std::vector<CsvRecord>, Refusal> ParseCsv(const QString& text, QChar separator) {
@@ -627,11 +637,11 @@ std::variant<QChar, Refusal> ListSeparator(const QString& text) {
         else if (!quoted && (c == '\n' || c == '\r'))
             break;
         else if (!quoted && c == ',')
-            found.emplace(c, QStringLiteral("commas"));
+            found.emplace(c, FleetListText::tr("commas"));
         else if (!quoted && c == ';')
-            found.emplace(c, QStringLiteral("semicolons"));
+            found.emplace(c, FleetListText::tr("semicolons"));
         else if (!quoted && c == '\t')
-            found.emplace(c, QStringLiteral("tabs"));
+            found.emplace(c, FleetListText::tr("tabs"));
     }
     if (found.empty())
         return QChar(u',');
@@ -641,9 +651,9 @@ std::variant<QChar, Refusal> ListSeparator(const QString& text) {
     for (const auto& [separator, name] : found)
         names << name;
     return Refusal{
-        QStringLiteral("line 1: the header holds %1: which of them separates the values is unclear")
-            .arg(names.join(QStringLiteral(" and "))),
-        QStringLiteral("save the list with one separator, and none in the field names")};
+        FleetListText::tr("line 1: the header holds %1: which of them separates the values is unclear")
+            .arg(names.join(FleetListText::tr(" and "))),
+        FleetListText::tr("save the list with one separator, and none in the field names")};
 }
 
 namespace {
@@ -698,7 +708,7 @@ std::variant<FleetList, Refusal> CheckedRows(const QString& path, const std::vec
         list.rows.push_back(std::move(checked));
     }
     if (list.rows.empty())
-        return Refusal{QStringLiteral("%1: the list has no rows under its header").arg(path), {}};
+        return Refusal{FleetListText::tr("%1: the list has no rows under its header").arg(path), {}};
     return list;
 }
 
@@ -706,7 +716,7 @@ std::variant<FleetList, Refusal> CheckedRows(const QString& path, const std::vec
 
 std::variant<FleetList, Refusal> ReadFleetList(const QString& path, const Profile& profile,
                                                ListEncoding encoding, const QString& sheet) {
-    auto contents = ReadSmallFile(path, QStringLiteral("fleet list"), kMostListBytes);
+    auto contents = ReadSmallFile(path, FleetListText::tr("fleet list"), kMostListBytes);
     if (auto* error = std::get_if<FileError>(&contents))
         return Refusal{error->text, {}};
     auto read = ListRecords(std::get<QByteArray>(contents), encoding, sheet, path);
@@ -715,7 +725,7 @@ std::variant<FleetList, Refusal> ReadFleetList(const QString& path, const Profil
     std::vector<CsvRecord>& records = std::get<std::vector<CsvRecord>>(read);
     DropBlanks(records);
     if (records.empty())
-        return Refusal{QStringLiteral("%1: the list is empty").arg(path), {}};
+        return Refusal{FleetListText::tr("%1: the list is empty").arg(path), {}};
     if (auto refusal = FitToTheHeader(path, records, profile))
         return *refusal;
     return CheckedRows(path, records, profile);

@@ -3,12 +3,28 @@
 
 #include "serial/osname.h"
 
+#include <QCoreApplication>
+
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace pttprog::cli {
+
+namespace {
+
+struct FleetLockText {
+    Q_DECLARE_TR_FUNCTIONS(FleetLockPosix)
+};
+
+FileError HeldBy(const QString& path, pid_t holder) {
+    return {
+        FleetLockText::tr("the log file %1 is in use by another station (process %2); two stations on one "
+                          "log could hand one row to two radios")
+            .arg(path, QString::number(holder))};
+}
+
+} // namespace
 
 std::optional<pid_t> LockWholeFile(int fd) {
     struct flock lock {};
@@ -28,15 +44,11 @@ std::optional<FileError> LogLock::Lock(const QString& path) {
     path_ = path;
     file_.reset(::open(NameToOs(path).constData(), O_RDWR | O_CREAT | O_NOCTTY | O_CLOEXEC, 0600));
     if (!file_.valid())
-        return FileError{QStringLiteral("cannot open the log file %1: %2")
-                             .arg(path, QString::fromLocal8Bit(std::strerror(errno)))};
+        return CannotOpenLog(path, errno);
     const std::optional<pid_t> holder = LockWholeFile(file_.get());
     heldElsewhere_ = holder.has_value();
     if (holder)
-        return FileError{QStringLiteral("the log file %1 is in use by another station (process %2); two "
-                                        "stations on one log could hand one row to two radios")
-                             .arg(path)
-                             .arg(*holder)};
+        return HeldBy(path, *holder);
     return std::nullopt;
 }
 
@@ -48,8 +60,7 @@ std::variant<QByteArray, FileError> LogLock::Contents() const {
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return FileError{QStringLiteral("cannot read the log file %1: %2")
-                                 .arg(path_, QString::fromLocal8Bit(std::strerror(errno)))};
+            return CannotReadLog(path_, errno);
         if (got == 0)
             return contents;
         contents.append(buffer, got);

@@ -3,9 +3,9 @@
 // appends through its other descriptor; the system drops it when the process ends.
 #include "cli/fleet.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -15,10 +15,16 @@ namespace pttprog::cli {
 
 namespace {
 
+struct FleetLockText {
+    Q_DECLARE_TR_FUNCTIONS(FleetLockWindows)
+};
+
 constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
 
-QString ErrorText(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
+FileError Held(const QString& path) {
+    return {FleetLockText::tr("the log file %1 is in use by another station; two stations on one log could "
+                              "hand one row to two radios")
+                .arg(path)};
 }
 
 } // namespace
@@ -38,12 +44,10 @@ std::optional<FileError> LogLock::Lock(const QString& path) {
     const std::wstring name = QFileInfo(path).absoluteFilePath().replace('/', '\\').toStdWString();
     file_.reset(::_wopen(name.c_str(), _O_RDWR | _O_CREAT | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE));
     if (!file_.valid())
-        return FileError{QStringLiteral("cannot open the log file %1: %2").arg(path, ErrorText(errno))};
+        return CannotOpenLog(path, errno);
     heldElsewhere_ = LockWholeFile(file_.get()).has_value();
     if (heldElsewhere_)
-        return FileError{QStringLiteral("the log file %1 is in use by another station; two stations on one "
-                                        "log could hand one row to two radios")
-                             .arg(path)};
+        return Held(path);
     return std::nullopt;
 }
 
@@ -51,11 +55,11 @@ std::variant<QByteArray, FileError> LogLock::Contents() const {
     QByteArray contents;
     char buffer[16384];
     if (::_lseeki64(file_.get(), 0, SEEK_SET) != 0)
-        return FileError{QStringLiteral("cannot read the log file %1: %2").arg(path_, ErrorText(errno))};
+        return CannotReadLog(path_, errno);
     for (;;) {
         const int got = ::_read(file_.get(), buffer, sizeof buffer);
         if (got < 0)
-            return FileError{QStringLiteral("cannot read the log file %1: %2").arg(path_, ErrorText(errno))};
+            return CannotReadLog(path_, errno);
         if (got == 0)
             return contents;
         contents.append(buffer, got);

@@ -1,5 +1,6 @@
 #include "cli/xlsx.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -16,6 +17,10 @@
 namespace pttprog::cli {
 
 namespace {
+
+struct XlsxText {
+    Q_DECLARE_TR_FUNCTIONS(Xlsx)
+};
 
 // ---- the zip container, read from memory: the file was read once, by size-checked means ----
 
@@ -82,14 +87,13 @@ public:
             return std::nullopt;
         unz_file_info64 info{};
         if (unzGetCurrentFileInfo64(zip_.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-            return QStringLiteral("%1 cannot be read").arg(name);
+            return XlsxText::tr("%1 cannot be read").arg(name);
         if (info.uncompressed_size > static_cast<ZPOS64_T>(kMostXlsxPartBytes))
-            return QStringLiteral("%1 would take %2 MiB, more than the %3 MiB this program reads")
-                .arg(name)
-                .arg(info.uncompressed_size / (1024 * 1024))
-                .arg(kMostXlsxPartBytes / (1024 * 1024));
+            return XlsxText::tr("%1 would take %2 MiB, more than the %3 MiB this program reads")
+                .arg(name, QString::number(info.uncompressed_size / (1024 * 1024)),
+                     QString::number(kMostXlsxPartBytes / (1024 * 1024)));
         if (unzOpenCurrentFile(zip_.get()) != UNZ_OK)
-            return QStringLiteral("%1 cannot be read (its compression is not one this program knows)")
+            return XlsxText::tr("%1 cannot be read (its compression is not one this program knows)")
                 .arg(name);
         QByteArray contents(static_cast<qsizetype>(info.uncompressed_size), Qt::Uninitialized);
         qsizetype got = 0;
@@ -103,7 +107,7 @@ public:
         const bool longer = read >= 0 && unzReadCurrentFile(zip_.get(), &extra, 1) > 0;
         const bool whole = unzCloseCurrentFile(zip_.get()) == UNZ_OK;
         if (read < 0 || got != contents.size() || longer || !whole)
-            return QStringLiteral("%1 is damaged").arg(name);
+            return XlsxText::tr("%1 is damaged").arg(name);
         return contents;
     }
 
@@ -264,7 +268,7 @@ public:
                     return *error;
         }
         if (xml_.hasError())
-            return QStringLiteral("its sheet is not well-formed XML (%1)").arg(xml_.errorString());
+            return XlsxText::tr("its sheet is not well-formed XML (%1)").arg(xml_.errorString());
         return std::move(records_);
     }
 
@@ -273,7 +277,7 @@ private:
         const auto number = xml_.attributes().value("r");
         const int line = number.isEmpty() ? lastLine_ + 1 : number.toInt();
         if (line <= lastLine_)
-            return QStringLiteral("its rows are out of order at row %1").arg(line);
+            return XlsxText::tr("its rows are out of order at row %1").arg(line);
         lastLine_ = line;
         CsvRecord record{line, {}, {}};
         int next = 0;
@@ -286,7 +290,8 @@ private:
             const std::optional<int> column =
                 reference.isEmpty() ? std::optional<int>(next) : ColumnOf(reference);
             if (!column || *column < next)
-                return QStringLiteral("row %1 has a cell out of place (\"%2\")").arg(line).arg(reference);
+                return XlsxText::tr("row %1 has a cell out of place (\"%2\")")
+                    .arg(QString::number(line), reference.toString());
             const Cell cell = ReadCell();
             while (record.cells.size() < *column) {
                 record.cells << QString();
@@ -377,13 +382,13 @@ bool IsZip(const QByteArray& bytes) {
 std::variant<std::vector<CsvRecord>, Refusal> ReadXlsxSheet(const QByteArray& bytes, const QString& sheet,
                                                             const QString& path) {
     const auto refused = [&path](const QString& what, const QString& detail = {}) {
-        return Refusal{QStringLiteral("%1: %2").arg(path, what), detail};
+        return Refusal{XlsxText::tr("%1: %2").arg(path, what), detail};
     };
-    const QString notWorkbook = QStringLiteral("not an .xlsx workbook");
-    const QString saveAs = QStringLiteral("save the list from the spreadsheet as .xlsx or as CSV");
+    const QString saveAs = XlsxText::tr("save the list from the spreadsheet as .xlsx or as CSV");
     ZipInMemory zip(bytes);
     if (!zip.IsOpen())
-        return refused(notWorkbook + QStringLiteral(" (not a zip archive this program can read)"), saveAs);
+        return refused(XlsxText::tr("not an .xlsx workbook (not a zip archive this program can read)"),
+                       saveAs);
     // The parts a workbook cannot do without, then those it may leave out.
     std::map<QString, QByteArray> parts;
     const std::pair<QString, bool> wanted[] = {{QStringLiteral("xl/workbook.xml"), true},
@@ -393,7 +398,7 @@ std::variant<std::vector<CsvRecord>, Refusal> ReadXlsxSheet(const QByteArray& by
     for (const auto& [name, required] : wanted) {
         auto part = zip.Part(name);
         if (!part && required)
-            return refused(notWorkbook + QStringLiteral(" (it has no %1)").arg(name), saveAs);
+            return refused(XlsxText::tr("not an .xlsx workbook (it has no %1)").arg(name), saveAs);
         if (part && std::holds_alternative<QString>(*part))
             return refused(std::get<QString>(*part));
         if (part)
@@ -401,7 +406,7 @@ std::variant<std::vector<CsvRecord>, Refusal> ReadXlsxSheet(const QByteArray& by
     }
     const std::vector<SheetEntry> sheets = Sheets(parts["xl/workbook.xml"]);
     if (sheets.empty())
-        return refused(QStringLiteral("the workbook has no sheet"));
+        return refused(XlsxText::tr("the workbook has no sheet"));
     auto chosen = sheets.begin();
     if (!sheet.isEmpty()) {
         chosen = std::find_if(sheets.begin(), sheets.end(),
@@ -409,22 +414,22 @@ std::variant<std::vector<CsvRecord>, Refusal> ReadXlsxSheet(const QByteArray& by
         if (chosen == sheets.end()) {
             QStringList names;
             for (const SheetEntry& entry : sheets)
-                names << '"' + entry.name + '"';
-            return refused(QStringLiteral("no sheet \"%1\"").arg(sheet),
-                           QStringLiteral("its sheets are %1").arg(names.join(QStringLiteral(", "))));
+                names << XlsxText::tr("\"%1\"").arg(entry.name);
+            return refused(XlsxText::tr("no sheet \"%1\"").arg(sheet),
+                           XlsxText::tr("its sheets are %1").arg(names.join(XlsxText::tr(", "))));
         }
     }
     const QString target = RelationshipTarget(parts["xl/_rels/workbook.xml.rels"], chosen->relationship);
     auto sheetPart = target.isEmpty() ? std::nullopt : zip.Part(target);
     if (!sheetPart)
-        return refused(QStringLiteral("the sheet \"%1\" is missing from the workbook").arg(chosen->name));
+        return refused(XlsxText::tr("the sheet \"%1\" is missing from the workbook").arg(chosen->name));
     if (const auto* error = std::get_if<QString>(&*sheetPart))
         return refused(*error);
     const std::vector<QString> strings = SharedStrings(parts["xl/sharedStrings.xml"]);
     const std::vector<NumberLook> looks = StyleLooks(parts["xl/styles.xml"]);
     auto records = SheetReader(std::get<QByteArray>(*sheetPart), strings, looks).Records();
     if (const auto* error = std::get_if<QString>(&records))
-        return refused(QStringLiteral("sheet \"%1\": %2").arg(chosen->name, *error));
+        return refused(XlsxText::tr("sheet \"%1\": %2").arg(chosen->name, *error));
     return std::move(std::get<std::vector<CsvRecord>>(records));
 }
 
@@ -450,12 +455,12 @@ std::variant<QByteArray, QString> XlsxBytes(const QString& sheetName, const QStr
     // The writer wants a file: one of its own, in a folder of its own, read back and removed.
     QTemporaryDir folder;
     if (!folder.isValid())
-        return QStringLiteral("no temporary folder for the workbook: %1").arg(folder.errorString());
+        return XlsxText::tr("no temporary folder for the workbook: %1").arg(folder.errorString());
     const QString path = folder.filePath(QStringLiteral("workbook.xlsx"));
     const QByteArray nativePath = QFile::encodeName(QDir::toNativeSeparators(path));
     std::unique_ptr<lxw_workbook, CloseWorkbook> workbook(workbook_new(nativePath.constData()));
     if (!workbook)
-        return QStringLiteral("the workbook could not be started");
+        return XlsxText::tr("the workbook could not be started");
     lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), sheetName.toUtf8().constData());
     lxw_format* text = workbook_add_format(workbook.get());
     format_set_num_format(text, "@");
@@ -484,15 +489,14 @@ std::variant<QByteArray, QString> XlsxBytes(const QString& sheetName, const QStr
         }
     }
     if (error != LXW_NO_ERROR)
-        return QStringLiteral("the workbook could not be made: %1")
-            .arg(QString::fromUtf8(lxw_strerror(error)));
+        return XlsxText::tr("the workbook could not be made: %1").arg(QString::fromUtf8(lxw_strerror(error)));
     error = workbook_close(workbook.release());
     if (error != LXW_NO_ERROR)
-        return QStringLiteral("the workbook could not be written: %1")
+        return XlsxText::tr("the workbook could not be written: %1")
             .arg(QString::fromUtf8(lxw_strerror(error)));
     QFile written(path);
     if (!written.open(QIODevice::ReadOnly))
-        return QStringLiteral("the workbook written could not be read back: %1").arg(written.errorString());
+        return XlsxText::tr("the workbook written could not be read back: %1").arg(written.errorString());
     return written.readAll();
 }
 

@@ -8,6 +8,7 @@
 // file is the default) implements it, and one contract suite checks every backend alike.
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -35,7 +36,10 @@ using Failure = std::optional<Error>;
 // its radio got anything is not known, so the row stays held until that radio is completed or
 // an operator releases it.
 enum class RowState { Free, Loading, Programmed, Failed, Unknown };
+// The state as the fleet's readers (JSON, the database) name it, in every language.
 QString RowStateName(RowState state);
+// The state as a user reads it, in the language of the moment.
+QString RowStateText(RowState state);
 
 // The station taking a row: its machine (the name and, where the system has one, the boot),
 // its process, and the port and radio it takes the row for.
@@ -139,6 +143,15 @@ struct Step {
     QString port;
     QString detail;
 };
+
+// A step's kind as a user reads it; an unknown kind as it is.
+QString StepText(const QString& kind);
+// A step's detail as a user reads it. The database keeps what was recorded, in every language the
+// same: a text recorded as it is marked with QT_TRANSLATE_NOOP("Ledger", ...) is read in the
+// language of the moment, any other (a radio's answer, a station's message) as it was recorded.
+QString StepDetailText(const QString& detail);
+// What an operator's release records.
+inline constexpr char kReleasedByOperator[] = QT_TRANSLATE_NOOP("Ledger", "released by the operator");
 
 class Ledger {
 public:

@@ -4,11 +4,16 @@
 
 #include "ledger/sql_ledger.h"
 
+#include <QCoreApplication>
 #include <libpq-fe.h>
 
 namespace pttprog::ledger {
 
 namespace {
+
+struct ServerLedgerText {
+    Q_DECLARE_TR_FUNCTIONS(ServerLedger)
+};
 
 struct ConnectionClose {
     void operator()(PGconn* connection) const { PQfinish(connection); }
@@ -148,7 +153,7 @@ public:
         return std::optional<qint64>(version->Int(0));
     }
 
-    Error Lost() const { return {QStringLiteral("the fleet server: %1").arg(LastError())}; }
+    Error Lost() const { return {ServerLedgerText::tr("the fleet server: %1").arg(LastError())}; }
 
 private:
     // A connection the server dropped (it restarted, or an administrator ended it) is made
@@ -163,11 +168,17 @@ private:
     bool inTransaction_ = false;
 };
 
-const QString kNoSchema = QStringLiteral("the server's database holds no fleets yet: run "
-                                         "\"pttprog-cli fleet init --server URI\" as its operator first");
+QString NoSchema() {
+    return ServerLedgerText::tr("the server's database holds no fleets yet: run \"pttprog-cli fleet init "
+                                "--server URI\" as its operator first");
+}
 
 QString Where(const QString& name) {
-    return QStringLiteral("fleet \"%1\" on the server").arg(name);
+    return ServerLedgerText::tr("fleet \"%1\" on the server").arg(name);
+}
+
+QString TheServersDatabase() {
+    return ServerLedgerText::tr("the server's database");
 }
 
 // The connection, settings from the URI over the library's own (environment, service file,
@@ -186,9 +197,9 @@ Result<std::unique_ptr<ServerEngine>> Connect(const QString& uri) {
     values.push_back(nullptr);
     Connection connection(PQconnectdbParams(keys.data(), values.data(), 1));
     if (!connection || PQstatus(connection.get()) != CONNECTION_OK)
-        return Error{QStringLiteral("the fleet server: %1")
+        return Error{ServerLedgerText::tr("the fleet server: %1")
                          .arg(connection ? QString::fromUtf8(PQerrorMessage(connection.get())).trimmed()
-                                         : QStringLiteral("out of memory"))};
+                                         : ServerLedgerText::tr("out of memory"))};
     return std::make_unique<ServerEngine>(std::move(connection));
 }
 
@@ -203,15 +214,15 @@ Result<std::unique_ptr<ServerEngine>> ConnectToLedger(const QString& uri) {
         return *error;
     const auto& held = std::get<std::optional<qint64>>(version);
     if (!held)
-        return Error{kNoSchema, true};
-    if (auto refusal = sql::RefuseVersion(QStringLiteral("the server's database"), *held))
+        return Error{NoSchema(), true};
+    if (auto refusal = sql::RefuseVersion(TheServersDatabase(), *held))
         return *refusal;
     if (*held < kSchemaVersion)
-        return Error{QStringLiteral("the server's fleet schema %1 is older than this pttprog's (%2): run "
-                                    "\"pttprog-cli fleet init --server URI\" as its operator to upgrade it")
-                         .arg(*held)
-                         .arg(kSchemaVersion),
-                     true};
+        return Error{
+            ServerLedgerText::tr("the server's fleet schema %1 is older than this pttprog's (%2): run "
+                                 "\"pttprog-cli fleet init --server URI\" as its operator to upgrade it")
+                .arg(QString::number(*held), QString::number(kSchemaVersion)),
+            true};
     return connected;
 }
 
@@ -245,19 +256,20 @@ Result<QString> InitServer(const QString& uri) {
         return *error;
     const auto& held = std::get<std::optional<qint64>>(version);
     if (held) {
-        if (auto refusal = sql::RefuseVersion(QStringLiteral("the server's database"), *held))
+        if (auto refusal = sql::RefuseVersion(TheServersDatabase(), *held))
             return *refusal;
         if (*held == kSchemaVersion) {
             engine.Execute("ROLLBACK");
-            return QStringLiteral("the server's fleet schema %1 is current").arg(*held);
+            return ServerLedgerText::tr("the server's fleet schema %1 is current").arg(*held);
         }
         if (!sql::UpgradeSchema(engine, *held) || !engine.Execute("COMMIT"))
             return engine.Lost();
-        return QStringLiteral("the server's fleet schema %1 upgraded to %2").arg(*held).arg(kSchemaVersion);
+        return ServerLedgerText::tr("the server's fleet schema %1 upgraded to %2")
+            .arg(QString::number(*held), QString::number(kSchemaVersion));
     }
     if (!sql::CreateSchema(engine) || !engine.Execute("COMMIT"))
         return engine.Lost();
-    return QStringLiteral("the server's fleet schema %1 created").arg(kSchemaVersion);
+    return ServerLedgerText::tr("the server's fleet schema %1 created").arg(kSchemaVersion);
 }
 
 Result<std::unique_ptr<Ledger>> CreateServerLedger(const QString& uri, const NewFleet& fleet) {

@@ -4,12 +4,29 @@
 
 #include "ledger/sql_ledger.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QHash>
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 namespace pttprog::ledger {
+
+namespace {
+
+struct SqlLedgerText {
+    Q_DECLARE_TR_FUNCTIONS(SqlLedger)
+};
+
+// A failure's step detail as the database keeps it, in every language: the block, then what the
+// station said.
+QString FailureDetail(const QString& block, const QString& message) {
+    return block.isEmpty() ? message : QStringLiteral("block %1: %2").arg(block, message);
+}
+
+} // namespace
+
 namespace sql {
 
 namespace {
@@ -203,8 +220,7 @@ public:
     }
 
     Failure RecordFailed(const Claim& claim, const QString& block, const QString& message) override {
-        const QString detail = block.isEmpty() ? message : QStringLiteral("block %1: %2").arg(block, message);
-        return Finish(claim, "failed", detail,
+        return Finish(claim, "failed", FailureDetail(block, message),
                       {"state = 'failed', finished = ?, failed_block = ?, message = ?",
                        {Now(), block.isEmpty() ? QString() : block, message},
                        "state = 'failed'",
@@ -304,7 +320,7 @@ public:
         if (s->Failed())
             return Lost();
         if (steps.empty() && !RowHolding("account", account))
-            return Error{QStringLiteral("%1: no row holds account \"%2\"").arg(where_, account), true};
+            return Error{SqlLedgerText::tr("%1: no row holds account \"%2\"").arg(where_, account), true};
         return steps;
     }
 
@@ -316,7 +332,7 @@ public:
         auto named = Prepare("SELECT id FROM fleet WHERE name = ?");
         named->Bind(fleet.name);
         if (named->Next())
-            return Error{QStringLiteral("%1 already exists").arg(where_), true};
+            return Error{SqlLedgerText::tr("%1 already exists").arg(where_), true};
         if (named->Failed())
             return Lost();
         auto info = Prepare("INSERT INTO fleet (name, profile, profile_sha256, created) "
@@ -335,7 +351,7 @@ public:
         if (const auto* error = std::get_if<Error>(&added))
             return *error;
         if (std::get<std::optional<Duplicate>>(added))
-            return Error{QStringLiteral("%1: a row is given twice").arg(where_)};
+            return Error{SqlLedgerText::tr("%1: a row is given twice").arg(where_)};
         if (!transaction.Commit())
             return Lost();
         return std::nullopt;
@@ -343,10 +359,10 @@ public:
 
     // A file with the tables and no fleet is what a fleet create stopped before its commit leaves.
     QString NoFleetText(const QString& name) const {
-        return name.isEmpty() ? QStringLiteral("%1 holds no fleet: the fleet create that made it did not "
-                                               "finish; remove the file and create the fleet again")
+        return name.isEmpty() ? SqlLedgerText::tr("%1 holds no fleet: the fleet create that made it did not "
+                                                  "finish; remove the file and create the fleet again")
                                     .arg(where_)
-                              : QStringLiteral("%1: no such fleet").arg(where_);
+                              : SqlLedgerText::tr("%1: no such fleet").arg(where_);
     }
 
     // The fleet named name, or the only one.
@@ -365,7 +381,7 @@ public:
 private:
     std::unique_ptr<Query> Prepare(const QByteArray& sql) { return engine_->Prepare(sql); }
 
-    Error Lost() const { return {QStringLiteral("%1: %2").arg(where_, engine_->LastError())}; }
+    Error Lost() const { return {SqlLedgerText::tr("%1: %2").arg(where_, engine_->LastError())}; }
 
     // Within a transaction that holds the fleet. What the fleet holds is read once and the new
     // rows checked against it here, then written many to a statement: a round trip to a server
@@ -428,11 +444,8 @@ private:
             return false;
         if (unknown)
             return true;
-        const QString detail = carried.block.isEmpty()
-                                   ? carried.message
-                                   : QStringLiteral("block %1: %2").arg(carried.block, carried.message);
         return AddStep(row, carried.finished, carried.state == RowState::Programmed ? "programmed" : "failed",
-                       who, detail);
+                       who, FailureDetail(carried.block, carried.message));
     }
 
     // Rows [first, end), numbered from number for rows[0].
@@ -473,8 +486,9 @@ private:
                                " FROM fleet_row WHERE fleet_id = ? AND row_no = ?" + engine_->LockRows());
         current->Bind(fleet_).Bind(qint64(row));
         if (!current->Next())
-            return current->Failed() ? Lost()
-                                     : Error{QStringLiteral("%1: no row %2").arg(where_).arg(row), true};
+            return current->Failed()
+                       ? Lost()
+                       : Error{SqlLedgerText::tr("%1: no row %2").arg(where_, QString::number(row)), true};
         RowNow now{
             Seen(StateNamed(current->Text(0)), current->Text(1), current->Int(2), SecondsOrNone(*current, 4)),
             current->Text(3)};
@@ -567,9 +581,8 @@ private:
                 return *error;
             if (std::get<bool>(recorded))
                 return std::nullopt;
-            return Error{QStringLiteral("%1: row %2 was released while its radio was loading")
-                             .arg(where_)
-                             .arg(claim.row)};
+            return Error{SqlLedgerText::tr("%1: row %2 was released while its radio was loading")
+                             .arg(where_, QString::number(claim.row))};
         }
         Claimant who = ThisStation(update->Text(0), {});
         update->Run();
@@ -595,12 +608,13 @@ private:
     Failure RefuseRelease(int row, RowState state, const QString& port) const {
         switch (state) {
         case RowState::Free:
-            return Error{QStringLiteral("row %1 is free").arg(row), true};
+            return Error{SqlLedgerText::tr("row %1 is free").arg(row), true};
         case RowState::Programmed:
-            return Error{QStringLiteral("row %1 is programmed: its radio holds it").arg(row), true};
+            return Error{SqlLedgerText::tr("row %1 is programmed: its radio holds it").arg(row), true};
         case RowState::Loading:
-            return Error{
-                QStringLiteral("row %1 is being loaded on %2 by a running station").arg(row).arg(port), true};
+            return Error{SqlLedgerText::tr("row %1 is being loaded on %2 by a running station")
+                             .arg(QString::number(row), port),
+                         true};
         case RowState::Failed:
         case RowState::Unknown:
             break;
@@ -653,14 +667,13 @@ bool UpgradeSchema(Engine& engine, qint64 from) {
 
 Failure RefuseVersion(const QString& where, qint64 version) {
     if (version > kSchemaVersion)
-        return Error{QStringLiteral("%1 is a fleet of a newer pttprog (schema %2; this one reads %3): "
-                                    "open it with that version")
-                         .arg(where)
-                         .arg(version)
-                         .arg(kSchemaVersion),
+        return Error{SqlLedgerText::tr("%1 is a fleet of a newer pttprog (schema %2; this one reads %3): "
+                                       "open it with that version")
+                         .arg(where, QString::number(version), QString::number(kSchemaVersion)),
                      true};
     if (version < 1)
-        return Error{QStringLiteral("%1: unknown fleet schema %2").arg(where).arg(version), true};
+        return Error{SqlLedgerText::tr("%1: unknown fleet schema %2").arg(where, QString::number(version)),
+                     true};
     return std::nullopt;
 }
 
@@ -696,6 +709,44 @@ QString RowStateName(RowState state) {
         return QStringLiteral("outcome unknown");
     }
     return {};
+}
+
+QString RowStateText(RowState state) {
+    switch (state) {
+    case RowState::Free:
+        return SqlLedgerText::tr("free");
+    case RowState::Loading:
+        return SqlLedgerText::tr("taken");
+    case RowState::Programmed:
+        return SqlLedgerText::tr("programmed");
+    case RowState::Failed:
+        return SqlLedgerText::tr("failed");
+    case RowState::Unknown:
+        return SqlLedgerText::tr("outcome unknown");
+    }
+    return {};
+}
+
+QString StepText(const QString& kind) {
+    static const char* const kinds[] = {
+        QT_TRANSLATE_NOOP("SqlLedger", "created"), QT_TRANSLATE_NOOP("SqlLedger", "claimed"),
+        QT_TRANSLATE_NOOP("SqlLedger", "written"), QT_TRANSLATE_NOOP("SqlLedger", "programmed"),
+        QT_TRANSLATE_NOOP("SqlLedger", "failed"),  QT_TRANSLATE_NOOP("SqlLedger", "given back"),
+        QT_TRANSLATE_NOOP("SqlLedger", "released")};
+    for (const char* name : kinds)
+        if (kind == QLatin1String(name))
+            return QCoreApplication::translate("SqlLedger", name);
+    return kind;
+}
+
+QString StepDetailText(const QString& detail) {
+    if (detail.isEmpty())
+        return detail;
+    static const QRegularExpression failure(QStringLiteral("\\Ablock ([a-z]+): (.*)\\z"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    if (const QRegularExpressionMatch failed = failure.match(detail); failed.hasMatch())
+        return SqlLedgerText::tr("block %1: %2").arg(failed.captured(1), failed.captured(2));
+    return QCoreApplication::translate("Ledger", detail.toUtf8().constData());
 }
 
 } // namespace pttprog::ledger

@@ -3,6 +3,7 @@
 
 #include "ledger/sql_ledger.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
@@ -10,6 +11,10 @@
 namespace pttprog::ledger {
 
 namespace {
+
+struct SqliteLedgerText {
+    Q_DECLARE_TR_FUNCTIONS(SqliteLedger)
+};
 
 // A station waits this long for another one's claim to commit; a claim takes milliseconds, but
 // the engine's waiting is not fair: under a storm of claims one station may wait seconds.
@@ -102,7 +107,8 @@ public:
     const char* ClockSeconds() const override { return "CAST(strftime('%s', 'now') AS INTEGER)"; }
     QString LastError() const override {
         if (Busy())
-            return QStringLiteral("stayed locked by another station for %1 s").arg(kBusyTimeoutMs / 1000);
+            return SqliteLedgerText::tr("stayed locked by another station for %1 s")
+                .arg(kBusyTimeoutMs / 1000);
         return QString::fromUtf8(sqlite3_errmsg(db_.get()));
     }
 
@@ -145,7 +151,7 @@ private:
     Result<qint64> Version() {
         auto s = Prepare("SELECT version FROM ledger_schema");
         if (!s->Next())
-            return Busy() ? Lost() : Error{QStringLiteral("%1 is not a fleet").arg(path_), true};
+            return Busy() ? Lost() : Error{SqliteLedgerText::tr("%1 is not a fleet").arg(path_), true};
         const qint64 version = s->Int(0);
         s->Run();
         return version;
@@ -170,7 +176,7 @@ private:
     }
 
 private:
-    Error Lost() const { return {QStringLiteral("%1: %2").arg(path_, LastError())}; }
+    Error Lost() const { return {SqliteLedgerText::tr("%1: %2").arg(path_, LastError())}; }
 
     Db db_;
     QString path_;
@@ -181,7 +187,7 @@ Result<std::unique_ptr<FileEngine>> OpenDb(const QString& path) {
     const int status = sqlite3_open_v2(path.toUtf8().constData(), &opened, SQLITE_OPEN_READWRITE, nullptr);
     Db db(opened);
     if (status != SQLITE_OK)
-        return Error{QStringLiteral("%1: %2").arg(path, QString::fromUtf8(sqlite3_errstr(status)))};
+        return Error{SqliteLedgerText::tr("%1: %2").arg(path, QString::fromUtf8(sqlite3_errstr(status)))};
     return std::make_unique<FileEngine>(std::move(db), path);
 }
 
@@ -205,10 +211,11 @@ Result<std::unique_ptr<Ledger>> CreateFileLedger(const QString& path, const NewF
         // A new file only, never one that is there: the engine would open an existing fleet.
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner))
-            return Error{QFileInfo::exists(path)
-                             ? QStringLiteral("%1 already exists: a fleet never replaces a file").arg(path)
-                             : QStringLiteral("%1: %2").arg(path, file.errorString()),
-                         QFileInfo::exists(path)};
+            return Error{
+                QFileInfo::exists(path)
+                    ? SqliteLedgerText::tr("%1 already exists: a fleet never replaces a file").arg(path)
+                    : SqliteLedgerText::tr("%1: %2").arg(path, file.errorString()),
+                QFileInfo::exists(path)};
     }
     auto created = CreateIn(path, fleet);
     if (std::holds_alternative<Error>(created))
@@ -219,7 +226,7 @@ Result<std::unique_ptr<Ledger>> CreateFileLedger(const QString& path, const NewF
 
 Result<std::unique_ptr<Ledger>> OpenFileLedger(const QString& path) {
     if (!QFileInfo(path).isFile())
-        return Error{QStringLiteral("%1: no such fleet").arg(path), true};
+        return Error{SqliteLedgerText::tr("%1: no such fleet").arg(path), true};
     auto opened = OpenDb(path);
     if (auto* error = std::get_if<Error>(&opened))
         return *error;

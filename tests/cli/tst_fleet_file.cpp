@@ -2,6 +2,7 @@
 // list is out of the story; what it reports of rows that stations took.
 #include "cli/xlsx.h"
 #include "ledger/ledger.h"
+#include "said_in_chinese.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -28,12 +29,7 @@ const QByteArray kList = "main.account,main.password,gps.terminalId\r\n"
                          "1002,pw2,T2\r\n"
                          "1003,pw3,T3\r\n";
 
-struct Ran {
-    int exitCode;
-    QByteArray out;
-    QByteArray err;
-    QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
-};
+using testing::Ran;
 
 template <typename T> T Ok(ledger::Result<T> result) {
     if (const auto* error = std::get_if<ledger::Error>(&result))
@@ -55,8 +51,13 @@ class TestFleetFile : public QObject {
         file.write(bytes);
         return file.fileName();
     }
-    static Ran Cli(const QStringList& arguments) {
+    static Ran Cli(const QStringList& arguments, const QString& language = {}) {
         QProcess cli;
+        if (!language.isEmpty()) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("PTTPROG_LANG"), language);
+            cli.setProcessEnvironment(environment);
+        }
         cli.start(kCli, arguments);
         cli.waitForFinished(30000);
         return {cli.exitCode(), cli.readAllStandardOutput(), cli.readAllStandardError()};
@@ -83,14 +84,78 @@ class TestFleetFile : public QObject {
     static ledger::Claimant DeadStation() {
         QProcess ended;
         ended.start(kCli, {"--version"});
-        ended.waitForFinished();
+        ended.waitForStarted();
         ledger::Claimant dead = ledger::ThisStation(QStringLiteral("ttyUSB7"), QStringLiteral("V1"));
-        dead.pid = ended.processId();
+        dead.pid = ended.processId(); // taken while it runs: once it has finished, it has none
+        ended.waitForFinished();
         return dead;
+    }
+
+    void ExpectSaidInChinese(const QStringList& arguments, const QStringList& quoted) {
+        testing::ExpectSaidInChinese(&Cli, arguments, quoted);
     }
 
 private slots:
     void init() { dir_.emplace(); }
+
+    // Refusals of a list or a workbook as a dealer reads them in Chinese: where (line and
+    // column), what and how to mend it.
+    void listRefusedInChinese_data() {
+        QTest::addColumn<QString>("list"); // written as l.csv, or a workbook of the test's
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("quoted");
+        const QStringList header{"main.account", "main.password"};
+        QTest::newRow("account twice") << "main.account,main.password\n1001,a\n1001,b\n"
+                                       << QStringList{} << header;
+        QTest::newRow("leading zeros lost") << "main.account\n0012345678\n0012345679\n12345680\n"
+                                            << QStringList{} << header;
+        QTest::newRow("no account column") << "main.password\npw\n" << QStringList{} << header;
+        QTest::newRow("a quote inside a value") << "main.account\n10\"01\n" << QStringList{} << header;
+        QTest::newRow("two separators") << "main.account;main.password,gps.terminalId\n1;2,3\n"
+                                        << QStringList{} << QStringList{};
+        QTest::newRow("no rows") << "main.account\n" << QStringList{} << header;
+        QTest::newRow("not a workbook") << "PK\x03\x04 cut short" << QStringList{} << QStringList{};
+        QTest::newRow("a number cell in a workbook")
+            << kLists + "/calc-scientific.xlsx" << QStringList{} << QStringList{"main.account"};
+        QTest::newRow("no such sheet") << kLists + "/calc-good.xlsx" << QStringList{"--sheet", "nothere"}
+                                       << QStringList{"nothere", "more"};
+    }
+    void listRefusedInChinese() {
+        QFETCH(QString, list);
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, quoted);
+        const QString path = list.startsWith(kLists) ? list : Write("l.csv", list.toUtf8());
+        ExpectSaidInChinese(QStringList{"fleet", "create", Path("f.fleet"), "--list", path, "--profile",
+                                        Write("p.json", kProfile)} +
+                                options,
+                            quoted);
+        QVERIFY(!QFile::exists(Path("f.fleet")));
+    }
+
+    // A fleet's status, a row's history and what the fleet refuses, in Chinese.
+    void fleetSaysInChinese() {
+        const QString fleet = WithRowOneProgrammed();
+        {
+            auto ledger = Ok(ledger::OpenFileLedger(fleet));
+            QVERIFY(Ok(ledger->ClaimNext(DeadStation())));
+            // A station speaking Chinese recorded its failure.
+            const auto failed = Ok(ledger->ClaimNext(ledger::ThisStation("ttyA", {})));
+            QVERIFY(!ledger->RecordFailed(*failed, QStringLiteral("gps"), QStringLiteral("写入失败!")));
+        }
+        const QStringList quoted{"ttyA", "ttyUSB7", "fleet release", "--row", "gps"};
+        ExpectSaidInChinese({"fleet", "status", fleet}, quoted);
+        const Ran status = Cli({"fleet", "status", fleet}, QStringLiteral("zh"));
+        QVERIFY2(status.out.contains("ttyUSB7") && status.out.contains("--row 2"), status.out.constData());
+
+        QCOMPARE(Cli({"fleet", "release", fleet, "--row", "2"}).exitCode, 0);
+        ExpectSaidInChinese({"fleet", "history", fleet, "--account", "1002"}, quoted);
+        ExpectSaidInChinese({"fleet", "history", fleet, "--account", "1003"}, quoted);
+        ExpectSaidInChinese({"fleet", "history", fleet, "--account", "4242"}, quoted);
+        ExpectSaidInChinese({"fleet", "release", fleet, "--row", "1"}, quoted);
+        ExpectSaidInChinese({"fleet", "status", Path("none.fleet")}, quoted);
+        ExpectSaidInChinese({"fleet", "status", Write("list.csv", kList)}, quoted);
+        ExpectSaidInChinese({"fleet", "export", fleet, "-o", fleet}, quoted);
+    }
 
     void createRefusesBeforeMakingAFile_data() {
         QTest::addColumn<QByteArray>("list");
@@ -110,6 +175,25 @@ private slots:
         QCOMPARE(ran.exitCode, 2);
         QVERIFY2(ran.json().value("message").toString().contains(refusal), ran.out.constData());
         QVERIFY(!QFile::exists(Path("f.fleet")));
+    }
+
+    // A path is shown as it is, even one holding what looks like a place for a value ("%1").
+    void pathsShownAsTheyAre() {
+        const QString list = Write("list %1 %2.csv", "main.account,main.password\n1001,a\n1001,b\n");
+        const QString fleet = Path("f %1 %2.fleet");
+        const Ran refused =
+            Cli({"--json", "fleet", "create", fleet, "--list", list, "--profile", Write("p.json", kProfile)});
+        QCOMPARE(refused.exitCode, 2);
+        QVERIFY2(
+            refused.json().value("message").toString().startsWith(list + " line 3, column 1 (main.account)"),
+            refused.out.constData());
+        QCOMPARE(Cli({"fleet", "create", fleet, "--list", Write("list %1 %2.csv", kList), "--profile",
+                      Path("p.json")})
+                     .exitCode,
+                 0);
+        const Ran status = Cli({"fleet", "status", fleet});
+        QVERIFY2(status.out.startsWith((fleet + ": fleet \"f %1 %2\", 3 rows").toUtf8()),
+                 status.out.constData());
     }
 
     // The list is read at creation only: a row edited later changes neither the fleet's values

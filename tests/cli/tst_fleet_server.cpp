@@ -2,6 +2,7 @@
 // a server's password kept out of every command line.
 #include "../ledger/test_server.h"
 #include "ledger/ledger.h"
+#include "said_in_chinese.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -20,12 +21,7 @@ const QString kCli = QStringLiteral(PTTPROG_CLI);
 const QByteArray kProfile = R"({"format": "pttprog-profile", "version": 1, "blocks": {
   "main": {"ip": "10.20.30.40", "account": "acct", "password": "pw", "phone": "on"}}})";
 
-struct Ran {
-    int exitCode;
-    QByteArray out;
-    QByteArray err;
-    QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
-};
+using testing::Ran;
 
 } // namespace
 
@@ -41,12 +37,15 @@ class TestFleetServer : public QObject {
         file.write(bytes);
         return file.fileName();
     }
-    static Ran Cli(const QStringList& arguments, const QString& serverVariable = {}) {
+    static Ran Cli(const QStringList& arguments, const QString& serverVariable = {},
+                   const QString& language = {}) {
         QProcess cli;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove("PTTPROG_SERVER");
         if (!serverVariable.isEmpty())
             environment.insert("PTTPROG_SERVER", serverVariable);
+        if (!language.isEmpty())
+            environment.insert("PTTPROG_LANG", language);
         cli.setProcessEnvironment(environment);
         cli.start(kCli, arguments);
         cli.waitForFinished(30000);
@@ -91,6 +90,29 @@ private slots:
                  2);
         QCOMPARE(Cli({"fleet", "history", "north", "--account", "1003"}, uri).exitCode, 0);
         QCOMPARE(Cli({"fleet", "release", "north", "--row", "1"}, uri).exitCode, 2); // free already
+    }
+
+    // What the server's fleets say, in Chinese: a database without fleets, its schema made, one
+    // too old or too new for this program, a fleet it does not hold.
+    void aServerSaysInChinese() {
+        QVERIFY(server_.Sql(QStringLiteral("CREATE DATABASE chinese")).isEmpty());
+        const QString uri = server_.Uri(QStringLiteral("chinese"));
+        const auto run = [](const QStringList& arguments, const QString& language) {
+            return Cli(arguments, {}, language);
+        };
+        const QStringList quoted{"pttprog-cli fleet init --server URI", "pttprog", "north"};
+        const QStringList status{"fleet", "status", "north", "--server", uri};
+        testing::ExpectSaidInChinese(run, status, quoted);
+        testing::ExpectSaidInChinese(run, {"fleet", "init", "--server", uri}, quoted); // made
+        testing::ExpectSaidInChinese(run, {"fleet", "init", "--server", uri}, quoted); // current
+        testing::ExpectSaidInChinese(run, status, quoted);                             // no such fleet
+        for (const char* version : {"1", "99"}) {
+            QVERIFY(server_
+                        .Sql(QStringLiteral("UPDATE ledger_schema SET version = %1").arg(version),
+                             QStringLiteral("chinese"))
+                        .isEmpty());
+            testing::ExpectSaidInChinese(run, status, quoted);
+        }
     }
 
     // A fleet file named while the environment names a server: which one is meant is asked,
