@@ -4,16 +4,8 @@
 <context>
     <name>FleetClaims</name>
     <message>
-        <source>the radio failed before any write</source>
-        <translation>对讲机在写入之前失败</translation>
-    </message>
-    <message>
         <source>%1 row %2: %3</source>
         <translation>%1 第%2行：%3</translation>
-    </message>
-    <message>
-        <source>the radio took nothing</source>
-        <translation>对讲机没有写入任何内容</translation>
     </message>
 </context>
 <context>
@@ -21,6 +13,17 @@
     <message>
         <source>%1: the folder cannot be made for its owner alone</source>
         <translation>%1：无法建立只有本用户能访问的文件夹</translation>
+    </message>
+</context>
+<context>
+    <name>Ledger</name>
+    <message>
+        <source>the radio took nothing</source>
+        <translation>对讲机没有写入任何内容</translation>
+    </message>
+    <message>
+        <source>the radio failed before any write</source>
+        <translation>对讲机在写入之前失败</translation>
     </message>
 </context>
 <context>

@@ -240,11 +240,12 @@ void FleetClaims::Beat() {
 }
 
 ledger::Failure FleetClaims::Release(int row) {
-    return GiveBack(row, QCoreApplication::translate("FleetClaims", "the radio took nothing"));
+    // Kept as written here, read in the reader's language (fleet history).
+    return GiveBack(row, QStringLiteral(QT_TRANSLATE_NOOP("Ledger", "the radio took nothing")));
 }
 
 QString FailedBeforeAnyWrite() {
-    return FleetClaimsText::tr("the radio failed before any write");
+    return QStringLiteral(QT_TRANSLATE_NOOP("Ledger", "the radio failed before any write"));
 }
 
 bool IsFleetFile(const QString& path) {

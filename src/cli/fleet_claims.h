@@ -73,7 +73,8 @@ private:
 // Whether the file is a fleet file rather than a list (it starts as the engine's files do).
 bool IsFleetFile(const QString& path);
 
-// Why a row goes back when its radio failed before the first write.
+// Why a row goes back when its radio failed before the first write, as the fleet records it:
+// in English, shown in the reader's language.
 QString FailedBeforeAnyWrite();
 
 } // namespace pttprog::cli
