@@ -88,7 +88,8 @@ step "test programs"
 for test in serial/serial_platform serial/serial_port_fake serial/serial_ports protocol/tst_codecs \
     windows/tst_com_port windows/tst_sqlite windows/tst_xlsx; do
     name=$(basename "$test")
-    if wine_run "$name" "$windows/tests/$test.exe" -o "$work/$name.txt,txt"; then
+    # In English, as these tests run on Linux.
+    if PTTPROG_LANG=en wine_run "$name" "$windows/tests/$test.exe" -o "$work/$name.txt,txt"; then
         echo "PASS $name: $(grep '^Totals' "$work/$name.txt" | tr -d '\r')"
     else
         fail "$name"
