@@ -1,5 +1,7 @@
 #include "ui/fleet_model.h"
 
+#include "ui/messagebox.h"
+
 #include <QBrush>
 #include <QColor>
 
@@ -98,7 +100,7 @@ QVariant FleetModel::data(const QModelIndex& index, int role) const {
         }
     }
     if (role == Qt::ToolTipRole)
-        return FailureText(*row);
+        return PlainToolTip(FailureText(*row));
     if (role == Qt::BackgroundRole && row->state == ledger::RowState::Failed)
         return QBrush(kFailedColor);
     if (role == Qt::BackgroundRole && row->state == ledger::RowState::Unknown)

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QTextDocument>
 #include <utility>
 
 namespace pttprog {
@@ -79,6 +80,12 @@ QString RadioTextShown(const QString& text) {
 
 QString RadioLinesShown(const QString& text) {
     return Shown(text, true);
+}
+
+QString PlainToolTip(const QString& text) {
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>").arg(text.toHtmlEscaped());
 }
 
 MessageHook SetMessageHook(MessageHook hook) {

@@ -24,6 +24,10 @@ QString RadioTextShown(const QString& text);
 // The same for a message box, where the radio's line ends ("\n", "\r\n") still end its lines.
 QString RadioLinesShown(const QString& text);
 
+// A tooltip that shows text as it is: Qt takes a tooltip that looks like markup for rich text,
+// and a child's or a radio's words must not drive it.
+QString PlainToolTip(const QString& text);
+
 using MessageHook = std::function<void(QWidget* parent, const QString& text)>;
 
 // Replaces the box by hook (an empty hook shows boxes again); returns the hook it replaces.

@@ -1036,7 +1036,7 @@ void StationWindow::addRadioRow(const QStringList& cells, const QString& failure
         auto* item = new QTableWidgetItem(cells[column]);
         if (!failure.isEmpty()) {
             item->setBackground(kFailureColor);
-            item->setToolTip(failure);
+            item->setToolTip(PlainToolTip(failure));
         }
         radioTable->setItem(row, column, item);
     }

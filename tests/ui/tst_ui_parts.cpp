@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 using namespace pttprog;
@@ -155,6 +156,25 @@ private slots:
         ShowMessage(nullptr, QStringLiteral("读取失败!"));
         SetMessageHook(std::move(previous));
         QCOMPARE(seen, QStringList{QStringLiteral("读取失败!")});
+    }
+
+    // A tooltip shows what a child or a radio said as it is, markup and all.
+    void toolTipsShowTextAsItIs_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << QStringLiteral("失败 (主参数): 写入失败!");
+        QTest::newRow("markup") << QStringLiteral("<b>PTT</b> <img src=x> &amp;");
+        QTest::newRow("markup over lines") << QStringLiteral("<i>v1</i>\n  second line");
+    }
+    void toolTipsShowTextAsItIs() {
+        QFETCH(QString, text);
+        const QString tip = PlainToolTip(text);
+        if (!Qt::mightBeRichText(tip))
+            QCOMPARE(tip, text);
+        else {
+            QTextDocument shown;
+            shown.setHtml(tip);
+            QCOMPARE(shown.toPlainText(), text);
+        }
     }
 
     void serialPortIsATtyWithADriver_data() {
