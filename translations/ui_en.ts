@@ -843,6 +843,54 @@ The radios being written have an unknown outcome: check them before use.</transl
         <source>批量写码没有启动 (退出码 %1)</source>
         <translation>The station did not start (exit %1)</translation>
     </message>
+    <message>
+        <source>服务器IP</source>
+        <translation>Server IP</translation>
+    </message>
+    <message>
+        <source>密码</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>电话</source>
+        <translation>Phone</translation>
+    </message>
+    <message>
+        <source>APN名称</source>
+        <translation>APN name</translation>
+    </message>
+    <message>
+        <source>APN密码</source>
+        <translation>APN password</translation>
+    </message>
+    <message>
+        <source>GPS模式</source>
+        <translation>GPS mode</translation>
+    </message>
+    <message>
+        <source>GPS服务器地址</source>
+        <translation>GPS server</translation>
+    </message>
+    <message>
+        <source>GPS服务器端口</source>
+        <translation>GPS server port</translation>
+    </message>
+    <message>
+        <source>终端手机号</source>
+        <translation>Terminal phone</translation>
+    </message>
+    <message>
+        <source>终端ID</source>
+        <translation>Terminal ID</translation>
+    </message>
+    <message>
+        <source>开机信息1</source>
+        <translation>Boot line 1</translation>
+    </message>
+    <message>
+        <source>开机信息2</source>
+        <translation>Boot line 2</translation>
+    </message>
 </context>
 <context>
     <name>pttprog::UrlDialog</name>

@@ -122,6 +122,28 @@ QString BlockCaption(const QString& block) {
     return captions.value(block, block);
 }
 
+// A profile's field as the main window and its dialogs name it; a field it does not know by its key.
+QString FieldCaption(const QString& block, const QString& field) {
+    const QMap<QString, QString> captions{
+        {"main.ip", StationWindow::tr("服务器IP")},
+        {"main.account", StationWindow::tr("账号")},
+        {"main.password", StationWindow::tr("密码")},
+        {"main.phone", StationWindow::tr("电话")},
+        {"apn.name", StationWindow::tr("APN名称")},
+        {"apn.password", StationWindow::tr("APN密码")},
+        {"gps.mode", StationWindow::tr("GPS模式")},
+        {"gps.address", StationWindow::tr("GPS服务器地址")},
+        {"gps.serverPort", StationWindow::tr("GPS服务器端口")},
+        {"gps.phone", StationWindow::tr("终端手机号")},
+        {"gps.terminalId", StationWindow::tr("终端ID")},
+        {"url.url", QStringLiteral("URL")},
+        {"boot.line1", StationWindow::tr("开机信息1")},
+        {"boot.line2", StationWindow::tr("开机信息2")},
+        {"dealer.password", StationWindow::tr("经销商密码")},
+    };
+    return captions.value(block + QLatin1Char('.') + field, field);
+}
+
 // The station's steps by the command they run.
 QString StepCaption(const QString& step) {
     if (step == QStringLiteral("load"))
@@ -152,7 +174,8 @@ QString ProfileSummary(const QJsonObject& profile) {
         lines << BlockCaption(name) + QStringLiteral(":");
         const QJsonObject fields = blocks.value(name).toObject();
         for (auto field = fields.begin(); field != fields.end(); ++field)
-            lines << QStringLiteral("    %1 = %2").arg(field.key(), ValueText(field.key(), field.value()));
+            lines << QStringLiteral("    %1 = %2")
+                         .arg(FieldCaption(name, field.key()), ValueText(field.key(), field.value()));
     }
     return lines.join('\n');
 }

@@ -249,6 +249,10 @@ private slots:
              {QStringLiteral("10.20.30.40"), QStringLiteral("acct"), QStringLiteral("cmnet"),
               QStringLiteral("欢迎"), QStringLiteral("http://ptt.example.com/fleet")})
             QVERIFY2(summary.contains(shown), qPrintable(summary));
+        // Fields named as the main window names them, not by the profile's keys.
+        QVERIFY2(summary.contains(QStringLiteral("账号 = acct")) &&
+                     !summary.contains(QStringLiteral("account")),
+                 qPrintable(summary));
         // Passwords are never shown: the main, APN and dealer passwords.
         QCOMPARE(summary.count(QStringLiteral("******")), 3);
         for (const QString& hidden :
