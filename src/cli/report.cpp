@@ -1,5 +1,7 @@
 #include "cli/report.h"
 
+#include "cli/blocks.h"
+
 #include "serial/osname.h"
 
 #include <QCoreApplication>
@@ -41,19 +43,6 @@ bool IsControl(QChar c) {
     return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F);
 }
 
-// A text to translate, with the comment that tells it from the same word elsewhere.
-struct Caption {
-    const char* source;
-    const char* comment;
-};
-
-QString Translated(std::span<const Caption> captions, const QString& name) {
-    for (const Caption& caption : captions)
-        if (name == QLatin1String(caption.source))
-            return QCoreApplication::translate("Report", caption.source, caption.comment);
-    return name;
-}
-
 } // namespace
 
 bool WriteStream(std::FILE* stream, const QByteArray& bytes) {
@@ -78,40 +67,16 @@ int OutputChecked(int exitCode) {
     return exitCode == kExitSuccess ? kExitFileNotWritten : exitCode;
 }
 
-// The blocks' names are command words; in a sentence they read as the window names them.
+// Blocks and fields named as the blocks' table names them, in the language of the moment; a
+// name the table does not know as it is.
 QString BlockCaption(const QString& name) {
-    static constexpr std::array<Caption, 6> kBlocks{{
-        QT_TRANSLATE_NOOP3("Report", "main", "block"),
-        QT_TRANSLATE_NOOP3("Report", "apn", "block"),
-        QT_TRANSLATE_NOOP3("Report", "gps", "block"),
-        QT_TRANSLATE_NOOP3("Report", "url", "block"),
-        QT_TRANSLATE_NOOP3("Report", "boot", "block"),
-        QT_TRANSLATE_NOOP3("Report", "dealer", "block"),
-    }};
-    return Translated(kBlocks, name);
+    const std::optional<Block> block = BlockNamed(name);
+    return block ? BlockLabel(*block) : name;
 }
 
-// A field as "block.field", the names a profile and --set give it; in a sentence as the window
-// names it.
 QString FieldCaption(const QString& block, const QString& field) {
-    static constexpr std::array<Caption, 15> kFields{{
-        QT_TRANSLATE_NOOP3("Report", "main.ip", "field"),
-        QT_TRANSLATE_NOOP3("Report", "main.account", "field"),
-        QT_TRANSLATE_NOOP3("Report", "main.password", "field"),
-        QT_TRANSLATE_NOOP3("Report", "main.phone", "field"),
-        QT_TRANSLATE_NOOP3("Report", "apn.name", "field"),
-        QT_TRANSLATE_NOOP3("Report", "apn.password", "field"),
-        QT_TRANSLATE_NOOP3("Report", "gps.mode", "field"),
-        QT_TRANSLATE_NOOP3("Report", "gps.address", "field"),
-        QT_TRANSLATE_NOOP3("Report", "gps.serverPort", "field"),
-        QT_TRANSLATE_NOOP3("Report", "gps.phone", "field"),
-        QT_TRANSLATE_NOOP3("Report", "gps.terminalId", "field"),
-        QT_TRANSLATE_NOOP3("Report", "url.url", "field"),
-        QT_TRANSLATE_NOOP3("Report", "boot.line1", "field"),
-        QT_TRANSLATE_NOOP3("Report", "boot.line2", "field"),
-        QT_TRANSLATE_NOOP3("Report", "dealer.password", "field"),
-    }};
-    return Translated(kFields, block + '.' + field);
+    const std::optional<Block> named = BlockNamed(block);
+    return named ? FieldPathLabel(*named, field) : block + QLatin1Char('.') + field;
 }
 
 QString ShownPath(const QString& path) {
