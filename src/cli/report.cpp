@@ -1,6 +1,7 @@
 #include "cli/report.h"
 
 #include "cli/blocks.h"
+#include "protocol/codecs.h"
 
 #include "serial/osname.h"
 
@@ -37,10 +38,6 @@ void PrintLine(std::FILE* stream, const QString& text) {
 
 QString ValueText(const QJsonValue& value) {
     return value.isString() ? ForTerminal(value.toString()) : ReportText::tr("(unknown)");
-}
-
-bool IsControl(QChar c) {
-    return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F);
 }
 
 } // namespace
@@ -84,15 +81,7 @@ QString ShownPath(const QString& path) {
 }
 
 QString ForTerminal(const QString& text) {
-    QString shown;
-    shown.reserve(text.size());
-    for (QChar c : text) {
-        if (IsControl(c))
-            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar('0'));
-        else
-            shown += c;
-    }
-    return shown;
+    return ControlsMadeVisible(text);
 }
 
 QString LineForTerminal(const QString& text) {

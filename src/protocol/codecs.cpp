@@ -168,4 +168,23 @@ QStringList DelimitedSplit(const QString& text, QChar delimiter) {
     return items;
 }
 
+QString ControlsMadeVisible(const QString& text, bool keepLineEnds) {
+    const auto isControl = [](QChar c) {
+        return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F);
+    };
+    const auto endsLine = [&text](qsizetype i) {
+        return text[i] == '\n' || (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
+    };
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (isControl(c) && !(keepLineEnds && endsLine(i)))
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar('0'));
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 } // namespace pttprog

@@ -73,4 +73,9 @@ CountedField DecodeCountedField(const QString& reply, int offset, int width, int
 // at the very end adds an empty item.
 QStringList DelimitedSplit(const QString& text, QChar delimiter);
 
+// A radio's or a file's text as a terminal or a window shows it: as it came, but for its control
+// characters (C0, DEL, C1), made visible as \xNN so that they neither drive the screen nor reach it
+// unseen. With keepLineEnds, "\n" and "\r\n" still end lines.
+QString ControlsMadeVisible(const QString& text, bool keepLineEnds = false);
+
 } // namespace pttprog

@@ -1,5 +1,6 @@
 #include "ui/messagebox.h"
 
+#include "protocol/codecs.h"
 #include "ui/appearance.h"
 #include "ui/window_exchange.h"
 
@@ -19,27 +20,6 @@ struct MessageboxText {
 MessageHook& InstalledHook() {
     static MessageHook hook;
     return hook;
-}
-
-bool IsControl(QChar c) {
-    return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F);
-}
-
-bool IsLineEnd(const QString& text, qsizetype i) {
-    return text[i] == '\n' || (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
-}
-
-QString Shown(const QString& text, bool keepLineEnds) {
-    QString shown;
-    shown.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (IsControl(c) && !(keepLineEnds && IsLineEnd(text, i)))
-            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar('0'));
-        else
-            shown += c;
-    }
-    return shown;
 }
 
 // The windows' own face rather than the desktop's message font.
@@ -75,11 +55,11 @@ void ShowMessage(QWidget* parent, const QString& text) {
 }
 
 QString RadioTextShown(const QString& text) {
-    return Shown(text, false);
+    return ControlsMadeVisible(text);
 }
 
 QString RadioLinesShown(const QString& text) {
-    return Shown(text, true);
+    return ControlsMadeVisible(text, true);
 }
 
 QString PlainToolTip(const QString& text) {

@@ -17,6 +17,28 @@ QByteArray Ff(int n) {
 class TestCodecs : public QObject {
     Q_OBJECT
 private slots:
+    // What a terminal or a window shows of a radio's text: its controls visible, nothing dropped.
+    void controlsMadeVisible_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("keepLineEnds");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << QStringLiteral("PTT V1.0 欢迎") << false << QStringLiteral("PTT V1.0 欢迎");
+        QTest::newRow("escape and bell")
+            << QStringLiteral("\x1b[2Jv\a") << false << QStringLiteral("\\x1b[2Jv\\x07");
+        QTest::newRow("DEL and C1") << QStringLiteral("a\x7f\u009b") << false
+                                    << QStringLiteral("a\\x7f\\x9b");
+        QTest::newRow("line ends on one line")
+            << QStringLiteral("a\r\nb\n") << false << QStringLiteral("a\\x0d\\x0ab\\x0a");
+        QTest::newRow("line ends kept")
+            << QStringLiteral("a\r\nb\nc\rd") << true << QStringLiteral("a\r\nb\nc\\x0dd");
+    }
+    void controlsMadeVisible() {
+        QFETCH(QString, text);
+        QFETCH(bool, keepLineEnds);
+        QFETCH(QString, shown);
+        QCOMPARE(ControlsMadeVisible(text, keepLineEnds), shown);
+    }
+
     void countedTextField_data() {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QByteArray>("field");
