@@ -1638,6 +1638,8 @@ private slots:
         QTest::newRow("dealer file not there")
             << QString() << QStringList{"--dealer-file", File("no-such.dealer"), "read", "main"} << 2;
         QTest::newRow("port not there") << File("no-such-tty") << QStringList{"read", "main"} << 6;
+        QTest::newRow("text the radio cannot hold")
+            << QString() << QStringList{"write", "url", "http://example.com/\U0001F600"} << 2;
     }
     void chineseRunsSpeakChinese() {
         QFETCH(QString, port);
@@ -1661,6 +1663,15 @@ private slots:
 
         const CliRun englishJson = run("en", true);
         QCOMPARE(WithoutHumanTexts(chineseJson.json()), WithoutHumanTexts(englishJson.json()));
+        // And the other way: in English no Chinese but what was typed (a reader of English gets
+        // no half-Chinese message from the radio's exchange).
+        static const QRegularExpression chineseText(
+            QStringLiteral("[\\x{3400}-\\x{9fff}\\x{ff01}-\\x{ff5e}]"));
+        const CliRun english = run("en", false);
+        QCOMPARE(english.exitCode, exitCode);
+        for (const QString& said : {QString::fromUtf8(english.err), englishJson.message(),
+                                    englishJson.json().value("detail").toString()})
+            QVERIFY2(!said.contains(chineseText), qPrintable(said));
         QCOMPARE(chineseJson.json().keys(), englishJson.json().keys());
     }
 
